@@ -1,0 +1,78 @@
+#pragma once
+// The machine the program runs on: video memory, keyboard buffer, mouse driver and clock,
+// shown and fed by one back end (a real terminal, or the headless twin used by tests).
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/video.h"
+
+namespace platform {
+
+class Machine;
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Display as detection sees it: colour, or a monochrome adapter.
+    virtual bool colour() const = 0;
+    // Whether mouse reports arrive, i.e. whether a mouse driver would answer its reset.
+    virtual bool mouseAvailable() const = 0;
+    // Moves waiting input into the keyboard buffer and the mouse driver. When nothing is waiting,
+    // waits up to timeoutMs for something to arrive. True when anything arrived.
+    virtual bool pumpInput(Machine& machine, int timeoutMs) = 0;
+    // Shows video memory, the text cursor and the mouse pointer.
+    virtual void present(const Machine& machine) = 0;
+    // Lets time pass (delays, transitions), taking input meanwhile.
+    virtual void sleep(Machine& machine, int milliseconds) = 0;
+    virtual void bell() {}
+    // Around a child program: give the terminal back, then take it again.
+    virtual void suspend() {}
+    virtual void resume(Machine& /*machine*/) {}
+};
+
+class Machine {
+public:
+    static constexpr int kIdleWaitMs = 10;
+
+    Machine(Backend& backend, Clock& clock);
+
+    // One look at the keyboard, as the BIOS keyboard check: takes waiting input; when none is
+    // waiting, presents the screen and waits a few milliseconds so polled loops stay idle.
+    void pollInput();
+    void present() { backend_.present(*this); }
+    // Presents, then lets the given time pass.
+    void wait(int milliseconds);
+    LocalTime now() const { return clock_.now(); }
+    Backend& backend() { return backend_; }
+    const Clock& clock() const { return clock_; }
+
+    VideoMemory video;
+    KeyboardBuffer keyboard;
+    MouseDriver mouse;
+
+private:
+    Backend& backend_;
+    Clock& clock_;
+};
+
+// The machine the console layer talks to. Exactly one is installed while the program runs.
+Machine& machine();
+bool HasMachine();
+
+// Installs a machine for its lifetime (the program's main, or one test).
+class MachineScope {
+public:
+    MachineScope(Backend& backend, Clock& clock);
+    ~MachineScope();
+    MachineScope(const MachineScope&) = delete;
+    MachineScope& operator=(const MachineScope&) = delete;
+    Machine& get() { return *machine_; }
+
+private:
+    std::unique_ptr<Machine> machine_;
+    Machine* previous_;
+};
+
+}  // namespace platform

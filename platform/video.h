@@ -1,0 +1,54 @@
+#pragma once
+// Text-mode video memory: the single source of truth for what the screen shows.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace platform {
+
+// One cell as the video adapter stores it: character in the low byte, attribute in the high byte.
+using Cell = uint16_t;
+constexpr Cell MakeCell(uint8_t character, uint8_t attribute) {
+    return static_cast<Cell>(character | (attribute << 8));
+}
+constexpr uint8_t CellChar(Cell cell) { return static_cast<uint8_t>(cell & 0xFF); }
+constexpr uint8_t CellAttr(Cell cell) { return static_cast<uint8_t>(cell >> 8); }
+
+struct TextCursor {
+    int row = 0;     // 0-based
+    int column = 0;  // 0-based
+    int startLine = 6;  // cursor shape in scan lines, as the BIOS keeps it
+    int endLine = 7;
+    bool visible = true;
+};
+
+class VideoMemory {
+public:
+    static constexpr int kColumns = 80;
+    static constexpr Cell kBlank = MakeCell(' ', 0x07);
+
+    explicit VideoMemory(int rows = 25);
+
+    int rows() const { return rows_; }
+    int columns() const { return kColumns; }
+    // 25, 43 or 50; anything else is taken as 25. The screen is cleared.
+    void setRows(int rows);
+
+    bool contains(int row, int column) const {
+        return row >= 0 && row < rows_ && column >= 0 && column < kColumns;
+    }
+    // 0-based; callers check `contains` first.
+    Cell& at(int row, int column) { return cells_[static_cast<size_t>(row) * kColumns + column]; }
+    Cell at(int row, int column) const { return cells_[static_cast<size_t>(row) * kColumns + column]; }
+    std::span<Cell> cells() { return cells_; }
+    std::span<const Cell> cells() const { return cells_; }
+    void clear(uint8_t attribute = 0x07);
+
+    TextCursor cursor;
+
+private:
+    int rows_;
+    std::vector<Cell> cells_;
+};
+
+}  // namespace platform
