@@ -1,0 +1,59 @@
+#pragma once
+// Conversion of each field between its display text and its bytes in the record buffer,
+// with the limit checks made when a field is stored.
+#include <cstdint>
+#include <string>
+
+#include "forms/model/formmodel.h"
+
+namespace forms {
+
+// Stored values of a blank numeric or date field.
+constexpr int16_t kBlankInteger = -32767;
+constexpr int32_t kBlankLong = -2147483647;
+constexpr uint32_t kBlankSingleBits = 0xFF7FFFFDu;           // bytes FD FF 7F FF
+constexpr uint64_t kBlankDoubleBits = 0xFFEFFFFFFFFFFFE2ull;  // bytes E2 FF FF FF FF FF EF FF
+constexpr int16_t kBlankDate = -32767;
+inline constexpr const char* kBlankDateText = "  -  -19  ";
+
+// Results of StoreField.
+constexpr int kStored = 0;
+constexpr int kOutOfRange = -1;  // outside the limits, or not a number
+constexpr int kInvalidDate = -2;
+
+// Rebuilds the display texts of fields first..last from the record buffer. A first field
+// below 1 is taken as 1; a last field of 0 means LastFieldIndex.
+void LoadFieldsFromRecord(int firstField, int lastField, FieldTextTable& texts,
+                          const FieldDefTable& defs);
+
+// Converts one field's display text into its record bytes and rewrites the text in its
+// normal form. error: kStored, kOutOfRange or kInvalidDate; on an error nothing changes
+// except the normalised text of a date.
+void StoreField(int field, FieldTextTable& texts, const FieldDefTable& defs, int& error);
+
+// The value formatted for the field (decimals, "$$" and currency for Money) in width
+// characters.
+std::string FormatNumber(double value, const FieldDef& def, int width);
+
+// The shortest decimal text that reads back as the same double, without a leading blank.
+std::string ShortestNumber(double value);
+
+// error: 0 and the value, or -1 when the text is not a number or beyond the double range.
+void ParseNumber(const std::string& text, int& error, double& value);
+
+// Two-digit month and day, "-" separators, a four-digit year where the century is missing.
+void NormaliseDate(std::string& text);
+
+// The text a blank masked field shows ("  -  -19  ", "(   )    -    ", "   -  -    ",
+// "     -    "); empty for types without a mask.
+std::string BlankMaskText(FieldType type);
+
+// The edit mask of a masked type: character 19 where the user types, 29 at a separator;
+// empty for types without a mask.
+std::string EditMask(FieldType type);
+
+// Puts the separators of a masked type into a text already at its display width (and "19"
+// into a date whose century positions are blank).
+void PutMaskSeparators(FieldType type, std::string& text);
+
+}  // namespace forms
