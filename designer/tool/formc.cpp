@@ -1,0 +1,130 @@
+// formc: compiles form sources into a library pair (and layout files), or turns a library pair
+// back into form sources.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "designer/compiler.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Usage() {
+    std::cerr << "usage: formc compile [-o DIR] [-n NAME] SOURCE...\n"
+                 "       formc decompile [-o DIR] LIBRARY\n"
+                 "compile writes DIR/NAME.QSL, DIR/NAME.QFL and a FORM.AFF for each form with a layout line\n"
+                 "(NAME defaults to TALY15); decompile reads LIBRARY.QSL and LIBRARY.QFL and writes one\n"
+                 "source per form into DIR\n";
+    return 2;
+}
+
+bool ReadFile(const fs::path& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    bytes = text.str();
+    return true;
+}
+
+bool WriteFile(const fs::path& path, const std::string& bytes) {
+    const fs::path temporary = path.string() + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
+    }
+    std::error_code error;
+    fs::rename(temporary, path, error);
+    if (error) std::cerr << "formc: " << path.string() << ": " << error.message() << "\n";
+    return !error;
+}
+
+void Report(const std::vector<designer::Diagnostic>& diagnostics) {
+    for (const auto& d : diagnostics) std::cerr << designer::FormatDiagnostic(d) << "\n";
+}
+
+int Compile(const fs::path& outDir, const std::string& name, const std::vector<std::string>& sources) {
+    std::vector<designer::FormSource> forms;
+    std::vector<designer::Diagnostic> diagnostics;
+    bool ok = true;
+    for (const auto& source : sources) {
+        std::string text;
+        if (!ReadFile(source, text)) {
+            diagnostics.push_back({source, 0, "cannot be read"});
+            ok = false;
+            continue;
+        }
+        designer::FormSource form;
+        if (designer::ParseFormSource(text, source, form, diagnostics)) forms.push_back(std::move(form));
+        else ok = false;
+    }
+    designer::LibraryFiles files;
+    ok = designer::CompileLibrary(std::move(forms), files, diagnostics) && ok;
+    Report(diagnostics);
+    if (!ok) return 1;
+    fs::create_directories(outDir);
+    bool written = WriteFile(outDir / (name + ".QSL"), files.screenLibrary) &&
+                   WriteFile(outDir / (name + ".QFL"), files.fieldLibrary);
+    for (const auto& [file, bytes] : files.layouts) written = WriteFile(outDir / file, bytes) && written;
+    return written ? 0 : 1;
+}
+
+int Decompile(const fs::path& outDir, std::string library) {
+    if (const size_t dot = fs::path(library).filename().string().find('.'); dot != std::string::npos)
+        library = (fs::path(library).parent_path() / fs::path(library).filename().string().substr(0, dot)).string();
+    std::string screens, fields;
+    if (!ReadFile(library + ".QSL", screens) || !ReadFile(library + ".QFL", fields)) {
+        std::cerr << "formc: " << library << ".QSL and .QFL cannot both be read\n";
+        return 1;
+    }
+    std::vector<designer::FormSource> forms;
+    std::vector<designer::Diagnostic> diagnostics;
+    bool ok = designer::DecompileLibrary(screens, fields, forms, diagnostics);
+    const fs::path libraryDir = fs::path(library).parent_path();
+    for (auto& form : forms) {
+        std::string layout;
+        if (ReadFile(libraryDir / (form.name + ".AFF"), layout)) {
+            form.layout = true;
+            if (layout != designer::LayoutFile(form))
+                diagnostics.push_back({form.name, 0, form.name + ".AFF differs from the layout the form gives"});
+        }
+    }
+    // Compiling the sources again must give the same bytes.
+    designer::LibraryFiles again;
+    if (designer::CompileLibrary(forms, again, diagnostics) &&
+        (again.screenLibrary != screens || again.fieldLibrary != fields))
+        diagnostics.push_back({library, 0, "the sources do not compile back to the same bytes"});
+    Report(diagnostics);
+    fs::create_directories(outDir);
+    for (const auto& form : forms) {
+        std::string file = form.name;
+        std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return std::tolower(c); });
+        ok = WriteFile(outDir / (file + ".form"), designer::WriteFormSource(form)) && ok;
+    }
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    const std::string command = argv[1];
+    fs::path outDir = ".";
+    std::string name = "TALY15";
+    std::vector<std::string> rest;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "-o" || arg == "-n") && i + 1 < argc) {
+            if (arg == "-o") outDir = argv[++i];
+            else name = argv[++i];
+        } else {
+            rest.push_back(arg);
+        }
+    }
+    if (command == "compile") return Compile(outDir, name, rest);
+    if (command == "decompile" && rest.size() == 1) return Decompile(outDir, rest[0]);
+    return Usage();
+}
