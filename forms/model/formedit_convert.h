@@ -27,8 +27,8 @@ void LoadFieldsFromRecord(int firstField, int lastField, FieldTextTable& texts,
                           const FieldDefTable& defs);
 
 // Converts one field's display text into its record bytes and rewrites the text in its
-// normal form. error: kStored, kOutOfRange or kInvalidDate; on an error nothing changes
-// except the normalised text of a date.
+// normal form. error: kStored, kOutOfRange or kInvalidDate; on an error the record buffer
+// is unchanged (a date's text is left normalised).
 void StoreField(int field, FieldTextTable& texts, const FieldDefTable& defs, int& error);
 
 // The value formatted for the field (decimals, "$$" and currency for Money) in width
@@ -39,6 +39,7 @@ std::string FormatNumber(double value, const FieldDef& def, int width);
 std::string ShortestNumber(double value);
 
 // error: 0 and the value, or -1 when the text is not a number or beyond the double range.
+// "$", ",", blanks and other characters outside the number are dropped first.
 void ParseNumber(const std::string& text, int& error, double& value);
 
 // Two-digit month and day, "-" separators, a four-digit year where the century is missing.
@@ -48,9 +49,11 @@ void NormaliseDate(std::string& text);
 // "     -    "); empty for types without a mask.
 std::string BlankMaskText(FieldType type);
 
-// The edit mask of a masked type: character 19 where the user types, 29 at a separator;
-// empty for types without a mask.
-std::string EditMask(FieldType type);
+// The edit mask of a masked type, width characters long: kMaskTyped where the user types,
+// kMaskFixed at a separator; empty for types without a mask.
+constexpr char kMaskTyped = 19;
+constexpr char kMaskFixed = 29;
+std::string EditMask(FieldType type, int width);
 
 // Puts the separators of a masked type into a text already at its display width (and "19"
 // into a date whose century positions are blank).

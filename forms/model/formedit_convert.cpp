@@ -1,0 +1,335 @@
+// Moving fields between their display texts and the record buffer.
+#include "forms/model/formedit_convert.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <span>
+#include <string_view>
+
+#include "console/dates.h"
+#include "console/strings.h"
+#include "forms/model/lebytes.h"
+
+namespace forms {
+
+namespace {
+
+// A masked type: its blank text and the 1-based positions the user types into. For phone,
+// social security and ZIP fields the typed positions are also the stored characters, in order.
+struct Mask {
+    std::string_view blank;
+    std::span<const int> typed;
+};
+
+constexpr int kDateTyped[] = {1, 2, 4, 5, 7, 8, 9, 10};
+constexpr int kPhoneTyped[] = {2, 3, 4, 7, 8, 9, 11, 12, 13, 14};
+constexpr int kSocialSecurityTyped[] = {1, 2, 3, 5, 6, 8, 9, 10, 11};
+constexpr int kZipTyped[] = {1, 2, 3, 4, 5, 7, 8, 9, 10};
+
+const Mask* MaskOf(FieldType type) {
+    static constexpr Mask kDate{"  -  -19  ", kDateTyped};
+    static constexpr Mask kPhone{"(   )    -    ", kPhoneTyped};
+    static constexpr Mask kSocialSecurity{"   -  -    ", kSocialSecurityTyped};
+    static constexpr Mask kZip{"     -    ", kZipTyped};
+    switch (type) {
+        case FieldType::Date: case FieldType::DateDMY: return &kDate;
+        case FieldType::Phone: return &kPhone;
+        case FieldType::SocialSecurity: return &kSocialSecurity;
+        case FieldType::Zip: return &kZip;
+        default: return nullptr;
+    }
+}
+
+bool IsTypedPosition(const Mask& mask, int position) {
+    return std::find(mask.typed.begin(), mask.typed.end(), position) != mask.typed.end();
+}
+
+// Bytes of the record buffer that belong to the field: its recordLen bytes from recordPos,
+// cut at the buffer's end.
+struct Slot {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+};
+
+Slot SlotOf(const FieldDef& def, const std::string& buffer) {
+    const int pos = def.recordPos();
+    const int len = def.recordLen();
+    if (pos < 1 || len <= 0 || static_cast<std::size_t>(pos) > buffer.size()) return {};
+    const std::size_t offset = static_cast<std::size_t>(pos - 1);
+    return {offset, std::min(static_cast<std::size_t>(len), buffer.size() - offset)};
+}
+
+// The text padded with blanks or cut to exactly width characters.
+std::string Fit(std::string text, int width) {
+    text.resize(static_cast<std::size_t>(std::max(0, width)), ' ');
+    return text;
+}
+
+void WriteText(const FieldDef& def, std::string& buffer, const std::string& text) {
+    const Slot slot = SlotOf(def, buffer);
+    for (std::size_t i = 0; i < slot.size; ++i) buffer[slot.offset + i] = i < text.size() ? text[i] : ' ';
+}
+
+// A number of `size` bytes written into the field's bytes, as far as they reach.
+void WriteBytes(const FieldDef& def, std::string& buffer, const uint8_t* bytes, std::size_t size) {
+    const Slot slot = SlotOf(def, buffer);
+    for (std::size_t i = 0; i < std::min(size, slot.size); ++i)
+        buffer[slot.offset + i] = static_cast<char>(bytes[i]);
+}
+
+// The field's first eight bytes; bytes the field or the buffer lacks read as 0.
+std::array<uint8_t, 8> ReadBytes(const FieldDef& def, const std::string& buffer) {
+    std::array<uint8_t, 8> bytes{};
+    const Slot slot = SlotOf(def, buffer);
+    for (std::size_t i = 0; i < std::min(bytes.size(), slot.size); ++i)
+        bytes[i] = static_cast<uint8_t>(buffer[slot.offset + i]);
+    return bytes;
+}
+
+bool IsNumeric(FieldType type) {
+    return type == FieldType::Integer || type == FieldType::Long || type == FieldType::Single ||
+           type == FieldType::Double || type == FieldType::Money;
+}
+
+bool IsDate(FieldType type) { return type == FieldType::Date || type == FieldType::DateDMY; }
+
+const float kBlankSingle = std::bit_cast<float>(kBlankSingleBits);
+const double kBlankDouble = std::bit_cast<double>(kBlankDoubleBits);
+
+// The stored number, or false for a blank value.
+bool ReadNumber(FieldType type, const std::array<uint8_t, 8>& bytes, double& value) {
+    switch (type) {
+        case FieldType::Integer: {
+            const int16_t v = GetInt16(bytes.data());
+            value = v;
+            return v != kBlankInteger;
+        }
+        case FieldType::Long: {
+            const int32_t v = GetInt32(bytes.data());
+            value = v;
+            return v != kBlankLong;
+        }
+        case FieldType::Single: {
+            const float v = GetSingle(bytes.data());
+            value = v;
+            return v != kBlankSingle;
+        }
+        default: {
+            value = GetDouble(bytes.data());
+            return !(value <= kBlankDouble);
+        }
+    }
+}
+
+void StoreBlankNumber(FieldType type, const FieldDef& def, std::string& buffer) {
+    uint8_t bytes[8];
+    switch (type) {
+        case FieldType::Integer: PutInt16(bytes, kBlankInteger); return WriteBytes(def, buffer, bytes, 2);
+        case FieldType::Long: PutInt32(bytes, kBlankLong); return WriteBytes(def, buffer, bytes, 4);
+        case FieldType::Single: PutSingle(bytes, kBlankSingle); return WriteBytes(def, buffer, bytes, 4);
+        default: PutDouble(bytes, kBlankDouble); return WriteBytes(def, buffer, bytes, 8);
+    }
+}
+
+// Stores a typed number. A value the type cannot hold, or one that would read back as the
+// blank value, is refused like a value outside the limits. The text shown afterwards is that
+// of the value actually stored (rounded integer, single precision).
+int StoreNumber(FieldType type, const FieldDef& def, std::string& text, std::string& buffer) {
+    const int width = def.width();
+    if (console::IsBlank(text)) {
+        StoreBlankNumber(type, def, buffer);
+        text = Fit({}, width);
+        return kStored;
+    }
+    int error = 0;
+    double value = 0;
+    ParseNumber(text, error, value);
+    if (error != 0 || value > def.highLimit() || value < def.lowLimit()) return kOutOfRange;
+
+    uint8_t bytes[8];
+    double stored = value;
+    switch (type) {
+        case FieldType::Integer: {
+            if (!(value > -32768.5 && value < 32767.5)) return kOutOfRange;
+            const auto v = static_cast<int16_t>(std::lround(value));
+            if (v == kBlankInteger) return kOutOfRange;
+            PutInt16(bytes, v);
+            WriteBytes(def, buffer, bytes, 2);
+            stored = v;
+            break;
+        }
+        case FieldType::Long: {
+            if (!(value > -2147483648.5 && value < 2147483647.5)) return kOutOfRange;
+            const auto v = static_cast<int32_t>(std::llround(value));
+            if (v == kBlankLong) return kOutOfRange;
+            PutInt32(bytes, v);
+            WriteBytes(def, buffer, bytes, 4);
+            stored = v;
+            break;
+        }
+        case FieldType::Single: {
+            if (std::fabs(value) > FLT_MAX) return kOutOfRange;
+            const auto v = static_cast<float>(value);
+            if (v == kBlankSingle) return kOutOfRange;
+            PutSingle(bytes, v);
+            WriteBytes(def, buffer, bytes, 4);
+            stored = v;
+            break;
+        }
+        default:
+            if (value <= kBlankDouble) return kOutOfRange;
+            PutDouble(bytes, value);
+            WriteBytes(def, buffer, bytes, 8);
+            break;
+    }
+    text = FormatNumber(stored, def, width);
+    return kStored;
+}
+
+std::string DateText(FieldType type, int days) {
+    return type == FieldType::Date ? console::DaysToDate(days) : console::DaysToDayFirstDate(days);
+}
+
+// Stores a date as its day number. A date that does not convert back to the same text is
+// refused and leaves the record alone.
+int StoreDate(FieldType type, const FieldDef& def, std::string& text, std::string& buffer) {
+    NormaliseDate(text);
+    const std::string date = console::RightTrimBlanks(text);
+    int days = kBlankDate;
+    int error = kStored;
+    if (date != console::RightTrimBlanks(kBlankDateText)) {
+        days = type == FieldType::Date ? console::DateToDays(date) : console::DayFirstDateToDays(date);
+        if (DateText(type, days) != date) error = kInvalidDate;
+        if (days >= -32766 && (days > def.highLimit() || days < def.lowLimit())) error = kOutOfRange;
+    }
+    if (error != kStored) return error;
+    uint8_t bytes[2];
+    PutInt16(bytes, static_cast<int16_t>(days));
+    WriteBytes(def, buffer, bytes, 2);
+    return kStored;
+}
+
+void UpperCase(std::string& text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+}  // namespace
+
+void NormaliseDate(std::string& text) {
+    const std::size_t length = std::max<std::size_t>(text.size(), 10);
+    const std::string padded = Fit(text, static_cast<int>(length));
+    const auto twoDigits = [](const std::string& part) {
+        const std::string trimmed = console::TrimBlanks(part);
+        if (trimmed.size() == 1 && trimmed[0] >= '0' && trimmed[0] <= '9') return "0" + trimmed;
+        return part;
+    };
+    std::string year = console::TrimBlanks(padded.substr(6));
+    if (year.size() < 4 && year != "19" && year != "20") year = "19" + year;
+    const std::string date = twoDigits(padded.substr(0, 2)) + "-" + twoDigits(padded.substr(3, 2)) + "-" + year;
+    text = Fit(date, static_cast<int>(std::max(date.size(), length)));
+}
+
+std::string BlankMaskText(FieldType type) {
+    const Mask* mask = MaskOf(type);
+    return mask ? std::string(mask->blank) : std::string();
+}
+
+std::string EditMask(FieldType type, int width) {
+    const Mask* mask = MaskOf(type);
+    if (!mask) return {};
+    std::string edit(static_cast<std::size_t>(std::max(0, width)), kMaskTyped);
+    for (std::size_t i = 0; i < std::min(edit.size(), mask->blank.size()); ++i)
+        if (!IsTypedPosition(*mask, static_cast<int>(i + 1))) edit[i] = kMaskFixed;
+    return edit;
+}
+
+void PutMaskSeparators(FieldType type, std::string& text) {
+    const Mask* mask = MaskOf(type);
+    if (!mask) return;
+    for (std::size_t i = 0; i < std::min(text.size(), mask->blank.size()); ++i)
+        if (!IsTypedPosition(*mask, static_cast<int>(i + 1)) && mask->blank[i] != ' ') text[i] = mask->blank[i];
+    if (IsDate(type) && text.size() >= 8 && text[6] == ' ' && text[7] == ' ') text.replace(6, 2, "19");
+}
+
+void LoadFieldsFromRecord(int firstField, int lastField, FieldTextTable& texts, const FieldDefTable& defs) {
+    if (texts.empty()) return;
+    const std::string& buffer = RecordBuffer(texts);
+    const int first = std::max(1, firstField);
+    const int last = std::min({lastField == 0 ? LastFieldIndex(defs) : lastField,
+                               static_cast<int>(defs.size()) - 1, static_cast<int>(texts.size()) - 1});
+    for (int k = first; k <= last; ++k) {
+        const FieldDef& def = defs[k];
+        if (def.isHeader()) continue;
+        const FieldType type = EffectiveType(def);
+        if (type == FieldType::Notes) continue;
+        std::string& value = texts[k].value;
+        const int width = def.width();
+        if (value.size() != static_cast<std::size_t>(width)) value = Fit({}, width);
+
+        if (type == FieldType::Button) continue;
+        const std::array<uint8_t, 8> bytes = ReadBytes(def, buffer);
+        if (IsNumeric(type)) {
+            double number = 0;
+            value = ReadNumber(type, bytes, number) ? FormatNumber(number, def, width) : Fit({}, width);
+        } else if (IsDate(type)) {
+            const int days = GetInt16(bytes.data());
+            value = Fit(days < -32766 ? std::string(kBlankDateText) : DateText(type, days), width);
+        } else if (const Mask* mask = MaskOf(type)) {
+            const Slot slot = SlotOf(def, buffer);
+            std::string shown(mask->blank);
+            for (std::size_t i = 0; i < std::min(slot.size, mask->typed.size()); ++i)
+                shown[mask->typed[i] - 1] = buffer[slot.offset + i];
+            value = Fit(shown, width);
+        } else {
+            const Slot slot = SlotOf(def, buffer);
+            value = Fit(buffer.substr(slot.offset, slot.size), width);
+        }
+    }
+}
+
+void StoreField(int field, FieldTextTable& texts, const FieldDefTable& defs, int& error) {
+    error = kStored;
+    const FieldDef& def = defs.at(field);
+    std::string& text = texts.at(field).value;
+    std::string& buffer = RecordBuffer(texts);
+    if (def.isHeader()) return;
+    const FieldType type = EffectiveType(def);
+    if (IsNumeric(type)) {
+        error = StoreNumber(type, def, text, buffer);
+        return;
+    }
+    if (IsDate(type)) {
+        error = StoreDate(type, def, text, buffer);
+        return;
+    }
+    switch (type) {
+        case FieldType::Notes:
+        case FieldType::Button:
+            return;
+        case FieldType::Phone:
+        case FieldType::SocialSecurity:
+        case FieldType::Zip: {
+            const Mask& mask = *MaskOf(type);
+            std::string stored;
+            for (int position : mask.typed)
+                stored += static_cast<std::size_t>(position) <= text.size() ? text[position - 1] : ' ';
+            WriteText(def, buffer, stored);
+            return;
+        }
+        case FieldType::Capitalised:
+            console::CapitalizeWords(text);
+            break;
+        case FieldType::UpperText:
+            UpperCase(text);
+            break;
+        default:
+            break;
+    }
+    WriteText(def, buffer, text);
+}
+
+}  // namespace forms
