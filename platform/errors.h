@@ -18,6 +18,7 @@ enum ErrorCode : int {
     kBadFileMode = 54,
     kFileAlreadyOpen = 55,
     kDeviceIoError = 57,
+    kBadRecordLength = 59,
     kDiskFull = 61,
     kInputPastEnd = 62,
     kBadRecordNumber = 63,

@@ -9,9 +9,21 @@
 namespace platform {
 
 // The path of a data file: an existing entry whose name matches without regard to case, else
-// the upper-case name. Names with a directory part are refused (error 64).
+// the upper-case name. Empty names, ".", ".." and names with a directory part are refused
+// (error 64).
 std::string ResolveDataPath(std::string_view name);
 bool DataFileExists(std::string_view name);
+// The error number of a failed system call, as the runtime would have reported it.
+int DosErrorFromErrno(int error);
+
+// Whole-file operations. Failures throw RuntimeError.
+// Replaces the file's contents so that a crash leaves either the old or the new file: a
+// temporary file is written and flushed, renamed over the name, and the directory flushed.
+void ReplaceFile(std::string_view name, std::string_view contents);
+// Renames a data file over another one, then flushes the directory.
+void RenameDataFile(std::string_view from, std::string_view to);
+// Removes a data file; a missing one is error 53.
+void RemoveDataFile(std::string_view name);
 
 // The language runtime's numbered files (OPEN ... AS #n). Failures throw RuntimeError.
 enum class FileMode { Random, Binary, Input, Output, Append };
@@ -19,27 +31,40 @@ enum class FileMode { Random, Binary, Input, Output, Append };
 class FileTable {
 public:
     static constexpr int kMaxFiles = 15;
+    static constexpr int kMaxRecordLength = 32767;
+
+    FileTable() = default;
+    ~FileTable();
+    FileTable(const FileTable&) = delete;
+    FileTable& operator=(const FileTable&) = delete;
 
     int freeFile() const;  // lowest free number; error 67 when all are in use
+    // Random and Binary files are created when missing and opened for reading and writing (a
+    // read-only file is opened for reading, and writing to it is error 75); Input needs the file
+    // (53); Output empties or creates it; Append writes at its end.
     void open(int number, std::string_view name, FileMode mode, int recordLength = 128);
-    void close(int number);
+    void close(int number);  // closing a number that is not open does nothing
     void closeAll();
     bool isOpen(int number) const;
     int64_t length(int number) const;  // bytes
     int recordLength(int number) const;
-    // Random files: record numbers from 1. Reading past the end gives NUL bytes, as DOS did.
+    FileMode mode(int number) const;
+    // Random files: record numbers from 1 (error 63 otherwise). The buffer becomes one record
+    // long; the part past the end of the file reads as NUL bytes, as DOS left it.
     void getRecord(int number, int64_t record, std::string& buffer) const;
+    // Writes one record: a shorter buffer is padded with NUL bytes, a longer one is error 59.
     void putRecord(int number, int64_t record, std::string_view buffer);
-    // Binary files: 1-based byte positions. Reading past the end is error 62.
+    // Binary files: 1-based byte positions (error 63 below 1). Reading past the end is error 62.
     void getBytes(int number, int64_t position, std::string& buffer) const;
     void putBytes(int number, int64_t position, std::string_view bytes);
-    // Whole-file scans: one read of many records.
+    // Whole-file scans: up to size bytes from the 0-based offset in one read; shorter at the end.
     std::string readBlock(int number, int64_t offset, int64_t size) const;
-    // Text files.
+    // Text files (Input): end of file, and one line without its CR LF (or LF); error 62 at the end.
     bool endOfFile(int number) const;
     std::string readLine(int number);
+    // Text files (Output, Append): the bytes as given.
     void writeText(int number, std::string_view text);
-    // Data written so far reaches the disk.
+    // Data written so far reaches the disk (fdatasync).
     void sync(int number);
 
 private:
@@ -47,25 +72,41 @@ private:
         int fd = -1;
         FileMode mode = FileMode::Random;
         int recordLength = 128;
+        bool writable = true;
         int64_t textPosition = 0;
         std::string name;
     };
     const Open& get(int number) const;
+    Open& getWritable(int number);
     Open files_[kMaxFiles + 1];
 };
 
 FileTable& files();
 
+// A test hook after SQLite's test file layer: makes the Nth write or sync from now fail as a
+// full or failing disk would, so that tests can check that every failure point leaves whole files.
+namespace faults {
+enum class Kind { DiskFull, IoError, ShortWrite };
+// nth = 1 is the next call. A short write stores the first half of the bytes, then reports a full
+// disk. With `sticky` every later call fails too, as a disk that stays full.
+void FailWrite(int nth, Kind kind, bool sticky = false);
+void FailSync(int nth, Kind kind, bool sticky = false);
+void Clear();
+bool Fired();  // whether an armed fault has gone off since it was armed
+}  // namespace faults
+
 // DOS file calls for the console layer: they never throw, they return a DOS-style error
-// number (0 on success; 53 not found, 62 short read, 52 bad handle, ...).
+// number (0 on success; 53 not found, 62 short read, 52 bad handle, 64 bad name, 67 too many
+// open files, 75 access denied ...). Handles start at 5, above the standard devices.
 namespace dos {
-int Open(std::string_view name, int& handle);
+int Open(std::string_view name, int& handle);          // read and write; the file must exist
 int OpenReadOnly(std::string_view name, int& handle);
 int Close(int handle);
-int Read(int handle, void* buffer, int64_t count, int64_t& got);
-int Seek(int handle, int64_t offset);
+int Read(int handle, void* buffer, int64_t count, int64_t& got);  // 62 when got < count
+int Seek(int handle, int64_t offset);                  // from the start of the file
+int Tell(int handle, int64_t& position);
 int Size(int handle, int64_t& size);
-int FindFirst(std::string_view name, int64_t& size);  // 53 when no such file
+int FindFirst(std::string_view name, int64_t& size);   // 53 when no such file
 }  // namespace dos
 
 }  // namespace platform

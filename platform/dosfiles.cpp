@@ -1,0 +1,126 @@
+// The DOS handle calls: a handle table of their own, numbered above the standard devices as
+// DOS numbered them, so that no handle a caller holds is ever a descriptor of this process.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace platform::dos {
+namespace {
+
+constexpr int kFirstHandle = 5;
+constexpr int kMaxHandles = 20;
+
+struct Handle {
+    int fd = -1;
+    int64_t position = 0;
+};
+std::array<Handle, kMaxHandles> handles;
+
+Handle* Find(int handle) {
+    const int index = handle - kFirstHandle;
+    if (index < 0 || index >= kMaxHandles || handles[index].fd < 0) return nullptr;
+    return &handles[index];
+}
+
+bool NameOk(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+int OpenWith(std::string_view name, int flags, int& handle) {
+    handle = -1;
+    if (!NameOk(name)) return kBadFileName;
+    int index = 0;
+    while (index < kMaxHandles && handles[index].fd >= 0) ++index;
+    if (index == kMaxHandles) return kTooManyFiles;
+    const std::string path = ResolveDataPath(name);
+    int fd;
+    do fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return DosErrorFromErrno(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return kPathFileAccess;
+    }
+    handles[index] = Handle{fd, 0};
+    handle = kFirstHandle + index;
+    return 0;
+}
+
+}  // namespace
+
+int Open(std::string_view name, int& handle) { return OpenWith(name, O_RDWR, handle); }
+
+int OpenReadOnly(std::string_view name, int& handle) { return OpenWith(name, O_RDONLY, handle); }
+
+int Close(int handle) {
+    Handle* h = Find(handle);
+    if (!h) return kBadFileNumber;
+    ::close(h->fd);
+    *h = Handle{};
+    return 0;
+}
+
+int Read(int handle, void* buffer, int64_t count, int64_t& got) {
+    got = 0;
+    Handle* h = Find(handle);
+    if (!h) return kBadFileNumber;
+    if (count < 0) return kBadRecordNumber;
+    auto* out = static_cast<char*>(buffer);
+    while (got < count) {
+        const ssize_t n = ::pread(h->fd, out + got, static_cast<size_t>(count - got), h->position);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return DosErrorFromErrno(errno);
+        }
+        if (n == 0) break;
+        got += n;
+        h->position += n;
+    }
+    return got < count ? kInputPastEnd : 0;
+}
+
+int Seek(int handle, int64_t offset) {
+    Handle* h = Find(handle);
+    if (!h) return kBadFileNumber;
+    if (offset < 0) return kBadRecordNumber;
+    h->position = offset;
+    return 0;
+}
+
+int Tell(int handle, int64_t& position) {
+    position = -1;
+    Handle* h = Find(handle);
+    if (!h) return kBadFileNumber;
+    position = h->position;
+    return 0;
+}
+
+int Size(int handle, int64_t& size) {
+    size = -1;
+    Handle* h = Find(handle);
+    if (!h) return kBadFileNumber;
+    struct stat st {};
+    if (::fstat(h->fd, &st) != 0) return DosErrorFromErrno(errno);
+    size = static_cast<int64_t>(st.st_size);
+    return 0;
+}
+
+int FindFirst(std::string_view name, int64_t& size) {
+    size = -1;
+    if (!NameOk(name)) return kBadFileName;
+    struct stat st {};
+    if (::stat(ResolveDataPath(name).c_str(), &st) != 0) return errno == ENOENT ? kFileNotFound : DosErrorFromErrno(errno);
+    if (!S_ISREG(st.st_mode)) return kFileNotFound;  // find-first with attributes 27h skips directories
+    size = static_cast<int64_t>(st.st_size);
+    return 0;
+}
+
+}  // namespace platform::dos
