@@ -73,20 +73,28 @@ void WriteText(const FieldDef& def, std::string& buffer, const std::string& text
     for (std::size_t i = 0; i < slot.size; ++i) buffer[slot.offset + i] = i < text.size() ? text[i] : ' ';
 }
 
-// A number of `size` bytes written into the field's bytes, as far as they reach.
-void WriteBytes(const FieldDef& def, std::string& buffer, const uint8_t* bytes, std::size_t size) {
+// A number is written only into a field that holds all of its bytes.
+bool WriteBytes(const FieldDef& def, std::string& buffer, const uint8_t* bytes, std::size_t size) {
     const Slot slot = SlotOf(def, buffer);
-    for (std::size_t i = 0; i < std::min(size, slot.size); ++i)
-        buffer[slot.offset + i] = static_cast<char>(bytes[i]);
+    if (slot.size < size) return false;
+    for (std::size_t i = 0; i < size; ++i) buffer[slot.offset + i] = static_cast<char>(bytes[i]);
+    return true;
 }
 
-// The field's first eight bytes; bytes the field or the buffer lacks read as 0.
-std::array<uint8_t, 8> ReadBytes(const FieldDef& def, const std::string& buffer) {
-    std::array<uint8_t, 8> bytes{};
+// The field's first `size` bytes, or false when the field or the buffer lacks some of them.
+bool ReadBytes(const FieldDef& def, const std::string& buffer, std::size_t size, std::array<uint8_t, 8>& bytes) {
     const Slot slot = SlotOf(def, buffer);
-    for (std::size_t i = 0; i < std::min(bytes.size(), slot.size); ++i)
-        bytes[i] = static_cast<uint8_t>(buffer[slot.offset + i]);
-    return bytes;
+    if (slot.size < size) return false;
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(buffer[slot.offset + i]);
+    return true;
+}
+
+std::size_t NumberSize(FieldType type) {
+    switch (type) {
+        case FieldType::Integer: case FieldType::Date: case FieldType::DateDMY: return 2;
+        case FieldType::Long: case FieldType::Single: return 4;
+        default: return 8;
+    }
 }
 
 bool IsNumeric(FieldType type) {
@@ -124,23 +132,25 @@ bool ReadNumber(FieldType type, const std::array<uint8_t, 8>& bytes, double& val
     }
 }
 
-void StoreBlankNumber(FieldType type, const FieldDef& def, std::string& buffer) {
+bool StoreBlankNumber(FieldType type, const FieldDef& def, std::string& buffer) {
     uint8_t bytes[8];
     switch (type) {
-        case FieldType::Integer: PutInt16(bytes, kBlankInteger); return WriteBytes(def, buffer, bytes, 2);
-        case FieldType::Long: PutInt32(bytes, kBlankLong); return WriteBytes(def, buffer, bytes, 4);
-        case FieldType::Single: PutSingle(bytes, kBlankSingle); return WriteBytes(def, buffer, bytes, 4);
-        default: PutDouble(bytes, kBlankDouble); return WriteBytes(def, buffer, bytes, 8);
+        case FieldType::Integer: PutInt16(bytes, kBlankInteger); break;
+        case FieldType::Long: PutInt32(bytes, kBlankLong); break;
+        case FieldType::Single: PutSingle(bytes, kBlankSingle); break;
+        default: PutDouble(bytes, kBlankDouble); break;
     }
+    return WriteBytes(def, buffer, bytes, NumberSize(type));
 }
 
-// Stores a typed number. A value the type cannot hold, or one that would read back as the
-// blank value, is refused like a value outside the limits. The text shown afterwards is that
+// Stores a typed number. A value the type cannot hold, one that would read back as the
+// blank value, and any value of a field too short for the number are refused like a value
+// outside the limits. The text shown afterwards is that
 // of the value actually stored (rounded integer, single precision).
 int StoreNumber(FieldType type, const FieldDef& def, std::string& text, std::string& buffer) {
     const int width = def.width();
     if (console::IsBlank(text)) {
-        StoreBlankNumber(type, def, buffer);
+        if (!StoreBlankNumber(type, def, buffer)) return kOutOfRange;
         text = Fit({}, width);
         return kStored;
     }
@@ -157,7 +167,6 @@ int StoreNumber(FieldType type, const FieldDef& def, std::string& text, std::str
             const auto v = static_cast<int16_t>(std::lround(value));
             if (v == kBlankInteger) return kOutOfRange;
             PutInt16(bytes, v);
-            WriteBytes(def, buffer, bytes, 2);
             stored = v;
             break;
         }
@@ -166,7 +175,6 @@ int StoreNumber(FieldType type, const FieldDef& def, std::string& text, std::str
             const auto v = static_cast<int32_t>(std::llround(value));
             if (v == kBlankLong) return kOutOfRange;
             PutInt32(bytes, v);
-            WriteBytes(def, buffer, bytes, 4);
             stored = v;
             break;
         }
@@ -175,16 +183,15 @@ int StoreNumber(FieldType type, const FieldDef& def, std::string& text, std::str
             const auto v = static_cast<float>(value);
             if (v == kBlankSingle) return kOutOfRange;
             PutSingle(bytes, v);
-            WriteBytes(def, buffer, bytes, 4);
             stored = v;
             break;
         }
         default:
             if (value <= kBlankDouble) return kOutOfRange;
             PutDouble(bytes, value);
-            WriteBytes(def, buffer, bytes, 8);
             break;
     }
+    if (!WriteBytes(def, buffer, bytes, NumberSize(type))) return kOutOfRange;
     text = FormatNumber(stored, def, width);
     return kStored;
 }
@@ -208,8 +215,7 @@ int StoreDate(FieldType type, const FieldDef& def, std::string& text, std::strin
     if (error != kStored) return error;
     uint8_t bytes[2];
     PutInt16(bytes, static_cast<int16_t>(days));
-    WriteBytes(def, buffer, bytes, 2);
-    return kStored;
+    return WriteBytes(def, buffer, bytes, 2) ? kStored : kOutOfRange;
 }
 
 void UpperCase(std::string& text) {
@@ -271,12 +277,14 @@ void LoadFieldsFromRecord(int firstField, int lastField, FieldTextTable& texts, 
         if (value.size() != static_cast<std::size_t>(width)) value = Fit({}, width);
 
         if (type == FieldType::Button) continue;
-        const std::array<uint8_t, 8> bytes = ReadBytes(def, buffer);
+        std::array<uint8_t, 8> bytes{};
+        // A number missing some of its bytes shows as blank.
         if (IsNumeric(type)) {
             double number = 0;
-            value = ReadNumber(type, bytes, number) ? FormatNumber(number, def, width) : Fit({}, width);
+            const bool shown = ReadBytes(def, buffer, NumberSize(type), bytes) && ReadNumber(type, bytes, number);
+            value = shown ? FormatNumber(number, def, width) : Fit({}, width);
         } else if (IsDate(type)) {
-            const int days = GetInt16(bytes.data());
+            const int days = ReadBytes(def, buffer, 2, bytes) ? GetInt16(bytes.data()) : kBlankDate;
             value = Fit(days < -32766 ? std::string(kBlankDateText) : DateText(type, days), width);
         } else if (const Mask* mask = MaskOf(type)) {
             const Slot slot = SlotOf(def, buffer);

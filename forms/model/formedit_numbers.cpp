@@ -2,6 +2,7 @@
 // numbers.
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -17,12 +18,15 @@ constexpr char kOverflowMark = '%';
 
 // Shortest text that reads back as the same value; a Single's value as the float it is, so
 // that it shows the digits the record holds.
-std::string Shortest(double value, bool single, std::chars_format format) {
+// Without a format: the shorter of plain and exponent form.
+std::string Shortest(double value, bool single, std::optional<std::chars_format> format = {}) {
     if (value == 0) value = 0;  // no "-0"
     char buffer[400];
-    const std::to_chars_result r =
-        single ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value), format)
-               : std::to_chars(buffer, buffer + sizeof buffer, value, format);
+    char* const end = buffer + sizeof buffer;
+    const auto f = static_cast<float>(value);
+    const std::to_chars_result r = format ? (single ? std::to_chars(buffer, end, f, *format)
+                                                    : std::to_chars(buffer, end, value, *format))
+                                          : (single ? std::to_chars(buffer, end, f) : std::to_chars(buffer, end, value));
     std::string text(buffer, r.ec == std::errc() ? r.ptr : buffer);
     for (char& c : text)
         if (c == 'e') c = 'E';
@@ -51,7 +55,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::string ShortestNumber(double value) { return Shortest(value, false, std::chars_format::general); }
+std::string ShortestNumber(double value) { return Shortest(value, false); }
 
 std::string FormatNumber(double value, const FieldDef& def, int width) {
     if (width <= 0) return {};
@@ -61,7 +65,7 @@ std::string FormatNumber(double value, const FieldDef& def, int width) {
     const int decimals = def.decimals();
 
     if (decimals < 0) {
-        const std::string text = Shortest(value, single, std::chars_format::general);
+        const std::string text = Shortest(value, single);
         if (text.size() > static_cast<std::size_t>(width)) return Overflowing(text, width);
         return std::string(width - text.size(), ' ') + text;
     }
