@@ -1,0 +1,176 @@
+#include "forms/taly15io.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "forms/model/lebytes.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace forms {
+namespace {
+
+constexpr int64_t kMaxNotesLength = std::numeric_limits<int16_t>::max();
+constexpr int64_t kMaxNotesPosition = std::numeric_limits<int32_t>::max();
+
+// The first Notes field of the form's own fields, 0 when there is none.
+int FirstNotesField(const FieldDefTable& defs) {
+    const int last = std::min<int>(defs.at(0).fieldCount(), static_cast<int>(defs.size()) - 1);
+    for (int k = 1; k <= last; ++k)
+        if (!defs[k].isHeader() && EffectiveType(defs[k]) == FieldType::Notes) return k;
+    return 0;
+}
+
+// 0-based offset of the Notes field's 4-byte position in the record buffer; -1 when the form
+// places it outside the buffer, so that there is nothing to read or store.
+int64_t PositionOffset(const FieldDef& def, const std::string& buffer) {
+    const int64_t offset = def.recordPos() - 1;
+    return offset >= 0 && offset + 4 <= static_cast<int64_t>(buffer.size()) ? offset : -1;
+}
+
+int32_t PositionAt(const std::string& buffer, int64_t offset) {
+    return GetInt32(reinterpret_cast<const uint8_t*>(buffer.data()) + offset);
+}
+
+// The text length of the slot at p, or -1 when p does not start a whole slot of the file.
+int64_t SlotLength(int notesFile, int64_t p, int64_t notesLength) {
+    if (p < 1 || p + 1 > notesLength) return -1;
+    std::string word(2, '\0');
+    platform::files().getBytes(notesFile, p, word);
+    const int64_t length = GetInt16(reinterpret_cast<const uint8_t*>(word.data()));
+    return length >= 0 && p + 1 + length <= notesLength ? length : -1;
+}
+
+// The record buffer sized to the record length, as the file's record buffer always is.
+std::string& BoundBuffer(FieldTextTable& texts, const FieldDefTable& defs) {
+    std::string& buffer = RecordBuffer(texts);
+    buffer.resize(static_cast<size_t>(std::max(0, defs.at(0).recordLength())), '\0');
+    return buffer;
+}
+
+void CheckRecordNumber(int32_t recordNumber) {
+    if (recordNumber <= 0) throw platform::RuntimeError(platform::kBadRecordNumber);
+}
+
+void Open(std::string_view baseName, std::string_view extension, FieldTextTable& texts,
+          FieldDefTable& defs) {
+    auto& files = platform::files();
+    FieldDef& header = defs.at(0);
+    const int data = files.freeFile();
+    files.open(data, std::string(baseName) + std::string(extension), platform::FileMode::Random,
+               header.recordLength());
+    header.setDataFile(data);
+    BoundBuffer(texts, defs);
+    if (FirstNotesField(defs) == 0) return;
+    const int notes = files.freeFile();
+    files.open(notes, std::string(baseName) + ".NOT", platform::FileMode::Binary);
+    header.setNotesFile(notes);
+}
+
+// Where the text of record n goes: its own slot when that is long enough or ends the file
+// (it then grows in place), otherwise a new slot at the end. The old slot is taken from the
+// record on disk, not from the buffer, which may hold another record's position.
+int64_t ChooseSlot(const FieldDefTable& defs, int32_t recordNumber, int64_t offset,
+                   int64_t textLength, int64_t notesLength) {
+    const int64_t append = notesLength + 1;
+    if (recordNumber > RecordCount(defs)) return append;
+    std::string stored;
+    platform::files().getRecord(defs[0].dataFile(), recordNumber, stored);
+    if (offset + 4 > static_cast<int64_t>(stored.size())) return append;
+    const int64_t p = PositionAt(stored, offset);
+    const int64_t oldLength = SlotLength(defs[0].notesFile(), p, notesLength);
+    if (oldLength < 0) return append;
+    if (oldLength >= textLength || p + 1 + oldLength == notesLength) return p;
+    return append;
+}
+
+// Writes the slot bytes at p. The part past the end of the file goes first: when the disk is
+// full the slot being grown is still whole, with its old length and text.
+void PutSlot(int notesFile, int64_t p, int64_t notesLength, const std::string& slot) {
+    auto& files = platform::files();
+    const int64_t inside = std::clamp<int64_t>(notesLength - p + 1, 0, static_cast<int64_t>(slot.size()));
+    if (inside < static_cast<int64_t>(slot.size()))
+        files.putBytes(notesFile, p + inside, std::string_view(slot).substr(static_cast<size_t>(inside)));
+    if (inside > 0) files.putBytes(notesFile, p, std::string_view(slot).substr(0, static_cast<size_t>(inside)));
+}
+
+// Stores the notes text and returns the position the record must hold (0: no notes).
+int32_t StoreNotes(const FieldDefTable& defs, int32_t recordNumber, int64_t offset,
+                   const std::string& text) {
+    if (text.empty()) return 0;
+    // The length word cannot describe more; the runtime's strings never held more either.
+    if (static_cast<int64_t>(text.size()) > kMaxNotesLength)
+        throw platform::RuntimeError(platform::kStringSpaceCorrupt, "notes text too long");
+    auto& files = platform::files();
+    const int notesFile = defs[0].notesFile();
+    const int64_t notesLength = files.length(notesFile);
+    const int64_t textLength = static_cast<int64_t>(text.size());
+    const int64_t p = ChooseSlot(defs, recordNumber, offset, textLength, notesLength);
+    if (p + 1 + textLength > kMaxNotesPosition)
+        throw platform::RuntimeError(platform::kDiskFull, "notes file full");
+    std::string slot(2, '\0');
+    PutInt16(reinterpret_cast<uint8_t*>(slot.data()), static_cast<int16_t>(textLength));
+    slot += text;
+    PutSlot(notesFile, p, notesLength, slot);
+    files.sync(notesFile);
+    return static_cast<int32_t>(p);
+}
+
+}  // namespace
+
+void OpenRecordFile(std::string_view baseName, FieldTextTable& texts, FieldDefTable& defs) {
+    Open(baseName, ".DB", texts, defs);
+}
+
+void OpenRecordFileDbf(std::string_view baseName, FieldTextTable& texts, FieldDefTable& defs) {
+    Open(baseName, ".DBF", texts, defs);
+}
+
+int32_t RecordCount(const FieldDefTable& defs) {
+    auto& files = platform::files();
+    const int data = defs.at(0).dataFile();
+    const int64_t length = files.recordLength(data);
+    if (length <= 0) return 0;
+    return static_cast<int32_t>(
+        std::min<int64_t>(files.length(data) / length, std::numeric_limits<int32_t>::max()));
+}
+
+void ReadRecord(int32_t recordNumber, FieldTextTable& texts, FieldDefTable& defs) {
+    CheckRecordNumber(recordNumber);
+    auto& files = platform::files();
+    std::string& buffer = BoundBuffer(texts, defs);
+    files.getRecord(defs[0].dataFile(), recordNumber, buffer);
+    const int field = FirstNotesField(defs);
+    if (field == 0) return;
+    std::string& notes = texts.at(field).value;
+    notes.clear();
+    const int64_t offset = PositionOffset(defs[field], buffer);
+    if (offset < 0) return;
+    const int64_t p = PositionAt(buffer, offset);
+    if (p == 0) return;
+    const int notesFile = defs[0].notesFile();
+    const int64_t length = SlotLength(notesFile, p, files.length(notesFile));
+    if (length <= 0) return;
+    notes.resize(static_cast<size_t>(length));
+    files.getBytes(notesFile, p + 2, notes);
+}
+
+void WriteRecord(int32_t recordNumber, FieldTextTable& texts, FieldDefTable& defs) {
+    CheckRecordNumber(recordNumber);
+    auto& files = platform::files();
+    std::string& buffer = BoundBuffer(texts, defs);
+    const int field = FirstNotesField(defs);
+    if (field != 0) {
+        const int64_t offset = PositionOffset(defs[field], buffer);
+        if (offset >= 0) {
+            const int32_t p = StoreNotes(defs, recordNumber, offset, texts.at(field).value);
+            PutInt32(reinterpret_cast<uint8_t*>(buffer.data()) + offset, p);
+        }
+    }
+    files.putRecord(defs[0].dataFile(), recordNumber, buffer);
+    files.sync(defs[0].dataFile());
+}
+
+}  // namespace forms

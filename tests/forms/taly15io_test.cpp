@@ -1,0 +1,291 @@
+#include "forms/taly15io.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "forms/model/lebytes.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace forms {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Spit(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string Int32Bytes(int32_t v) {
+    std::string s(4, '\0');
+    PutInt32(reinterpret_cast<uint8_t*>(s.data()), v);
+    return s;
+}
+
+// Slot bytes: 2-byte length and the text.
+std::string Slot(const std::string& text) {
+    std::string s(2, '\0');
+    PutInt16(reinterpret_cast<uint8_t*>(s.data()), static_cast<int16_t>(text.size()));
+    return s + text;
+}
+
+// Each test works in a fresh data directory, which is the current directory.
+class RecordFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = fs::current_path();
+        std::string pattern = (fs::temp_directory_path() / "taly15io.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        platform::files().closeAll();
+        fs::current_path(previous_);
+        fs::remove_all(dir_);
+    }
+
+    // A form of the given fields, laid out as the loader lays them out.
+    static std::pair<FieldDefTable, FieldTextTable> Form(const std::vector<FieldDef>& fields) {
+        FieldDefTable defs(1);
+        defs[0].setFieldCount(static_cast<int>(fields.size()));
+        defs.insert(defs.end(), fields.begin(), fields.end());
+        ComputeRecordPositions(defs, 0);
+        return {defs, FieldTextTable(defs.size())};
+    }
+    static FieldDef Field(FieldType type, int recordLen, int width = 0) {
+        FieldDef def;
+        def.setFieldType(type);
+        def.setRecordLen(recordLen);
+        def.setLeftCol(1);
+        def.setRightCol(width > 0 ? width : recordLen);
+        return def;
+    }
+
+    // NAME (text 6), NOTES (position 4), COUNT (integer 2): 12-byte records.
+    void OpenNotesForm() {
+        std::tie(defs, texts) =
+            Form({Field(FieldType::Text, 6), Field(FieldType::Notes, 4, 40), Field(FieldType::Integer, 2, 5)});
+        OpenRecordFile("NOTED", texts, defs);
+    }
+    static constexpr int kNotes = 2;
+    static constexpr int kRecordLength = 12;
+
+    std::string& buffer() { return RecordBuffer(texts); }
+    void Write(int32_t n, const std::string& name, const std::string& notes) {
+        buffer().replace(0, 6, (name + "      ").substr(0, 6));
+        texts[kNotes].value = notes;
+        WriteRecord(n, texts, defs);
+    }
+    std::string Notes(int32_t n) {
+        ReadRecord(n, texts, defs);
+        return texts[kNotes].value;
+    }
+    static int32_t StoredPosition(int32_t n) {
+        const std::string db = Slurp("NOTED.DB");
+        return GetInt32(reinterpret_cast<const uint8_t*>(db.data()) + (n - 1) * kRecordLength + 6);
+    }
+
+    FieldDefTable defs;
+    FieldTextTable texts;
+
+private:
+    fs::path previous_, dir_;
+};
+
+TEST_F(RecordFileTest, OpenCreatesMissingFilesAndBindsThem) {
+    OpenNotesForm();
+    EXPECT_TRUE(fs::exists("NOTED.DB"));
+    EXPECT_TRUE(fs::exists("NOTED.NOT"));
+    EXPECT_EQ(fs::file_size("NOTED.DB"), 0u);
+    EXPECT_EQ(fs::file_size("NOTED.NOT"), 0u);
+    EXPECT_TRUE(platform::files().isOpen(defs[0].dataFile()));
+    EXPECT_TRUE(platform::files().isOpen(defs[0].notesFile()));
+    EXPECT_NE(defs[0].dataFile(), defs[0].notesFile());
+    EXPECT_EQ(platform::files().recordLength(defs[0].dataFile()), kRecordLength);
+    EXPECT_EQ(buffer().size(), static_cast<size_t>(kRecordLength));
+    EXPECT_EQ(RecordCount(defs), 0);
+
+    // A form without notes gets no notes file; the .DBF variant binds that file.
+    auto [plainDefs, plainTexts] = Form({Field(FieldType::Text, 5)});
+    OpenRecordFileDbf("plain", plainTexts, plainDefs);
+    EXPECT_TRUE(fs::exists("PLAIN.DBF"));
+    EXPECT_FALSE(fs::exists("PLAIN.NOT"));
+    EXPECT_EQ(plainDefs[0].notesFile(), 0);
+    plainTexts[0].value = "ABCDE";
+    WriteRecord(1, plainTexts, plainDefs);
+    EXPECT_EQ(Slurp("PLAIN.DBF"), "ABCDE");
+}
+
+// Each case: records 1.. written with the first notes texts in turn, then record `read` read
+// into the form and written as record `write` with new notes.
+struct NotesCase {
+    const char* name;
+    std::vector<std::string> before;
+    int32_t read, write;
+    std::string text;
+    std::string notesFile;  // expected bytes
+    int32_t position;       // expected in record `write`
+};
+
+TEST_F(RecordFileTest, NotesSlotsAreReusedAppendedOrDropped) {
+    const std::vector<NotesCase> cases = {
+        {"shrinking reuses the slot, the rest stays behind", {"HELLO WORLD", "X"}, 1, 1, "HI",
+         Slot("HI") + "LLO WORLD" + Slot("X"), 1},
+        {"growing the last slot rewrites it in place", {"X", "AB"}, 2, 2, "ABCDEF",
+         Slot("X") + Slot("ABCDEF"), 4},
+        {"growing a slot followed by others appends", {"AB", "X"}, 1, 1, "ABCDEF",
+         Slot("AB") + Slot("X") + Slot("ABCDEF"), 8},
+        {"empty notes store position 0", {"AB"}, 1, 1, "", Slot("AB"), 0},
+        {"a new record always appends, whatever the buffer holds", {"AB"}, 1, 2, "Z",
+         Slot("AB") + Slot("Z"), 5},
+        {"an existing record reuses its own slot, not the one last read", {"AB", "CD"}, 1, 2, "Z",
+         Slot("AB") + Slot("Z") + "D", 5},
+    };
+    for (const NotesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::files().closeAll();
+        fs::remove("NOTED.DB");
+        fs::remove("NOTED.NOT");
+        OpenNotesForm();
+        for (size_t i = 0; i < c.before.size(); ++i)
+            Write(static_cast<int32_t>(i + 1), "REC" + std::to_string(i + 1), c.before[i]);
+        ReadRecord(c.read, texts, defs);
+        Write(c.write, "NEW", c.text);
+
+        EXPECT_EQ(Slurp("NOTED.NOT"), c.notesFile);
+        EXPECT_EQ(StoredPosition(c.write), c.position);
+        EXPECT_EQ(Slurp("NOTED.DB").substr((c.write - 1) * kRecordLength, 6), "NEW   ");
+        EXPECT_EQ(Notes(c.write), c.text);
+        for (size_t i = 0; i < c.before.size(); ++i) {
+            const auto n = static_cast<int32_t>(i + 1);
+            if (n != c.write) {
+                EXPECT_EQ(Notes(n), c.before[i]);
+            }
+        }
+    }
+}
+
+TEST_F(RecordFileTest, OnlyTheFirstNotesFieldIsStored) {
+    std::tie(defs, texts) = Form({Field(FieldType::Notes, 4), Field(FieldType::Notes, 4)});
+    OpenRecordFile("TWO", texts, defs);
+    RecordBuffer(texts).replace(4, 4, Int32Bytes(77));
+    texts[1].value = "FIRST";
+    texts[2].value = "SECOND";
+    WriteRecord(1, texts, defs);
+    EXPECT_EQ(Slurp("TWO.NOT"), Slot("FIRST"));
+    EXPECT_EQ(Slurp("TWO.DB"), Int32Bytes(1) + Int32Bytes(77));
+    texts[2].value = "untouched";
+    ReadRecord(1, texts, defs);
+    EXPECT_EQ(texts[1].value, "FIRST");
+    EXPECT_EQ(texts[2].value, "untouched");
+}
+
+TEST_F(RecordFileTest, RecordNumbersBelowOneAreRefusedBeforeAnythingIsWritten) {
+    OpenNotesForm();
+    Write(1, "ONE", "TEXT");
+    const std::string db = Slurp("NOTED.DB"), notes = Slurp("NOTED.NOT");
+    for (int32_t n : {0, -1, INT32_MIN}) {
+        SCOPED_TRACE(n);
+        try {
+            Write(n, "BAD", "MORE TEXT");
+            ADD_FAILURE() << "write accepted";
+        } catch (const platform::RuntimeError& e) {
+            EXPECT_EQ(e.code(), platform::kBadRecordNumber);
+        }
+        try {
+            ReadRecord(n, texts, defs);
+            ADD_FAILURE() << "read accepted";
+        } catch (const platform::RuntimeError& e) {
+            EXPECT_EQ(e.code(), platform::kBadRecordNumber);
+        }
+    }
+    EXPECT_EQ(Slurp("NOTED.DB"), db);
+    EXPECT_EQ(Slurp("NOTED.NOT"), notes);
+}
+
+TEST_F(RecordFileTest, NotesTooLongForTheLengthWordAreRefused) {
+    OpenNotesForm();
+    try {
+        Write(1, "ONE", std::string(32768, 'x'));
+        ADD_FAILURE() << "write accepted";
+    } catch (const platform::RuntimeError& e) {
+        EXPECT_EQ(e.code(), platform::kStringSpaceCorrupt);
+    }
+    EXPECT_EQ(fs::file_size("NOTED.NOT"), 0u);
+    EXPECT_EQ(fs::file_size("NOTED.DB"), 0u);
+    Write(1, "ONE", std::string(32767, 'x'));
+    EXPECT_EQ(Notes(1).size(), 32767u);
+}
+
+// A record whose notes position names no whole slot reads as a record without notes, and
+// writing it gives its notes a new slot at the end.
+TEST_F(RecordFileTest, BrokenNotesPositionsReadAsNoNotes) {
+    struct Case {
+        const char* name;
+        std::string notesFile;
+        int32_t position;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"a good slot after another", Slot("X") + Slot("AB"), 4, "AB"},
+        {"beyond the end", Slot("AB"), 10, ""},
+        {"far beyond the end", Slot("AB"), INT32_MAX, ""},
+        {"on the last byte", Slot("AB"), 4, ""},
+        {"length running past the end", std::string("\x05\x00" "AB", 4), 1, ""},
+        {"negative length", std::string("\xFF\xFF" "AB", 4), 1, ""},
+        {"negative position", Slot("AB"), -5, ""},
+        {"empty notes file", "", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::files().closeAll();
+        Spit("NOTED.DB", "REC1  " + Int32Bytes(c.position) + "\x01\x80");
+        Spit("NOTED.NOT", c.notesFile);
+        OpenNotesForm();
+        texts[kNotes].value = "stale";
+        EXPECT_EQ(Notes(1), c.expected);
+        EXPECT_EQ(buffer().substr(0, 6), "REC1  ");
+
+        if (!c.expected.empty()) continue;
+        Write(1, "REC1", "NEW");
+        EXPECT_EQ(Slurp("NOTED.NOT"), c.notesFile + Slot("NEW"));
+        EXPECT_EQ(StoredPosition(1), static_cast<int32_t>(c.notesFile.size()) + 1);
+    }
+}
+
+TEST_F(RecordFileTest, RecordFilesOfOddLengthCountWholeRecords) {
+    Spit("NOTED.DB", std::string(2 * kRecordLength + 5, 'A'));
+    OpenNotesForm();
+    EXPECT_EQ(RecordCount(defs), 2);
+    // Record 3 is the partial tail: whatever it reads as, a new record overwrites it.
+    ReadRecord(3, texts, defs);
+    EXPECT_EQ(buffer().size(), static_cast<size_t>(kRecordLength));
+    Write(3, "THREE", "");
+    EXPECT_EQ(fs::file_size("NOTED.DB"), 3u * kRecordLength);
+    EXPECT_EQ(RecordCount(defs), 3);
+    EXPECT_EQ(Notes(3), "");
+
+    // Past the end a record reads as NUL bytes, a record without notes.
+    ReadRecord(9, texts, defs);
+    EXPECT_EQ(buffer(), std::string(kRecordLength, '\0'));
+    EXPECT_EQ(texts[kNotes].value, "");
+}
+
+}  // namespace
+}  // namespace forms
