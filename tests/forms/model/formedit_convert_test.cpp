@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/dates.h"
+
 namespace forms {
 namespace {
 
@@ -396,6 +398,57 @@ TEST(ButtonAndNotesTest, NeitherChangesTheRecordBytes) {
         LoadFieldsFromRecord(2, 2, form.texts, form.defs);
         if (type == 17) EXPECT_EQ(form.value(), "line 1\x14line 2\x14") << "notes text is the file layer's";
         else EXPECT_EQ(form.value(), "      ");
+    }
+}
+
+}  // namespace
+}  // namespace forms
+
+namespace forms {
+namespace {
+
+// Whatever is typed into a field gives either a documented error with the record untouched,
+// or a stored value whose text is exactly what reading the record back shows.
+TEST(TypedTextTest, AnyKeysGiveAStoredValueOrAnError) {
+    struct Kind { int type, decimals, width, recordLen; const char* keys; };
+    const Kind kinds[] = {
+        {3, -1, 6, 2, "+- 1234567890"},        {18, 0, 14, 4, "+- 1234567890"},
+        {4, -1, 14, 4, " +-.1234567890EeDd"},  {5, 2, 16, 8, " +-.1234567890EeDd"},
+        {5, -1, 24, 8, " +-.1234567890EeDd"},  {10, 2, 14, 8, " $+-,.1234567890"},
+        {6, 0, 10, 2, " 1234567890"},          {19, 0, 10, 2, " 1234567890"},
+    };
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (const Kind& kind : kinds) {
+        const std::string keys = kind.keys;
+        for (int round = 0; round < 3000; ++round) {
+            Form form(MakeField(kind.type, kind.width, kind.recordLen, kind.decimals));
+            std::string typed(static_cast<std::size_t>(kind.width), ' ');
+            const int count = static_cast<int>(next() % (kind.width + 1));
+            for (int i = 0; i < count; ++i) typed[next() % kind.width] = keys[next() % keys.size()];
+            if (kind.type == 6 || kind.type == 19) {
+                // Half of the dates are real ones, some typed without leading zeros.
+                if (next() % 2) {
+                    const int days = console::kFirstDay + static_cast<int>(next() * 2 % 60588);
+                    typed = kind.type == 6 ? console::DaysToDate(days) : console::DaysToDayFirstDate(days);
+                    for (int i : {0, 3})
+                        if (typed[i] == '0' && next() % 2) typed[i] = ' ';
+                }
+                PutMaskSeparators(static_cast<FieldType>(kind.type), typed);
+            }
+            form.value() = typed;
+            const std::string before = form.buffer();
+            const int error = form.store();
+            SCOPED_TRACE("type " + std::to_string(kind.type) + " typed '" + typed + "'");
+            ASSERT_TRUE(error == kStored || error == kOutOfRange || error == kInvalidDate);
+            ASSERT_EQ(form.around(), "xxxxx");
+            if (error != kStored) {
+                ASSERT_EQ(form.buffer(), before);
+                continue;
+            }
+            const std::string shown = form.value();
+            ASSERT_EQ(form.reload(), shown);
+        }
     }
 }
 
