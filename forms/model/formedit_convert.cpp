@@ -30,7 +30,7 @@ constexpr int kSocialSecurityTyped[] = {1, 2, 3, 5, 6, 8, 9, 10, 11};
 constexpr int kZipTyped[] = {1, 2, 3, 4, 5, 7, 8, 9, 10};
 
 const Mask* MaskOf(FieldType type) {
-    static constexpr Mask kDate{"  -  -19  ", kDateTyped};
+    static constexpr Mask kDate{kBlankDateText, kDateTyped};
     static constexpr Mask kPhone{"(   )    -    ", kPhoneTyped};
     static constexpr Mask kSocialSecurity{"   -  -    ", kSocialSecurityTyped};
     static constexpr Mask kZip{"     -    ", kZipTyped};
@@ -145,8 +145,8 @@ bool StoreBlankNumber(FieldType type, const FieldDef& def, std::string& buffer) 
 
 // Stores a typed number. A value the type cannot hold, one that would read back as the
 // blank value, and any value of a field too short for the number are refused like a value
-// outside the limits. The text shown afterwards is that
-// of the value actually stored (rounded integer, single precision).
+// outside the limits. The text shown afterwards is that of the value actually stored
+// (the rounded integer, the single-precision number), so reading the record back agrees.
 int StoreNumber(FieldType type, const FieldDef& def, std::string& text, std::string& buffer) {
     const int width = def.width();
     if (console::IsBlank(text)) {
