@@ -46,7 +46,10 @@ public:
     void present(const Machine& machine) override;
     void sleep(Machine& machine, int milliseconds) override;
     void bell() override { ++bells; }
+    void suspend() override { ++suspends; }
+    void resume(Machine&) override { ++resumes; }
     int bells = 0;
+    int suspends = 0, resumes = 0;
 
 private:
     enum class Kind { Key, Burst, Motion, Button, Pause };

@@ -24,6 +24,16 @@ void Machine::wait(int milliseconds) {
     if (milliseconds > 0) backend_.sleep(*this, milliseconds);
 }
 
+std::vector<Note> Machine::play(std::string_view macro) {
+    std::vector<Note> notes = music.play(macro);
+    for (const Note& note : notes) {
+        if (note.number == 0) continue;
+        if (soundOn) backend_.bell();
+        break;
+    }
+    return notes;
+}
+
 Machine& machine() {
     if (!current) {
         std::fputs("internal error: no machine installed\n", stderr);

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/music.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -45,12 +46,17 @@ public:
     // Presents, then lets the given time pass.
     void wait(int milliseconds);
     LocalTime now() const { return clock_.now(); }
+    // Plays a music-macro string without waiting: the back end's bell sounds once for a string
+    // that holds a note, unless sound is off. Returns the notes.
+    std::vector<Note> play(std::string_view macro);
     Backend& backend() { return backend_; }
     const Clock& clock() const { return clock_; }
 
     VideoMemory video;
     KeyboardBuffer keyboard;
     MouseDriver mouse;
+    MusicPlayer music;
+    bool soundOn = true;
 
 private:
     Backend& backend_;

@@ -1,0 +1,40 @@
+#pragma once
+// The command interpreter: starts another program and waits for it, the terminal handed over
+// for the time it runs. Programs are found in this program's own directory, then on PATH, never
+// in the data directory; arguments go to the program as they are, never through a shell.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The directory of the running program ("" when it cannot be told).
+std::string OwnDirectory();
+// The file that would run for the name: an absolute path is taken as it stands (a
+// relative one with a "/" is refused); otherwise this
+// program's directory is searched, then each PATH entry that is not the data directory. "" when
+// none is found.
+std::string FindProgram(std::string_view name);
+
+struct CommandResult {
+    bool started = false;  // false when no such program was found or it could not be started
+    int exitCode = -1;     // its exit code; 128 + signal number when a signal ended it
+};
+
+// Runs the program with the arguments in the data directory and waits for it to end. The screen
+// is presented first; the back end gives the terminal back meanwhile and takes it again after.
+CommandResult RunProgram(std::string_view name, const std::vector<std::string>& arguments);
+// The language's SHELL statement: an empty command starts an interactive shell ($SHELL, else
+// /bin/sh); otherwise the first word is the program and the other words its arguments.
+CommandResult Shell(std::string_view command);
+
+// Starts the program with its standard input reading from the returned descriptor (standard
+// output and error go to /dev/null). For printing through a command. -1 with errno on failure.
+int StartPipedProgram(const std::vector<std::string>& argv, int& pid);
+// Waits for a child; its exit code as in CommandResult.
+int WaitForProgram(int pid);
+
+// Splits a command text into words at blanks and tabs (no quoting, no expansion).
+std::vector<std::string> SplitWords(std::string_view text);
+
+}  // namespace platform

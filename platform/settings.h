@@ -1,0 +1,37 @@
+#pragma once
+// The office's settings: TALY15.INI in the data directory, lines of "key = value".
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct Settings {
+    // Given to a new client; at most 13, 2 and 5 characters.
+    std::string city;
+    std::string state;
+    std::string zip;
+    // Where printed output goes: a file name of the data directory (appended), a path such as a
+    // device, or "|" and a command with its arguments that reads the output on its input.
+    std::string printer = "PRINTER.PRN";
+    bool sound = true;
+};
+
+struct SettingsProblem {
+    int line = 0;  // 1-based
+    std::string message;
+};
+
+inline constexpr std::string_view kSettingsFile = "TALY15.INI";
+
+// Keys are city, state, zip, printer and sound (on/off, yes/no, 1/0, true/false), in any case.
+// Blank lines and lines starting with ";" or "#" are comments. A bad line is reported and
+// leaves its setting at the built-in value.
+Settings ParseSettings(std::string_view text, std::vector<SettingsProblem>& problems);
+// The settings file of the data directory; a missing file gives the built-in values.
+Settings LoadSettings(std::vector<SettingsProblem>& problems);
+
+// The settings in force, loaded at start-up.
+Settings& settings();
+
+}  // namespace platform
