@@ -193,8 +193,11 @@ TEST(StoreFieldTest, RefusedValuesLeaveTheRecordAlone) {
         const std::string before = form.buffer();
         form.value() = c.typed;
         EXPECT_EQ(form.store(), c.error);
-        if (c.error != kStored) EXPECT_EQ(form.buffer(), before);
-        else EXPECT_NE(form.buffer(), before);
+        if (c.error != kStored) {
+            EXPECT_EQ(form.buffer(), before);
+        } else {
+            EXPECT_NE(form.buffer(), before);
+        }
     }
 }
 
@@ -306,11 +309,14 @@ TEST(FieldBoundsTest, DefinitionsReachingPastTheBufferStayInside) {
             texts[1].value = type == 6 || type == 19 ? "01-02-1993" : "12345678901234";
             int error = 99;
             StoreField(1, texts, defs, error);
+            EXPECT_TRUE(error == kStored || error == kOutOfRange || error == kInvalidDate) << error;
             const std::string& buffer = RecordBuffer(texts);
             ASSERT_EQ(buffer.size(), 10u);
             for (int i = 0; i < 10; ++i) {
                 const bool inside = i >= slot.pos - 1 && i < slot.pos - 1 + slot.len;
-                if (!inside) EXPECT_EQ(buffer[i], '0' + i) << "byte " << i;
+                if (!inside) {
+                    EXPECT_EQ(buffer[i], '0' + i) << "byte " << i;
+                }
             }
             LoadFieldsFromRecord(1, 1, texts, defs);
             EXPECT_EQ(texts[1].value.size(), 14u);
@@ -396,8 +402,11 @@ TEST(ButtonAndNotesTest, NeitherChangesTheRecordBytes) {
         EXPECT_EQ(form.buffer(), before);
         EXPECT_EQ(form.value(), "line 1\x14line 2\x14");
         LoadFieldsFromRecord(2, 2, form.texts, form.defs);
-        if (type == 17) EXPECT_EQ(form.value(), "line 1\x14line 2\x14") << "notes text is the file layer's";
-        else EXPECT_EQ(form.value(), "      ");
+        if (type == 17) {
+            EXPECT_EQ(form.value(), "line 1\x14line 2\x14") << "notes text is the file layer's";
+        } else {
+            EXPECT_EQ(form.value(), "      ");
+        }
     }
 }
 
