@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/machine.h"
+#include "platform/music.h"
 
 namespace console {
 
@@ -46,8 +47,11 @@ void SetCursorShape(int startLine, int endLine) {
 void Beep() { Machine().backend().bell(); }
 
 void Play(const std::string& music) {
-    // Until the music player exists a tune is heard as one bell.
-    if (!music.empty()) Beep();
+    // Octave, tempo and length carry over from one tune to the next, as in the language.
+    static platform::MusicPlayer player;
+    const auto notes = player.play(music);
+    // The terminal can only ring its bell: one ring per tune that sounds any note.
+    if (std::any_of(notes.begin(), notes.end(), [](const platform::Note& note) { return note.frequency > 0; })) Beep();
 }
 
 double Timer() { return platform::SecondsSinceMidnight(Machine().now()); }
