@@ -390,7 +390,7 @@ void Parser::field(const Line& line) {
     const auto length = number(t[4], "len", fixed > 0 ? fixed : button ? 0 : def.width());
     if (!length) return;
     if (fixed > 0 && *length != fixed)
-        return error(line.number, std::string("a ") + TypeToName(LayoutType(def)) + " field takes " +
+        return error(line.number, std::string("a field of type ") + TypeToName(LayoutType(def)) + " takes " +
                                       std::to_string(fixed) + " bytes, not " + std::to_string(*length));
     if (*length < 0) return error(line.number, "len must not be negative");
     def.setRecordLen(*length);

@@ -25,11 +25,27 @@ public:
 class MemorySource : public ByteSource {
 public:
     explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+    explicit MemorySource(std::string&&) = delete;  // the bytes must outlive the source
     int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
     std::string read(int64_t offset, int64_t count) override;
 
 private:
     std::string_view bytes_;
+};
+
+// A library file opened with the console's file calls; reads go through a block buffer.
+class LibraryFile : public ByteSource {
+public:
+    explicit LibraryFile(int handle);
+    int64_t size() const override { return size_; }
+    std::string read(int64_t offset, int64_t count) override;
+
+private:
+    static constexpr int64_t kBlock = 65536;
+    int handle_;
+    int64_t size_;
+    int64_t blockStart_ = -1;
+    std::string block_;
 };
 
 int16_t ReadInt16(std::string_view bytes, size_t at);  // little-endian; 0 past the end

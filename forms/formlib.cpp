@@ -1,0 +1,98 @@
+#include "forms/formlib.h"
+
+#include <array>
+#include <optional>
+
+#include "console/dosfiles.h"
+#include "forms/formfile.h"
+
+namespace forms {
+
+std::string FieldLibraryName(const std::string& libraryName) {
+    const size_t dot = libraryName.find('.');
+    return dot == std::string::npos ? libraryName + ".QFL" : libraryName.substr(0, dot + 1) + "QFL";
+}
+
+namespace {
+
+struct Lookup {
+    bool valid = false;
+    std::string file;
+    std::array<char, 8> key{};
+    FieldBlock block;
+};
+
+Lookup& LastLookup() {
+    static Lookup last;
+    return last;
+}
+
+// The open field library and the place of the form's block in it.
+class FieldLibrary {
+public:
+    FieldLibrary(const std::string& libraryName, const std::string& formName) {
+        const std::string file = FieldLibraryName(libraryName);
+        if (console::FileExists(file) == 0) return;
+        console::OpenFile(file, handle_);
+        if (handle_ < 0) return;
+        library_.emplace(handle_);
+        const auto key = FieldKey(formName);
+        Lookup& last = LastLookup();
+        if (last.valid && last.file == file && last.key == key) {
+            block_ = last.block;
+            error_ = 0;
+            return;
+        }
+        error_ = FindFieldBlock(*library_, key, block_);
+        if (error_ == 0) last = {true, file, key, block_};
+    }
+    ~FieldLibrary() {
+        if (handle_ >= 0) console::CloseFile(handle_);
+    }
+    FieldLibrary(const FieldLibrary&) = delete;
+    FieldLibrary& operator=(const FieldLibrary&) = delete;
+
+    int error() const { return error_; }  // 0 found, -1 no library, 1 no such form
+    ByteSource& source() { return *library_; }
+    const FieldBlock& block() const { return block_; }
+
+private:
+    int handle_ = -1;
+    int error_ = -1;
+    std::optional<LibraryFile> library_;
+    FieldBlock block_;
+};
+
+}  // namespace
+
+void ForgetFieldLibraryLookup() { LastLookup() = Lookup{}; }
+
+int CountFormFields(const std::string& libraryName, const std::string& formName) {
+    FieldLibrary library(libraryName, formName);
+    return library.error() == 0 ? ReadFieldCount(library.source(), library.block()) : 0;
+}
+
+void LoadFormFields(const std::string& libraryName, const std::string& formName, int startIndex, FieldDefTable& defs,
+                    FieldTextTable& texts, int& error) {
+    FormBlock form;
+    {
+        FieldLibrary library(libraryName, formName);
+        error = library.error();
+        if (error != 0) return;
+        form = ReadFormBlock(library.source(), library.block());
+    }
+    FillFormTables(form, startIndex, defs, texts);
+}
+
+void FillFormTables(const FormBlock& form, int startIndex, FieldDefTable& defs, FieldTextTable& texts) {
+    if (startIndex < 0) return;
+    const auto start = static_cast<size_t>(startIndex);
+    for (size_t i = 0; i < form.elements.size() && start + i < defs.size(); ++i) defs[start + i] = form.elements[i];
+    for (size_t k = 1; k <= form.help.size() && start + k < texts.size(); ++k) {
+        texts[start + k].help = form.help[k - 1];
+        texts[start + k].formula = form.formulas[k - 1];
+    }
+    ComputeRecordPositions(defs, startIndex);
+}
+
+}  // namespace forms
