@@ -63,6 +63,7 @@ private:
     // undone. Marks the changed lines for drawing.
     template <typename Change>
     void changeText(Change change);
+    void markDirty(int n);
 
     // qedits.cpp
     void limitWords();

@@ -59,11 +59,17 @@ void TextEditor::changeText(Change change) {
     editor_.changed = -1;
     editor_.lastLine = static_cast<int16_t>(table_.lastNonEmpty());
     table_.editedLine = table_.line;
-    for (int n = 1; n <= size(); ++n) {
-        if (lines_[static_cast<size_t>(n)] == before[static_cast<size_t>(n)]) continue;
-        if (dirtyFrom_ > dirtyTo_) dirtyFrom_ = n;
-        dirtyTo_ = n;
+    for (int n = 1; n <= size(); ++n)
+        if (lines_[static_cast<size_t>(n)] != before[static_cast<size_t>(n)]) markDirty(n);
+}
+
+void TextEditor::markDirty(int n) {
+    if (dirtyFrom_ > dirtyTo_) {
+        dirtyFrom_ = dirtyTo_ = n;
+        return;
     }
+    dirtyFrom_ = std::min(dirtyFrom_, n);
+    dirtyTo_ = std::max(dirtyTo_, n);
 }
 
 bool TextEditor::handleKey(const std::string& key, bool modal, bool& endModal) {
@@ -237,6 +243,8 @@ void TextEditor::deleteLineAtCursor() {
         console::WaitTicks(1);
     }
     changeText([&] { table_.deleteLine(table_.line); });
+    // The line below may read the same as the one deleted; the highlight must go all the same.
+    markDirty(table_.line);
 }
 
 void TextEditor::insertEmptyLine() {
