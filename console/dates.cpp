@@ -103,7 +103,7 @@ std::string DaysToDate(int days) {
         }
         --month;
     }
-    char buffer[16];
+    char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%02d-%02d-%04d", month, dayOfYear + 1, year);
     return buffer;
 }
