@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "forms/model/lebytes.h"
 #include "platform/errors.h"
@@ -69,51 +71,80 @@ void Open(std::string_view baseName, std::string_view extension, FieldTextTable&
     header.setNotesFile(notes);
 }
 
-// Where the text of record n goes: its own slot when that is long enough or ends the file
-// (it then grows in place), otherwise a new slot at the end. The old slot is taken from the
-// record on disk, not from the buffer, which may hold another record's position.
-int64_t ChooseSlot(const FieldDefTable& defs, int32_t recordNumber, int64_t offset,
-                   int64_t textLength, int64_t notesLength) {
-    const int64_t append = notesLength + 1;
-    if (recordNumber > RecordCount(defs)) return append;
-    std::string stored;
-    platform::files().getRecord(defs[0].dataFile(), recordNumber, stored);
-    if (offset + 4 > static_cast<int64_t>(stored.size())) return append;
-    const int64_t p = PositionAt(stored, offset);
-    const int64_t oldLength = SlotLength(defs[0].notesFile(), p, notesLength);
-    if (oldLength < 0) return append;
-    if (oldLength >= textLength || p + 1 + oldLength == notesLength) return p;
-    return append;
+// What a save has overwritten, put back when a later step fails, so that a failed save
+// leaves the records and their notes as they were. Bytes it wrote past the old end of a file
+// stay behind unreferenced, like an abandoned slot.
+class Undo {
+public:
+    void keepRecord(int file, int64_t record, std::string bytes) { pieces_.push_back({file, record, std::move(bytes), true}); }
+    void keepBytes(int file, int64_t position, std::string bytes) { pieces_.push_back({file, position, std::move(bytes), false}); }
+
+    // Newest first: the record goes back before the notes it points to. A piece that cannot
+    // be put back ends the undo, so no record is left pointing at restored older notes.
+    void restore() noexcept {
+        auto& files = platform::files();
+        for (auto it = pieces_.rbegin(); it != pieces_.rend(); ++it) {
+            try {
+                if (it->record) files.putRecord(it->file, it->where, it->bytes);
+                else files.putBytes(it->file, it->where, it->bytes);
+                files.sync(it->file);
+            } catch (...) {
+                return;
+            }
+        }
+    }
+
+private:
+    struct Piece {
+        int file;
+        int64_t where;
+        std::string bytes;
+        bool record;
+    };
+    std::vector<Piece> pieces_;
+};
+
+// Where the text goes: the record's own slot when that is long enough or ends the file (it
+// then grows in place), otherwise a new slot at the end.
+int64_t ChooseSlot(int notesFile, int64_t oldPosition, int64_t textLength, int64_t notesLength) {
+    const int64_t oldLength = SlotLength(notesFile, oldPosition, notesLength);
+    if (oldLength >= 0 && (oldLength >= textLength || oldPosition + 1 + oldLength == notesLength))
+        return oldPosition;
+    return notesLength + 1;
 }
 
 // Writes the slot bytes at p. The part past the end of the file goes first: when the disk is
 // full the slot being grown is still whole, with its old length and text.
-void PutSlot(int notesFile, int64_t p, int64_t notesLength, const std::string& slot) {
+void PutSlot(int notesFile, int64_t p, int64_t notesLength, const std::string& slot, Undo& undo) {
     auto& files = platform::files();
-    const int64_t inside = std::clamp<int64_t>(notesLength - p + 1, 0, static_cast<int64_t>(slot.size()));
-    if (inside < static_cast<int64_t>(slot.size()))
-        files.putBytes(notesFile, p + inside, std::string_view(slot).substr(static_cast<size_t>(inside)));
+    const auto size = static_cast<int64_t>(slot.size());
+    const int64_t inside = std::clamp<int64_t>(notesLength - p + 1, 0, size);
+    if (inside > 0) {
+        std::string old(static_cast<size_t>(inside), '\0');
+        files.getBytes(notesFile, p, old);
+        undo.keepBytes(notesFile, p, std::move(old));
+    }
+    if (inside < size) files.putBytes(notesFile, p + inside, std::string_view(slot).substr(static_cast<size_t>(inside)));
     if (inside > 0) files.putBytes(notesFile, p, std::string_view(slot).substr(0, static_cast<size_t>(inside)));
 }
 
-// Stores the notes text and returns the position the record must hold (0: no notes).
-int32_t StoreNotes(const FieldDefTable& defs, int32_t recordNumber, int64_t offset,
-                   const std::string& text) {
+// Stores the notes text of a record whose stored position was oldPosition (0 for a new
+// record) and returns the position the record must hold (0: no notes).
+int32_t StoreNotes(int notesFile, int64_t oldPosition, const std::string& text, Undo& undo) {
     if (text.empty()) return 0;
     // The length word cannot describe more; the runtime's strings never held more either.
     if (static_cast<int64_t>(text.size()) > kMaxNotesLength)
         throw platform::RuntimeError(platform::kStringSpaceCorrupt, "notes text too long");
     auto& files = platform::files();
-    const int notesFile = defs[0].notesFile();
     const int64_t notesLength = files.length(notesFile);
-    const int64_t textLength = static_cast<int64_t>(text.size());
-    const int64_t p = ChooseSlot(defs, recordNumber, offset, textLength, notesLength);
+    const auto textLength = static_cast<int64_t>(text.size());
+    const int64_t p = ChooseSlot(notesFile, oldPosition, textLength, notesLength);
     if (p + 1 + textLength > kMaxNotesPosition)
         throw platform::RuntimeError(platform::kDiskFull, "notes file full");
     std::string slot(2, '\0');
     PutInt16(reinterpret_cast<uint8_t*>(slot.data()), static_cast<int16_t>(textLength));
     slot += text;
-    PutSlot(notesFile, p, notesLength, slot);
+    PutSlot(notesFile, p, notesLength, slot, undo);
     files.sync(notesFile);
     return static_cast<int32_t>(p);
 }
@@ -161,16 +192,28 @@ void WriteRecord(int32_t recordNumber, FieldTextTable& texts, FieldDefTable& def
     CheckRecordNumber(recordNumber);
     auto& files = platform::files();
     std::string& buffer = BoundBuffer(texts, defs);
-    const int field = FirstNotesField(defs);
-    if (field != 0) {
-        const int64_t offset = PositionOffset(defs[field], buffer);
+    const int data = defs[0].dataFile();
+    // The record as it stands on disk: its notes slot is the one to reuse (the buffer may hold
+    // another record's position), and its bytes go back if the save fails.
+    std::string old;
+    const bool exists = recordNumber <= RecordCount(defs);
+    if (exists) files.getRecord(data, recordNumber, old);
+    Undo undo;
+    try {
+        const int field = FirstNotesField(defs);
+        const int64_t offset = field != 0 ? PositionOffset(defs[field], buffer) : -1;
         if (offset >= 0) {
-            const int32_t p = StoreNotes(defs, recordNumber, offset, texts.at(field).value);
+            const int64_t oldPosition = exists ? PositionAt(old, offset) : 0;
+            const int32_t p = StoreNotes(defs[0].notesFile(), oldPosition, texts.at(field).value, undo);
             PutInt32(reinterpret_cast<uint8_t*>(buffer.data()) + offset, p);
         }
+        if (exists) undo.keepRecord(data, recordNumber, std::move(old));
+        files.putRecord(data, recordNumber, buffer);
+        files.sync(data);
+    } catch (...) {
+        undo.restore();
+        throw;
     }
-    files.putRecord(defs[0].dataFile(), recordNumber, buffer);
-    files.sync(defs[0].dataFile());
 }
 
 }  // namespace forms

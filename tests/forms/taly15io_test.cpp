@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "forms/model/formedit_convert.h"
 #include "forms/model/lebytes.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -181,6 +182,101 @@ TEST_F(RecordFileTest, NotesSlotsAreReusedAppendedOrDropped) {
     }
 }
 
+// Every stored type through StoreField, the record file and back through LoadFieldsFromRecord;
+// a second record holds every field blank.
+TEST_F(RecordFileTest, EveryStoredTypeRoundTrips) {
+    struct Spec {
+        FieldType type;
+        int recordLen, width;
+        std::string text;
+    };
+    const std::vector<Spec> specs = {
+        {FieldType::Text, 8, 8, "Hello"},
+        {FieldType::UpperText, 6, 6, "abc"},
+        {FieldType::Integer, 2, 6, "-123"},
+        {FieldType::Single, 4, 10, "1.5"},
+        {FieldType::Double, 8, 12, "-3.25e10"},
+        {FieldType::Date, 2, 10, "03-07-1993"},
+        {FieldType::Phone, 10, 14, "(212) 555-1234"},
+        {FieldType::SocialSecurity, 9, 11, "123-45-6789"},
+        {FieldType::Zip, 9, 10, "12345-6789"},
+        {FieldType::Money, 8, 12, "$1,234.5"},
+        {FieldType::Indirect, 4, 8, "42"},  // behaves as Long
+        {FieldType::Toggle, 1, 1, "N"},
+        {FieldType::NumericText, 5, 5, "00123"},
+        {FieldType::Notes, 4, 30, "first line\x14second\x14"},
+        {FieldType::Long, 4, 10, "-70000"},
+        {FieldType::DateDMY, 2, 10, "25-12-1999"},
+        {FieldType::Choice, 6, 6, "pick"},
+        {FieldType::Capitalised, 10, 10, "john smith"},
+        {FieldType::Button, 3, 3, ""},
+    };
+    std::vector<FieldDef> fields;
+    for (const Spec& s : specs) {
+        FieldDef def = Field(s.type, s.recordLen, s.width);
+        def.setDecimals(s.type == FieldType::Money ? 2 : -1);
+        def.setLowLimit(-1e12);
+        def.setHighLimit(1e12);
+        if (s.type == FieldType::Indirect) def.setExtra(static_cast<int>(FieldType::Long));
+        if (s.type == FieldType::Toggle) def.setChoiceChars("Y N");
+        fields.push_back(def);
+    }
+    std::tie(defs, texts) = Form(fields);
+    const int last = static_cast<int>(specs.size());
+    const int notesField = 14, buttonField = last;
+    OpenRecordFile("ALL", texts, defs);
+    const int buttonAt = defs[buttonField].recordPos() - 1;
+    buffer().replace(buttonAt, 3, "BTN");
+
+    std::vector<std::string> shown(specs.size() + 1);
+    for (int k = 1; k <= last; ++k) {
+        SCOPED_TRACE(k);
+        std::string& value = texts[k].value;
+        value = specs[k - 1].text;
+        if (k != notesField) value.resize(defs[k].width(), ' ');
+        int error = 1;
+        StoreField(k, texts, defs, error);
+        EXPECT_EQ(error, kStored);
+        shown[k] = value;
+    }
+    EXPECT_EQ(shown[10], "   $1,234.50");
+    EXPECT_EQ(shown[18], "John Smith");
+    const std::string stored = buffer();
+    WriteRecord(1, texts, defs);
+
+    for (int k = 1; k <= last; ++k) {
+        if (k == notesField || k == buttonField) continue;
+        texts[k].value.assign(defs[k].width(), ' ');
+        int error = 1;
+        StoreField(k, texts, defs, error);
+        EXPECT_EQ(error, kStored) << k;
+    }
+    texts[notesField].value.clear();
+    WriteRecord(2, texts, defs);
+    platform::files().closeAll();
+
+    const std::string db = Slurp("ALL.DB");
+    ASSERT_EQ(db.size(), 2 * stored.size());
+    EXPECT_EQ(db.substr(0, stored.size()), stored.substr(0, defs[notesField].recordPos() - 1) +
+                                               Int32Bytes(1) + stored.substr(defs[notesField].recordPos() + 3));
+    EXPECT_EQ(Slurp("ALL.NOT"), Slot(specs[notesField - 1].text));
+
+    texts.assign(defs.size(), FieldText{});
+    OpenRecordFile("ALL", texts, defs);
+    ReadRecord(1, texts, defs);
+    LoadFieldsFromRecord(1, 0, texts, defs);
+    for (int k = 1; k < buttonField; ++k) EXPECT_EQ(texts[k].value, shown[k]) << k;
+    EXPECT_EQ(buffer().substr(buttonAt, 3), "BTN");
+
+    ReadRecord(2, texts, defs);
+    LoadFieldsFromRecord(1, 0, texts, defs);
+    EXPECT_EQ(texts[3].value, "      ");
+    EXPECT_EQ(texts[5].value, std::string(12, ' '));
+    EXPECT_EQ(texts[6].value, kBlankDateText);
+    EXPECT_EQ(texts[notesField].value, "");
+    EXPECT_EQ(buffer().substr(defs[3].recordPos() - 1, 2), "\x01\x80");
+}
+
 TEST_F(RecordFileTest, OnlyTheFirstNotesFieldIsStored) {
     std::tie(defs, texts) = Form({Field(FieldType::Notes, 4), Field(FieldType::Notes, 4)});
     OpenRecordFile("TWO", texts, defs);
@@ -285,6 +381,148 @@ TEST_F(RecordFileTest, RecordFilesOfOddLengthCountWholeRecords) {
     ReadRecord(9, texts, defs);
     EXPECT_EQ(buffer(), std::string(kRecordLength, '\0'));
     EXPECT_EQ(texts[kNotes].value, "");
+}
+
+// What a reader sees: every record with its notes position masked out, and its notes text.
+using Contents = std::vector<std::pair<std::string, std::string>>;
+
+class FaultTest : public RecordFileTest {
+protected:
+    Contents Read() {
+        platform::files().closeAll();
+        OpenNotesForm();
+        Contents contents;
+        for (int32_t n = 1; n <= RecordCount(defs); ++n) {
+            std::string notes = Notes(n);
+            contents.emplace_back(buffer().replace(6, 4, 4, '\0'), std::move(notes));
+        }
+        platform::files().closeAll();
+        return contents;
+    }
+    void Restore(const std::string& db, const std::string& notes) {
+        platform::files().closeAll();
+        Spit("NOTED.DB", db);
+        Spit("NOTED.NOT", notes);
+    }
+};
+
+// A save is run with the Nth write (or sync) failing, for every N until the save gets through.
+// A failure is reported with its code; a reader then finds every record as before or as after
+// with the notes that belong to it, never a record pointing at notes that are not there.
+TEST_F(FaultTest, EveryFailedWriteOrSyncLeavesWholeRecordsAndNotes) {
+    struct Scenario {
+        const char* name;
+        std::vector<std::string> before;
+        int32_t write;
+        std::string text;
+    };
+    const std::vector<Scenario> scenarios = {
+        {"new record with notes", {"AB"}, 2, "NEW TEXT"},
+        {"shrinking notes reuse their slot", {"HELLO WORLD", "X"}, 1, "HI"},
+        {"the last slot grows in place", {"X", "AB"}, 2, "ABCDEFGHIJ"},
+        {"growing notes move to a new slot", {"AB", "X"}, 1, "ABCDEF"},
+        {"notes cleared", {"AB"}, 1, ""},
+    };
+    struct Fault {
+        bool sync;
+        platform::faults::Kind kind;
+        bool sticky;
+        int code;
+    };
+    using platform::faults::Kind;
+    const std::vector<Fault> faults = {
+        {false, Kind::DiskFull, false, platform::kDiskFull},
+        {false, Kind::IoError, false, platform::kDeviceIoError},
+        {false, Kind::ShortWrite, false, platform::kDiskFull},
+        {true, Kind::DiskFull, false, platform::kDiskFull},
+        {true, Kind::IoError, false, platform::kDeviceIoError},
+        {false, Kind::DiskFull, true, platform::kDiskFull},
+        {false, Kind::IoError, true, platform::kDeviceIoError},
+        {true, Kind::IoError, true, platform::kDeviceIoError},
+    };
+    for (const Scenario& s : scenarios) {
+        platform::faults::Clear();
+        Restore("", "");
+        OpenNotesForm();
+        for (size_t i = 0; i < s.before.size(); ++i)
+            Write(static_cast<int32_t>(i + 1), "REC" + std::to_string(i + 1), s.before[i]);
+        const std::string db = Slurp("NOTED.DB"), notes = Slurp("NOTED.NOT");
+        const Contents before = Read();
+        const auto save = [&] {
+            OpenNotesForm();
+            if (s.write <= RecordCount(defs)) ReadRecord(s.write, texts, defs);
+            Write(s.write, "SAVED", s.text);
+        };
+        save();
+        const Contents after = Read();
+        ASSERT_NE(before, after);
+
+        for (const Fault& f : faults) {
+            int fired = 0;
+            for (int n = 1;; ++n) {
+                SCOPED_TRACE(std::string(s.name) + ", " + (f.sync ? "sync" : "write") + " " +
+                             std::to_string(n) + ", kind " + std::to_string(static_cast<int>(f.kind)) +
+                             (f.sticky ? ", sticky" : ""));
+                ASSERT_LT(n, 20) << "the save never got through";
+                Restore(db, notes);
+                if (f.sync) platform::faults::FailSync(n, f.kind, f.sticky);
+                else platform::faults::FailWrite(n, f.kind, f.sticky);
+                int code = 0;
+                try {
+                    save();
+                } catch (const platform::RuntimeError& e) {
+                    code = e.code();
+                }
+                const bool hit = platform::faults::Fired();
+                platform::faults::Clear();
+                if (!hit) {
+                    EXPECT_EQ(code, 0);
+                    EXPECT_EQ(Read(), after);
+                    break;
+                }
+                ++fired;
+                EXPECT_EQ(code, f.code);
+                if (f.sync && n == 1 && !s.text.empty()) {
+                    EXPECT_EQ(Slurp("NOTED.DB"), db) << "the notes are flushed before the record is written";
+                }
+                const Contents seen = Read();
+                if (!f.sticky) {
+                    EXPECT_TRUE(seen == before || seen == after);
+                    continue;
+                }
+                // A disk that keeps failing can stop the undo, but each record still reads as
+                // its old or new self, with its old or new notes.
+                ASSERT_TRUE(seen.size() == before.size() || seen.size() == after.size());
+                for (size_t k = 0; k < seen.size(); ++k) {
+                    const bool isOld = k < before.size() && seen[k].first == before[k].first;
+                    const bool isNew = k < after.size() && seen[k].first == after[k].first;
+                    EXPECT_TRUE(isOld || isNew) << "record " << k + 1;
+                    const bool oldNotes = k < before.size() && seen[k].second == before[k].second;
+                    const bool newNotes = k < after.size() && seen[k].second == after[k].second;
+                    EXPECT_TRUE(oldNotes || newNotes) << "record " << k + 1;
+                }
+            }
+            EXPECT_GT(fired, 0) << s.name;
+        }
+    }
+}
+
+// A disk that fills up in the middle of growing the last slot: the old notes stay readable.
+TEST_F(FaultTest, AFullDiskWhileASlotGrowsKeepsTheOldNotes) {
+    OpenNotesForm();
+    Write(1, "ONE", "X");
+    Write(2, "TWO", "AB");
+    ReadRecord(2, texts, defs);
+    platform::faults::FailWrite(1, platform::faults::Kind::ShortWrite, true);
+    try {
+        Write(2, "TWO", "0123456789");
+        ADD_FAILURE() << "save reported success";
+    } catch (const platform::RuntimeError& e) {
+        EXPECT_EQ(e.code(), platform::kDiskFull);
+    }
+    platform::faults::Clear();
+    const std::string rest(6, '\0');
+    EXPECT_EQ(Read(), (Contents{{"ONE   " + rest, "X"}, {"TWO   " + rest, "AB"}}));
 }
 
 }  // namespace
