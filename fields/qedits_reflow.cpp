@@ -1,13 +1,12 @@
 #include "fields/qedits_reflow.h"
 
+#include <span>
+
+#include "console/strings.h"
+
 namespace fields {
 
 namespace {
-
-void TrimRight(std::string& text) {
-    const size_t end = text.find_last_not_of(' ');
-    text.erase(end == std::string::npos ? 0 : end + 1);
-}
 
 // Index of the first character at or after `from` that is not a blank.
 size_t SkipBlanks(const std::string& text, size_t from) {
@@ -29,9 +28,7 @@ int FirstNonBlank(const std::string& text) {
 }
 
 int LineTable::lastNonEmpty() const {
-    for (int n = size(); n >= 1; --n)
-        if (!(*this)[n].empty()) return n;
-    return 0;
+    return lines_.empty() ? 0 : console::LastNonEmpty(std::span<const std::string>(lines_).subspan(1));
 }
 
 long LineTable::textSize() const {
@@ -84,8 +81,7 @@ void LineTable::push(int from, int margin) {
         }
         std::string tail = text.substr(tailStart);
         if (tail.empty()) {
-            text.erase(headEnd);
-            TrimRight(text);
+            text = console::RightTrimBlanks(text.substr(0, headEnd));
             return;
         }
         if (i == size()) {
@@ -104,8 +100,7 @@ void LineTable::push(int from, int margin) {
             return;
         }
         std::string& broken = (*this)[i];
-        broken.erase(headEnd);
-        TrimRight(broken);
+        broken = console::RightTrimBlanks(broken.substr(0, headEnd));
         if (cursorMoves) {
             line = i + 1;
             col -= static_cast<int>(tailStart);
