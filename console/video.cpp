@@ -20,9 +20,9 @@ platform::VideoMemory& Video() { return platform::machine().video; }
 void WriteRun(int64_t offset, std::string_view text, int attribute) {
     auto cells = Video().cells();
     const auto attr = static_cast<uint8_t>(attribute & 0xFF);
-    for (size_t i = 0; i < text.size(); ++i) {
+    const auto first = static_cast<size_t>(std::clamp<int64_t>(-offset, 0, static_cast<int64_t>(text.size())));
+    for (size_t i = first; i < text.size(); ++i) {
         const int64_t at = offset + static_cast<int64_t>(i);
-        if (at < 0) continue;
         if (at >= static_cast<int64_t>(cells.size())) break;
         platform::Cell& cell = cells[static_cast<size_t>(at)];
         const auto character = static_cast<uint8_t>(text[i]);
@@ -31,7 +31,7 @@ void WriteRun(int64_t offset, std::string_view text, int attribute) {
 }
 
 int64_t Offset(int row, int column) {
-    return (static_cast<int64_t>(row) - 1) * platform::VideoMemory::kColumns + (column - 1);
+    return (static_cast<int64_t>(row) - 1) * platform::VideoMemory::kColumns + (static_cast<int64_t>(column) - 1);
 }
 
 int64_t CursorOffset() {
@@ -39,8 +39,10 @@ int64_t CursorOffset() {
     return static_cast<int64_t>(cursor.row) * platform::VideoMemory::kColumns + cursor.column;
 }
 
-// Characters start..start + width - 1 of the text, blank where the text has none.
+// Characters start..start + width - 1 of the text, blank where the text has none. No row is
+// wider than the whole screen.
 std::string Slice(std::string_view text, int start, int width) {
+    width = std::min(width, static_cast<int>(Video().cells().size()));
     std::string out(static_cast<size_t>(std::max(width, 0)), ' ');
     for (int i = 0; i < width; ++i) {
         const int64_t at = static_cast<int64_t>(start) - 1 + i;
@@ -51,9 +53,9 @@ std::string Slice(std::string_view text, int start, int width) {
 
 int DisplayClass(int display) {
     if (display > 0) return display;
+    if (display < -11) return 0;
     static constexpr int kClassOfCode[] = {0, 1, 1, 2, 1, 3, 1, 3, 3, 3, 3, 3};
-    const int code = -display;
-    return code >= 1 && code <= 11 ? kClassOfCode[code] : 0;
+    return kClassOfCode[-display];
 }
 
 }  // namespace
@@ -61,6 +63,7 @@ int DisplayClass(int display) {
 int DetectMonitor() {
     detail::ModuleState& state = detail::State();
     const bool colour = platform::machine().backend().colour();
+    // A machine keeps its display; a code found for another one does not count.
     if (state.displayCode == 0 || state.detectedColour != colour) {
         state.displayCode = colour ? kColour : kMonochrome;
         state.detectedColour = colour;
@@ -76,7 +79,6 @@ void GetVideoState(int& mode, int& page, int& pageSize, int& rows, int& columns)
     page = 0;
     // The BIOS rounds the page up to whole 256-byte units (4096 for 80 × 25).
     pageSize = (rows * columns * 2 + 255) / 256 * 256;
-    if (rows == 25) pageSize = 4096;
 }
 
 void PrintAtCursor(const std::string& text, int attribute) {
@@ -90,11 +92,17 @@ void PrintAt(const std::string& text, int row, int column, int attribute) {
 }
 
 void PrintAtForDisplay(const std::string& text, int attribute, int display, int row, int column) {
-    const int displayClass = DisplayClass(display);
     // Only the adapter's own segment is shown: monochrome memory for class 1, colour for 2 and 3.
-    const bool shown = displayClass == 1   ? !detail::ColourDisplay()
-                       : displayClass == 2 || displayClass == 3 ? detail::ColourDisplay()
-                                                                 : false;
+    bool shown = false;
+    switch (DisplayClass(display)) {
+        case 1:
+            shown = !detail::ColourDisplay();
+            break;
+        case 2:
+        case 3:
+            shown = detail::ColourDisplay();
+            break;
+    }
     if (shown) WriteRun(Offset(row, column), text, attribute);
 }
 

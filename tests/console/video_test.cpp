@@ -71,6 +71,7 @@ TEST(TextWriting, LongTextRunsOnIntoTheNextRowAndStopsAtTheScreenEnd) {
     EXPECT_EQ(screen.chars(1, 1, 1), "w");
     PrintAt("q", -5000, -5000, 0x70);
     PrintAt("q", 30000, 1, 0x70);
+    PrintAt("q", -2147483647 - 1, -2147483647 - 1, 0x70);
 }
 
 TEST(TextWriting, PrintAtCursorLeavesThePointerAsItWas) {
@@ -96,7 +97,7 @@ TEST(TextWriting, PrintAtForDisplayWritesOnlyToTheShownSegment) {
         {true, -3, true},  {true, -7, true},  {true, 2, true},   {true, 3, true},  {true, -5, true},
         {true, -1, false}, {true, -2, false}, {true, 1, false},  {true, 0, false}, {true, 4, false},
         {true, -12, false}, {false, -1, true}, {false, 1, true}, {false, -6, true}, {false, -3, false},
-        {false, 3, false},
+        {false, 3, false}, {true, -2147483647 - 1, false},
     };
     for (const auto& c : cases) {
         Screen screen(c.colour);
@@ -123,6 +124,9 @@ TEST(TextWriting, PrintLinesSlicesAndPadsEachString) {
     EXPECT_EQ(screen.attr(3, 10), 0x17);
     PrintLinesOnPage(lines, 1, 1, 3, 0x17, 1);  // no other page is shown
     EXPECT_EQ(screen.chars(3, 10, 3), "fir");
+    PrintLines(lines, 1, -2147483647, 2147483647, 0x17);  // ends with the screen
+    EXPECT_EQ(screen.chars(25, 80, 1), " ");
+    EXPECT_EQ(screen.attr(25, 80), 0x17);
 }
 
 TEST(TextWriting, PrintFixedLinesReadsFixedLengthElements) {
