@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <random>
 
 namespace console {
 namespace {
@@ -78,6 +79,19 @@ TEST(Dates, DayFirstText) {
         EXPECT_EQ(DayFirstDateToDays(text), kInvalidDate) << text;
     }
     EXPECT_EQ(DaysToDayFirstDate(DateToDays("12-25-1990")), "25-12-1990");
+}
+
+// Any bytes at all give a day number a date field can hold, or the invalid result.
+TEST(Dates, ArbitraryTextNeverGivesAnOutOfRangeNumber) {
+    std::mt19937 random(1980);
+    const std::string alphabet = "0123456789/-. x\x1A\xFF";
+    for (int i = 0; i < 200000; ++i) {
+        std::string text(random() % 12, ' ');
+        for (char& c : text) c = (random() % 4 == 0) ? static_cast<char>(random()) : alphabet[random() % alphabet.size()];
+        for (const int days : {DateToDays(text), DayFirstDateToDays(text)}) {
+            ASSERT_TRUE(days == kInvalidDate || (days >= kFirstDay - 1 && days <= kLastDay)) << text << " " << days;
+        }
+    }
 }
 
 }  // namespace

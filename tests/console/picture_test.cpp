@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "console/strings.h"
 
 namespace console {
@@ -90,6 +92,18 @@ TEST(FormatPicture, InvalidPictureGivesPercentSigns) {
         {"##.#.#", "5", "%%%%%%"},
         {"#+#", "5", "%%%"},
     });
+}
+
+TEST(FormatPicture, AnyInputGivesATextAsLongAsThePicture) {
+    std::mt19937 random(437);
+    const std::string pictureChars = "+$*#,.#####X";
+    const std::string numberChars = " -+0123456789.DdEe";
+    for (int i = 0; i < 100000; ++i) {
+        std::string picture(random() % 16, ' '), number(random() % 24, ' ');
+        for (char& c : picture) c = pictureChars[random() % pictureChars.size()];
+        for (char& c : number) c = numberChars[random() % numberChars.size()];
+        ASSERT_EQ(FormatPicture(picture, number).size(), picture.size()) << picture << " " << number;
+    }
 }
 
 }  // namespace
