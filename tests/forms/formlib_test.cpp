@@ -1,0 +1,108 @@
+#include "forms/formlib.h"
+
+#include "tests/forms/library_fixture.h"
+
+namespace forms {
+namespace {
+
+using testing::TestForm;
+
+const TestForm kInvterm{.name = "INVTERM", .top = 1, .left = 1, .bottom = 3, .right = 40,
+                        .fields = "MARK Text 2 1 - - -1 - - - - -\n"
+                                  "CODE UpperText 2 3 - - - - - - - -\n"
+                                  "QTY Integer 2 5-8 - - - - - - - -\n"
+                                  "TOTAL Double 3 5-12 - 2 - - - - - -\n",
+                        .texts = "help\nCODE = One letter\nformulas\nTOTAL = QTY*2\n"};
+
+class FieldLibraryTest : public testing::LibraryTest {
+protected:
+    // Sizes the tables as the application's form loading does, then loads.
+    int load(const std::string& form) {
+        const int count = CountFormFields("TALY15", form);
+        defs.assign(static_cast<size_t>(count) + 1, FieldDef{});
+        texts.assign(static_cast<size_t>(count) + 1, FieldText{});
+        int error = 99;
+        LoadFormFields("TALY15", form, 0, defs, texts, error);
+        return error;
+    }
+    FieldDefTable defs;
+    FieldTextTable texts;
+};
+
+TEST_F(FieldLibraryTest, LoadsFieldsTextsAndRecordPositions) {
+    Build({kInvterm});
+    ASSERT_EQ(load("INVTERM"), 0);
+    ASSERT_EQ(defs.size(), 5u);
+    EXPECT_EQ(defs[0].fieldCount(), 4);
+    EXPECT_EQ(defs[0].recordLength(), 1 + 1 + 2 + 8);
+    EXPECT_EQ(defs[3].name(), "QTY     ");
+    EXPECT_EQ(defs[3].recordPos(), 3);
+    EXPECT_EQ(defs[4].recordPos(), 5);
+    EXPECT_EQ(defs[4].decimals(), 2);
+    EXPECT_EQ(texts[2].help, "One letter");
+    EXPECT_EQ(texts[1].help, "");
+    EXPECT_EQ(texts[4].formula, "QTY*2");
+}
+
+TEST_F(FieldLibraryTest, KeyKeepsTheCallersCaseAndIsCutToEight) {
+    Build({kInvterm, {.name = "STATUSCH", .fields = "A Text 1 1 - - - - - - - -\n"}});
+    EXPECT_EQ(CountFormFields("TALY15", "INVTERM"), 4);
+    EXPECT_EQ(CountFormFields("TALY15.QSL", "INVTERM"), 4);
+    EXPECT_EQ(CountFormFields("TALY15", "invterm"), 0);
+    EXPECT_EQ(load("invterm"), 1);
+    EXPECT_EQ(defs.size(), 1u);
+    EXPECT_EQ(load("STATUSCHANGE"), 0);
+    EXPECT_EQ(defs[1].name(), "A       ");
+    EXPECT_EQ(load("INVTERM "), 0);  // blank padded, so a trailing blank is no difference
+    EXPECT_EQ(CountFormFields("NOSUCH", "INVTERM"), 0);
+    int error = 0;
+    LoadFormFields("NOSUCH", "INVTERM", 0, defs, texts, error);
+    EXPECT_EQ(error, -1);
+}
+
+TEST_F(FieldLibraryTest, FieldLibraryNameReplacesWhatFollowsTheFirstDot) {
+    EXPECT_EQ(FieldLibraryName("TALY15"), "TALY15.QFL");
+    EXPECT_EQ(FieldLibraryName("TALY15.QSL"), "TALY15.QFL");
+    EXPECT_EQ(FieldLibraryName("A.B.C"), "A.QFL");
+}
+
+TEST_F(FieldLibraryTest, TheLastLookupIsRememberedSoTheDirectoryIsSearchedOnce) {
+    Build({kInvterm});
+    ASSERT_EQ(load("INVTERM"), 0);
+    // With the directory entry's name spoilt, only a remembered lookup still finds the block.
+    std::string bytes = Read("TALY15.QFL");
+    bytes[0] = 'X';
+    Write("TALY15.QFL", bytes);
+    EXPECT_EQ(load("INVTERM"), 0);
+    EXPECT_EQ(texts[2].help, "One letter");
+    ForgetFieldLibraryLookup();
+    EXPECT_EQ(load("INVTERM"), 1);
+}
+
+TEST_F(FieldLibraryTest, TheLastFormsSectionsRunToTheFileEndAndFormsWithoutSectionsLoadEmpty) {
+    // APLAIN sorts first: its block is followed by INVTERM's, which runs to the file end.
+    Build({{.name = "APLAIN", .fields = "A Text 1 1 - - - - - - - -\n"}, kInvterm});
+    ASSERT_EQ(load("APLAIN"), 0);
+    EXPECT_EQ(texts[1].help, "");
+    EXPECT_EQ(texts[1].formula, "");
+    ASSERT_EQ(load("INVTERM"), 0);
+    EXPECT_EQ(texts[4].formula, "QTY*2");
+}
+
+TEST_F(FieldLibraryTest, AStackedFormContinuesTheRecord) {
+    Build({kInvterm, {.name = "PAGE2", .fields = "B Text 1 1 - - - - - - - -\n"}});
+    ASSERT_EQ(load("INVTERM"), 0);
+    const int second = static_cast<int>(defs.size());
+    defs.resize(defs.size() + 2);
+    texts.resize(texts.size() + 2);
+    int error = 99;
+    LoadFormFields("TALY15", "PAGE2", second, defs, texts, error);
+    ASSERT_EQ(error, 0);
+    EXPECT_TRUE(defs[static_cast<size_t>(second)].isHeader());
+    EXPECT_EQ(defs[static_cast<size_t>(second) + 1].recordPos(), 13);
+    EXPECT_EQ(defs[0].recordLength(), 13);
+    EXPECT_EQ(LastFieldIndex(defs), second + 1);
+}
+
+}  // namespace
+}  // namespace forms
