@@ -123,6 +123,10 @@ TEST(Evaluate, Table) {
         {"ARCCOSH0.5", kFail, true},
         {"ARCTANH1", kFail, true},
         {"COT0", kFail, true},
+        {"CSCH0", kFail, true},
+        {"ARCSEC0.5", kFail, true},
+        {"ARCSECH-0.5", kFail, true},
+        {"ARCCOTH0.5", kFail, true},
         {"(-8)^(1/3)", kFail, true},
         {"0^-1", kFail, true},
         // Beyond 32 bits for the integer and logical operators.

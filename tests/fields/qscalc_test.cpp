@@ -246,5 +246,15 @@ TEST_F(Form, CyclesEnd) {
     EXPECT_EQ(forms::GetInt16(Bytes(3)), 16);  // its old 11 plus the new B
 }
 
+TEST_F(Form, MissingFieldsAndAShortRecordBufferAreNeverReadOutside) {
+    Build({{{"A", FieldType::Integer}, {"B", FieldType::Double, 8, "A+1"}, {"C", FieldType::Text, 8, "A B"}}});
+    texts[2].formula += "+F 99 +F 0 +F -3 +F ";
+    texts[3].formula += " \"unclosed F 7";
+    forms::RecordBuffer(texts).resize(5);  // B's bytes run past the end
+    Enter(1, "4");
+    EXPECT_EQ(forms::RecordBuffer(texts).size(), 5u);
+    EXPECT_EQ(forms::GetInt16(Bytes(1)), 4);
+}
+
 }  // namespace
 }  // namespace fields
