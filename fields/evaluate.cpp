@@ -22,14 +22,14 @@ struct EvaluationError {};
 // Parentheses nested deeper than this are refused rather than recursed into.
 constexpr int kMaxNesting = 200;
 
-// Close to pi/2; the inverse circular functions use it for their branch offsets.
+// The single-precision pi/2 of ARCCOS, ARCSEC and ARCCSC, kept so that their values stay
+// those that stored records were calculated with.
 constexpr double kHalfPi = 1.57079637050629;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsExponentLetter(char c) { return c == 'D' || c == 'E'; }
 bool IsSign(char c) { return c == '+' || c == '-'; }
-// Where a mantissa can end: an exponent letter or a sign right of such a character belongs
-// to the number, anywhere else it does not.
+// An exponent letter right of a digit or point belongs to the number; a sign there is an operator.
 bool EndsMantissa(char c) { return IsDigit(c) || c == '.'; }
 
 double Checked(double value) {
