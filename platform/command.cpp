@@ -1,6 +1,7 @@
 #include "platform/command.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,6 +36,23 @@ std::vector<char*> Pointers(std::vector<std::string>& argv) {
     return out;
 }
 
+// Children start with default signal handling and nothing blocked, whatever this program ignores
+// (the terminal back end ignores Ctrl+C while a child runs; the printer ignores broken pipes).
+struct SpawnAttributes {
+    posix_spawnattr_t attr;
+    SpawnAttributes() {
+        posix_spawnattr_init(&attr);
+        sigset_t defaults, none;
+        sigemptyset(&defaults);
+        for (const int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTERM, SIGHUP}) sigaddset(&defaults, sig);
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&attr, &defaults);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&attr); }
+};
+
 int ExitCode(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -53,7 +71,8 @@ CommandResult Run(std::vector<std::string> argv) {
     }
     pid_t pid = -1;
     const std::vector<char*> args = Pointers(argv);
-    const int error = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, args.data(), environ);
+    SpawnAttributes attributes;
+    const int error = ::posix_spawn(&pid, path.c_str(), nullptr, &attributes.attr, args.data(), environ);
     if (error == 0) {
         result.started = true;
         result.exitCode = WaitForProgram(pid);
@@ -144,7 +163,8 @@ int StartPipedProgram(const std::vector<std::string>& argv, int& pid) {
     std::vector<std::string> words = argv;
     const std::vector<char*> args = Pointers(words);
     pid_t child = -1;
-    const int error = ::posix_spawn(&child, path.c_str(), &actions, nullptr, args.data(), environ);
+    SpawnAttributes attributes;
+    const int error = ::posix_spawn(&child, path.c_str(), &actions, &attributes.attr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[0]);
     if (error != 0) {

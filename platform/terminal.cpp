@@ -1,0 +1,318 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/terminfo.h"
+
+namespace platform {
+namespace {
+
+// What the signal handlers need; plain data, written before the handlers are installed.
+int gIn = -1, gOut = -1;
+termios gSaved{}, gRaw{};
+const char* gEnter = "";
+const char* gLeave = "";
+volatile sig_atomic_t gEntered = 0;  // the terminal is in our modes now
+volatile sig_atomic_t gWanted = 0;   // the program holds the terminal (not given to a child)
+volatile sig_atomic_t gResized = 0, gRepaint = 0;
+int gWake[2] = {-1, -1};
+
+constexpr const char* kEnterKeys = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+constexpr const char* kEnterMouse =
+    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1000;1001;1002;1006s\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr const char* kLeaveKeys = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+constexpr const char* kLeaveMouse =
+    "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?1000;1001;1002;1006r\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void WriteAll(int fd, const char* bytes, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+void Wake() {
+    if (gWake[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(gWake[1], &byte, 1);
+    }
+}
+
+// Async-signal-safe: write(2) and tcsetattr(3) only.
+void RestoreTerminal() {
+    if (!gEntered) return;
+    gEntered = 0;
+    WriteAll(gOut, gLeave, std::strlen(gLeave));
+    ::tcsetattr(gIn, TCSADRAIN, &gSaved);
+}
+
+void TakeTerminal() {
+    if (gEntered) return;
+    ::tcsetattr(gIn, TCSADRAIN, &gRaw);
+    WriteAll(gOut, gEnter, std::strlen(gEnter));
+    gEntered = 1;
+}
+
+void OnFatal(int sig) {
+    const int saved = errno;
+    RestoreTerminal();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+    errno = saved;
+}
+
+void OnStop(int) {
+    const int saved = errno;
+    RestoreTerminal();
+    ::signal(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(SIGTSTP);  // stopped here until continued
+    struct sigaction action {};
+    action.sa_handler = OnStop;
+    ::sigaction(SIGTSTP, &action, nullptr);
+    errno = saved;
+}
+
+void OnContinue(int) {
+    const int saved = errno;
+    if (gWanted) {
+        TakeTerminal();
+        gRepaint = 1;
+        Wake();
+    }
+    errno = saved;
+}
+
+void OnResize(int) {
+    const int saved = errno;
+    gResized = 1;
+    Wake();
+    errno = saved;
+}
+
+void Install(int sig, void (*handler)(int), int flags = 0) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(sig, &action, nullptr);
+}
+
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+}  // namespace
+
+TerminalBackend::TerminalBackend(int inFd, int outFd) : in_(inFd), out_(outFd), writer_(false) {
+    if (gIn >= 0) throw std::runtime_error("the terminal is already in use");
+    if (!::isatty(in_) || !::isatty(out_)) throw std::runtime_error("standard input and output must be a terminal");
+    if (::tcgetattr(in_, &gSaved) != 0) throw std::runtime_error("cannot read the terminal's settings");
+    const terminfo::Description description = terminfo::Describe(out_);
+    const char* noColor = std::getenv("NO_COLOR");
+    colour_ = description.colours >= 8 && !(noColor && *noColor);
+    mouse_ = description.mouse;
+    writer_ = ScreenWriter(colour_);
+
+    gRaw = gSaved;
+    gRaw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
+    gRaw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    gRaw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);  // ISIG stays: Ctrl+C, Ctrl+Z
+    gRaw.c_cflag |= CS8;
+    gRaw.c_cc[VMIN] = 0;
+    gRaw.c_cc[VTIME] = 0;
+    gIn = in_;
+    gOut = out_;
+    gEnter = mouse_ ? kEnterMouse : kEnterKeys;
+    gLeave = mouse_ ? kLeaveMouse : kLeaveKeys;
+    if (::pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) gWake[0] = gWake[1] = -1;
+
+    for (const int sig : kFatalSignals) Install(sig, OnFatal, SA_RESETHAND);
+    Install(SIGTSTP, OnStop);
+    Install(SIGCONT, OnContinue, SA_RESTART);
+    Install(SIGWINCH, OnResize, SA_RESTART);
+    static const bool registered = std::atexit(RestoreTerminal) == 0;  // an exit() that skips this destructor
+    (void)registered;
+    enter();
+    updateSize();
+}
+
+TerminalBackend::~TerminalBackend() {
+    leave();
+    for (const int sig : kFatalSignals) ::signal(sig, SIG_DFL);
+    for (const int sig : {SIGTSTP, SIGCONT, SIGWINCH}) ::signal(sig, SIG_DFL);
+    for (int& fd : gWake) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    gIn = gOut = -1;
+}
+
+void TerminalBackend::enter() {
+    gWanted = 1;
+    TakeTerminal();
+    active_ = true;
+    writer_.invalidate();
+}
+
+void TerminalBackend::leave() {
+    gWanted = 0;
+    RestoreTerminal();
+    active_ = false;
+}
+
+void TerminalBackend::write(const std::string& bytes) {
+    WriteAll(out_, bytes.data(), bytes.size());
+    bytesWritten_ += static_cast<int64_t>(bytes.size());
+}
+
+void TerminalBackend::updateSize() {
+    winsize size {};
+    if (::ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows_ = size.ws_row;
+        columns_ = size.ws_col;
+    }
+}
+
+void TerminalBackend::presentNow(const Machine& machine) {
+    framePending_ = false;
+    const std::string bytes = writer_.render(BuildFrame(machine), rows_, columns_);
+    if (bytes.empty()) return;
+    write(bytes);
+    nextFrameAt_ = NowMs() + kFrameMs;
+}
+
+void TerminalBackend::present(const Machine& machine) {
+    shown_ = &machine;
+    if (!active_) return;
+    if (NowMs() < nextFrameAt_) {
+        framePending_ = true;  // sent by the pump once the frame time has come
+        return;
+    }
+    presentNow(machine);
+}
+
+void TerminalBackend::deliver(Machine& machine, const std::vector<InputEvent>& events) {
+    for (const InputEvent& e : events) {
+        if (e.kind == InputEvent::Kind::Key) {
+            if (!machine.keyboard.push(e.key)) bell();  // the BIOS beeps at a full buffer
+            if (e.alt) machine.keyboard.altDown = true;
+            continue;
+        }
+        if (!mouse_) continue;
+        MouseDriver& mouse = machine.mouse;
+        if (e.button < 0) {
+            mouse.feedMotion(e.row, e.column);
+        } else if (e.button == InputEvent::kAllButtons) {
+            const int held = mouse.state().buttons;
+            mouse.feedMotion(e.row, e.column);
+            for (int b = 0; b < 3; ++b)
+                if (held & (1 << b)) mouse.feedButton(b, false, e.row, e.column);
+        } else {
+            mouse.feedButton(e.button, e.pressed, e.row, e.column);
+        }
+    }
+}
+
+bool TerminalBackend::readInput(Machine& machine) {
+    std::vector<InputEvent> events;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(in_, buffer, sizeof buffer);
+        if (n > 0) {
+            parser_.feed(std::string_view(buffer, static_cast<size_t>(n)), NowMs(), events);
+            if (static_cast<size_t>(n) == sizeof buffer) continue;
+            break;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) ::raise(SIGHUP);  // the terminal is gone
+        break;
+    }
+    parser_.expire(NowMs(), events);
+    deliver(machine, events);
+    return !events.empty();
+}
+
+bool TerminalBackend::pumpInput(Machine& machine, int timeoutMs) {
+    shown_ = &machine;
+    const int64_t end = NowMs() + std::max(timeoutMs, 0);
+    for (;;) {
+        if (gWake[0] >= 0) {
+            char drain[64];
+            while (::read(gWake[0], drain, sizeof drain) > 0) {
+            }
+        }
+        if (gResized) {
+            gResized = 0;
+            updateSize();
+            writer_.invalidate();
+            framePending_ = true;
+        }
+        if (gRepaint) {
+            gRepaint = 0;
+            writer_.invalidate();
+            framePending_ = true;
+        }
+        if (!active_) return false;
+        if (readInput(machine)) return true;
+        const int64_t now = NowMs();
+        if (framePending_ && now >= nextFrameAt_) presentNow(machine);
+        if (now >= end) return false;
+        int64_t wait = end - now;
+        if (parser_.waiting()) wait = std::min(wait, std::max<int64_t>(parser_.deadline() - now, 0));
+        if (framePending_) wait = std::min(wait, std::max<int64_t>(nextFrameAt_ - now, 0));
+        pollfd fds[2] = {{in_, POLLIN, 0}, {gWake[0], POLLIN, 0}};
+        ::poll(fds, gWake[0] >= 0 ? 2 : 1, static_cast<int>(wait));
+    }
+}
+
+void TerminalBackend::sleep(Machine& machine, int milliseconds) {
+    present(machine);
+    const int64_t end = NowMs() + std::max(milliseconds, 0);
+    for (int64_t now = NowMs(); now < end; now = NowMs()) pumpInput(machine, static_cast<int>(end - now));
+}
+
+void TerminalBackend::bell() {
+    if (active_) write("\a");
+}
+
+void TerminalBackend::suspend() {
+    if (framePending_ && shown_) presentNow(*shown_);
+    leave();
+    // The child shares the terminal: its Ctrl+C is its own, as with the system() call.
+    ::signal(SIGINT, SIG_IGN);
+    ::signal(SIGQUIT, SIG_IGN);
+}
+
+void TerminalBackend::resume(Machine& machine) {
+    Install(SIGINT, OnFatal, SA_RESETHAND);
+    Install(SIGQUIT, OnFatal, SA_RESETHAND);
+    enter();
+    updateSize();
+    const int delay = parser_.altDelay();
+    parser_ = InputParser{};  // half a sequence from the child's time is not ours
+    parser_.setAltDelay(delay);
+    presentNow(machine);
+}
+
+}  // namespace platform

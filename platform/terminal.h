@@ -1,0 +1,58 @@
+#pragma once
+// The terminal back end: video memory shown on a real terminal, its keys and mouse reports fed
+// into the keyboard buffer and the mouse driver.
+#include <cstdint>
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/terminput.h"
+#include "platform/termoutput.h"
+
+namespace platform {
+
+class TerminalBackend : public Backend {
+public:
+    static constexpr int kFrameMs = 16;  // at most about 60 frames a second
+
+    // Takes over the terminal on the descriptors (raw input, the alternate screen, mouse
+    // reports) until destroyed. Throws std::runtime_error when they are not a terminal.
+    explicit TerminalBackend(int inFd = 0, int outFd = 1);
+    ~TerminalBackend() override;
+    TerminalBackend(const TerminalBackend&) = delete;
+    TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+    bool colour() const override { return colour_; }
+    bool mouseAvailable() const override { return mouse_; }
+    bool pumpInput(Machine& machine, int timeoutMs) override;
+    void present(const Machine& machine) override;
+    void sleep(Machine& machine, int milliseconds) override;
+    void bell() override;
+    void suspend() override;
+    void resume(Machine& machine) override;
+
+    void setAltDelay(int milliseconds) { parser_.setAltDelay(milliseconds); }
+    int64_t bytesWritten() const { return bytesWritten_; }
+
+private:
+    void enter();
+    void leave();
+    void write(const std::string& bytes);
+    void updateSize();
+    void presentNow(const Machine& machine);
+    bool readInput(Machine& machine);
+    void deliver(Machine& machine, const std::vector<InputEvent>& events);
+
+    int in_, out_;
+    bool colour_ = false;
+    bool mouse_ = false;
+    bool active_ = false;
+    int rows_ = 25, columns_ = 80;
+    InputParser parser_;
+    ScreenWriter writer_;
+    const Machine* shown_ = nullptr;  // the machine last presented, for a frame put off
+    bool framePending_ = false;
+    int64_t nextFrameAt_ = 0;
+    int64_t bytesWritten_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,142 @@
+#include "platform/termoutput.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+#include "platform/machine.h"
+
+namespace platform {
+namespace {
+
+// BIOS colour numbers have blue in bit 0 and red in bit 2; ANSI the other way round.
+int Ansi(int bios) { return ((bios & 1) << 2) | (bios & 2) | ((bios & 4) >> 2); }
+
+int CursorShape(const TextCursor& cursor) {
+    // A cursor of a few lines at the bottom of the cell is an underline; anything taller a block.
+    return (cursor.endLine - cursor.startLine >= 3 || cursor.startLine <= 2) ? 1 : 3;
+}
+
+}  // namespace
+
+Frame BuildFrame(const Machine& machine) {
+    Frame frame;
+    frame.rows = machine.video.rows();
+    frame.cells.assign(machine.video.cells().begin(), machine.video.cells().end());
+    frame.cursor = machine.video.cursor;
+    const MouseDriver& mouse = machine.mouse;
+    if (mouse.pointerVisible() && machine.video.contains(mouse.row(), mouse.column())) {
+        Cell& cell = frame.cells[static_cast<size_t>(mouse.row()) * VideoMemory::kColumns + mouse.column()];
+        cell = mouse.pointerCell(cell);
+    }
+    return frame;
+}
+
+bool ScreenWriter::Visible(uint8_t attribute, bool colour) {
+    if (colour) return true;
+    // The monochrome adapter shows nothing for black on black, in any intensity or blink.
+    return (attribute & 0x07) != 0 || (attribute & 0x70) == 0x70;
+}
+
+std::string ScreenWriter::Rendition(uint8_t attribute, bool colour) {
+    std::string sgr = "\x1b[0";
+    const int fg = attribute & 0x07, bg = (attribute >> 4) & 0x07;
+    if (colour) {
+        sgr += ';' + std::to_string(((attribute & 0x08) ? 90 : 30) + Ansi(fg));
+        sgr += ';' + std::to_string(40 + Ansi(bg));
+    } else {
+        if (attribute & 0x08) sgr += ";1";
+        if (bg == 7 && fg == 0) sgr += ";7";
+        else if (fg == 1) sgr += ";4";
+    }
+    if (attribute & 0x80) sgr += ";5";
+    return sgr + 'm';
+}
+
+void ScreenWriter::moveTo(std::string& out, int row, int column) {
+    if (row == row_ && column == column_) return;
+    out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+    row_ = row;
+    column_ = column;
+}
+
+void ScreenWriter::renderNotice(std::string& out, const Frame& frame, int terminalRows, int terminalColumns) {
+    const std::string text = "Please enlarge the terminal to " + std::to_string(VideoMemory::kColumns) + " x " +
+                             std::to_string(frame.rows) + " (now " + std::to_string(terminalColumns) + " x " +
+                             std::to_string(terminalRows) + ")";
+    out += Rendition(0x07, colour_) + "\x1b[2J";
+    attribute_ = 0x07;
+    row_ = column_ = -1;
+    moveTo(out, std::max(0, terminalRows / 2), 0);
+    out += text.substr(0, static_cast<size_t>(std::max(terminalColumns - 1, 0)));
+    column_ = -1;
+    noticeShown_ = true;
+    valid_ = false;
+}
+
+std::string ScreenWriter::render(const Frame& frame, int terminalRows, int terminalColumns) {
+    std::string out;
+    const bool fits = terminalRows >= frame.rows && terminalColumns >= VideoMemory::kColumns;
+    if (!fits) {
+        if (!noticeShown_ || valid_ || terminalRows != shownRows_) {
+            if (cursorShown_) out += "\x1b[?25l";
+            cursorShown_ = false;
+            renderNotice(out, frame, terminalRows, terminalColumns);
+            shownRows_ = terminalRows;
+        }
+        return out;
+    }
+    const bool full = !valid_ || frame.rows != shownRows_ || shown_.size() != frame.cells.size();
+    if (full) {
+        out += Rendition(0x07, colour_) + "\x1b[2J";  // the clear paints in that background
+        attribute_ = 0x07;
+        row_ = column_ = -1;
+        shown_.assign(frame.cells.size(), 0);
+    }
+    bool hidden = false;
+    for (int row = 0; row < frame.rows; ++row) {
+        for (int column = 0; column < VideoMemory::kColumns; ++column) {
+            const size_t at = static_cast<size_t>(row) * VideoMemory::kColumns + column;
+            const Cell cell = frame.cells[at];
+            if (!full && cell == shown_[at]) continue;
+            if (full && CellChar(cell) == ' ' && CellAttr(cell) == 0x07) continue;  // the clear made it
+            if (!hidden && cursorShown_) {
+                out += "\x1b[?25l";  // no cursor flying over the update
+                cursorShown_ = false;
+            }
+            hidden = true;
+            moveTo(out, row, column);
+            const uint8_t attribute = CellAttr(cell);
+            if (attribute != attribute_) {
+                out += Rendition(attribute, colour_);
+                attribute_ = attribute;
+            }
+            AppendUtf8(out, Visible(attribute, colour_) ? Cp437ToUnicode(CellChar(cell)) : U' ');
+            // Auto-wrap is off; the cursor stays on the last column there.
+            column_ = column + 1 < VideoMemory::kColumns ? column + 1 : -1;
+        }
+    }
+    shown_ = frame.cells;
+    shownRows_ = frame.rows;
+    valid_ = true;
+    noticeShown_ = false;
+
+    const TextCursor& cursor = frame.cursor;
+    const bool wantCursor = cursor.visible && cursor.row >= 0 && cursor.row < frame.rows && cursor.column >= 0 &&
+                            cursor.column < VideoMemory::kColumns;
+    if (wantCursor) {
+        moveTo(out, cursor.row, cursor.column);
+        const int shape = CursorShape(cursor);
+        if (shape != cursorShape_) {
+            out += "\x1b[" + std::to_string(shape) + " q";
+            cursorShape_ = shape;
+        }
+        if (!cursorShown_) out += "\x1b[?25h";
+        cursorShown_ = true;
+    } else if (cursorShown_) {
+        out += "\x1b[?25l";
+        cursorShown_ = false;
+    }
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,162 @@
+// The terminal back end on a pseudo-terminal: bytes typed on one side reach the machine, frames
+// come out on the other.
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+class Pty {
+public:
+    Pty() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) throw std::runtime_error("no pty");
+        slave_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
+        if (slave_ < 0) throw std::runtime_error("no pty slave");
+        resize(25, 80);
+    }
+    ~Pty() {
+        ::close(slave_);
+        ::close(master_);
+    }
+    int slave() const { return slave_; }
+    void resize(int rows, int columns) {
+        winsize size{};
+        size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_col = static_cast<unsigned short>(columns);
+        ::ioctl(master_, TIOCSWINSZ, &size);
+    }
+    void type(const std::string& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+    // What the program sent, until nothing more comes for a while.
+    std::string output() {
+        std::string out;
+        char buffer[8192];
+        pollfd fd{master_, POLLIN, 0};
+        while (::poll(&fd, 1, 50) > 0) {
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            out.append(buffer, static_cast<size_t>(n));
+        }
+        return out;
+    }
+
+private:
+    int master_ = -1, slave_ = -1;
+};
+
+class TerminalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TERM", "xterm-256color", 1);
+        unsetenv("NO_COLOR");
+    }
+    // Pumps until the keyboard holds n keys or a second has passed.
+    static void PumpUntilKeys(Machine& m, int n) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (m.keyboard.size() < n && std::chrono::steady_clock::now() < end) m.backend().pumpInput(m, 20);
+    }
+    Pty pty_;
+    SystemClock clock_;
+};
+
+TEST_F(TerminalTest, KeysAndMouseReachTheMachine) {
+    TerminalBackend terminal(pty_.slave(), pty_.slave());
+    EXPECT_TRUE(terminal.colour());
+    EXPECT_TRUE(terminal.mouseAvailable());
+    MachineScope scope(terminal, clock_);
+    Machine& m = scope.get();
+    m.mouse.reset(25);
+    pty_.output();
+    pty_.type("\x1b[1;5Hq\x1b[<0;10;5M\x1b[<0;10;5m\x1b" "f");
+    PumpUntilKeys(m, 3);
+    ASSERT_EQ(m.keyboard.size(), 3);
+    EXPECT_EQ(*m.keyboard.read(), ExtendedKey(scan::kCtrlHome));
+    EXPECT_EQ(*m.keyboard.read(), CharKey('q'));
+    EXPECT_EQ(*m.keyboard.read(), ExtendedKey(33));
+    EXPECT_TRUE(m.keyboard.altDown);
+    const auto left = m.mouse.presses(0);
+    EXPECT_EQ(left.count, 1);
+    EXPECT_EQ(left.x, 9 * 8);
+    EXPECT_EQ(left.y, 4 * 8);
+    EXPECT_EQ(m.mouse.state().buttons, 0);
+}
+
+TEST_F(TerminalTest, FramesResizeAndTheTerminalGivenBack) {
+    termios before{};
+    tcgetattr(pty_.slave(), &before);
+    {
+        TerminalBackend terminal(pty_.slave(), pty_.slave());
+        MachineScope scope(terminal, clock_);
+        Machine& m = scope.get();
+        termios raw{};
+        tcgetattr(pty_.slave(), &raw);
+        EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
+        const std::string entered = pty_.output();
+        EXPECT_NE(entered.find("\x1b[?1049h"), std::string::npos);
+        EXPECT_NE(entered.find("\x1b[?1006h"), std::string::npos);
+
+        m.video.at(0, 0) = MakeCell('V', 0x1F);
+        m.pollInput();  // nothing waiting: the screen is presented
+        EXPECT_NE(pty_.output().find("V"), std::string::npos);
+
+        pty_.resize(20, 60);
+        ::raise(SIGWINCH);
+        m.backend().pumpInput(m, 50);
+        EXPECT_NE(pty_.output().find("Please enlarge"), std::string::npos);
+        pty_.resize(25, 80);
+        ::raise(SIGWINCH);
+        m.backend().pumpInput(m, 50);
+        const std::string repaint = pty_.output();
+        EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos);
+        EXPECT_NE(repaint.find("V"), std::string::npos);
+
+        m.backend().suspend();
+        termios given{};
+        tcgetattr(pty_.slave(), &given);
+        EXPECT_NE(given.c_lflag & ICANON, 0u);
+        EXPECT_NE(pty_.output().find("\x1b[?1049l"), std::string::npos);
+        m.backend().resume(m);
+        EXPECT_NE(pty_.output().find("V"), std::string::npos);  // repainted whole
+    }
+    termios after{};
+    tcgetattr(pty_.slave(), &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_NE(pty_.output().find("\x1b[?1000l"), std::string::npos);
+}
+
+TEST_F(TerminalTest, MonochromeWithoutColoursOrWithNoColor) {
+    {
+        setenv("NO_COLOR", "1", 1);
+        TerminalBackend terminal(pty_.slave(), pty_.slave());
+        EXPECT_FALSE(terminal.colour());
+    }
+    unsetenv("NO_COLOR");
+    setenv("TERM", "vt100", 1);
+    TerminalBackend terminal(pty_.slave(), pty_.slave());
+    EXPECT_FALSE(terminal.colour());
+    EXPECT_FALSE(terminal.mouseAvailable());
+    EXPECT_THROW(TerminalBackend second(pty_.slave(), pty_.slave()), std::runtime_error);
+}
+
+TEST(Terminal, RefusesWhatIsNotATerminal) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    EXPECT_THROW(TerminalBackend terminal(fds[0], fds[1]), std::runtime_error);
+    close(fds[0]);
+    close(fds[1]);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,96 @@
+#include "platform/termoutput.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/headless.h"
+
+namespace platform {
+namespace {
+
+Frame Blank(int rows = 25) {
+    Frame frame;
+    frame.rows = rows;
+    frame.cells.assign(static_cast<size_t>(rows) * 80, VideoMemory::kBlank);
+    frame.cursor.visible = false;
+    return frame;
+}
+
+TEST(ScreenWriter, SendsOnlyWhatChanged) {
+    ScreenWriter writer(true);
+    Frame frame = Blank();
+    const std::string first = writer.render(frame, 25, 80);
+    EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(writer.render(frame, 25, 80), "");  // nothing changed, nothing sent
+
+    frame.cells[80 * 2 + 4] = MakeCell('A', 0x1E);
+    frame.cells[80 * 2 + 5] = MakeCell(1, 0x1E);
+    EXPECT_EQ(writer.render(frame, 25, 80), "\x1b[3;5H\x1b[0;93;44mA\xe2\x98\xba");
+    // The cursor is put where the program has it, and only then shown.
+    frame.cursor = TextCursor{10, 0, 6, 7, true};
+    EXPECT_EQ(writer.render(frame, 25, 80), "\x1b[11;1H\x1b[3 q\x1b[?25h");
+    frame.cursor.startLine = 0;
+    EXPECT_EQ(writer.render(frame, 25, 80), "\x1b[1 q");  // a block cursor
+
+    writer.invalidate();
+    EXPECT_NE(writer.render(frame, 25, 80).find("\x1b[2J"), std::string::npos);
+}
+
+TEST(ScreenWriter, Renditions) {
+    struct Case {
+        uint8_t attribute;
+        bool colour;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {0x07, true, "\x1b[0;37;40m"},     {0x1F, true, "\x1b[0;97;44m"},  // blue is BIOS 1, ANSI 4
+        {0x4E, true, "\x1b[0;93;41m"},     {0x30, true, "\x1b[0;30;46m"},
+        {0x34, true, "\x1b[0;31;46m"},     {0x8F, true, "\x1b[0;97;40;5m"},
+        {0x70, false, "\x1b[0;7m"},        {0x0F, false, "\x1b[0;1m"},
+        {0x01, false, "\x1b[0;4m"},        {0xF0, false, "\x1b[0;7;5m"},
+        {0x07, false, "\x1b[0m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        EXPECT_EQ(ScreenWriter::Rendition(c.attribute, c.colour), c.sgr);
+    }
+    EXPECT_FALSE(ScreenWriter::Visible(0x08, false));
+    EXPECT_TRUE(ScreenWriter::Visible(0x08, true));
+
+    ScreenWriter mono(false);
+    Frame frame = Blank();
+    mono.render(frame, 25, 80);
+    frame.cells[0] = MakeCell('X', 0x00);  // black on black shows nothing on a monochrome screen
+    EXPECT_EQ(mono.render(frame, 25, 80), "\x1b[1;1H\x1b[0m ");
+}
+
+TEST(ScreenWriter, TooSmallShowsANoticeUntilResized) {
+    ScreenWriter writer(true);
+    Frame frame = Blank();
+    frame.cells[0] = MakeCell('Q', 0x1F);
+    const std::string notice = writer.render(frame, 20, 70);
+    EXPECT_NE(notice.find("Please enlarge the terminal to 80 x 25 (now 70 x 20)"), std::string::npos);
+    EXPECT_EQ(notice.find('Q'), std::string::npos);
+    EXPECT_EQ(writer.render(frame, 20, 70), "");
+    const std::string back = writer.render(frame, 30, 100);  // a larger one shows it top left
+    EXPECT_NE(back.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(back.find("\x1b[1;1H\x1b[0;97;44mQ"), std::string::npos);
+    EXPECT_NE(writer.render(Blank(43), 30, 100).find("Please enlarge the terminal to 80 x 43"), std::string::npos);
+}
+
+TEST(ScreenWriter, PointerAndCursorAreOverlaysOnly) {
+    FakeClock clock;
+    HeadlessBackend backend(clock);
+    MachineScope scope(backend, clock);
+    Machine& m = scope.get();
+    m.video.at(4, 9) = MakeCell('M', 0x1F);
+    m.mouse.reset(25);
+    m.mouse.setTextPointer(0xFFFF, 0x7700);
+    m.mouse.feedMotion(4, 9);
+    EXPECT_EQ(BuildFrame(m).cells[4 * 80 + 9], MakeCell('M', 0x1F));  // hidden pointer
+    m.mouse.show();
+    EXPECT_EQ(BuildFrame(m).cells[4 * 80 + 9], MakeCell('M', 0x1F ^ 0x77));
+    EXPECT_EQ(m.video.at(4, 9), MakeCell('M', 0x1F));
+}
+
+}  // namespace
+}  // namespace platform
