@@ -57,8 +57,11 @@ struct Slot {
     std::size_t size = 0;
 };
 
+// At most size bytes of the field's own recordLen bytes, so that a number is never written
+// into the next field.
 Slot SlotOf(const FieldDef& def, const std::string& buffer, int size) {
     const int pos = def.recordPos();
+    size = std::min(size, def.recordLen());
     if (pos < 1 || size <= 0 || static_cast<std::size_t>(pos) > buffer.size()) return {};
     const std::size_t offset = static_cast<std::size_t>(pos - 1);
     return {offset, std::min(static_cast<std::size_t>(size), buffer.size() - offset)};
@@ -70,36 +73,34 @@ bool IsField(const FieldDefTable& defs, const FieldTextTable& texts, long index)
 }
 
 // The stored number of a numeric field as formula text, with a leading blank when not
-// negative; a blank value, or bytes the buffer lacks, count as 0.
+// negative; a blank value counts as 0, bytes the field or the buffer lacks read as 0.
 std::string StoredNumberText(const FieldDef& def, FieldType type, const std::string& buffer) {
-    const int size = StoredSize(type);
-    const Slot slot = SlotOf(def, buffer, size);
+    const Slot slot = SlotOf(def, buffer, StoredSize(type));
+    uint8_t p[8] = {};
+    std::copy_n(buffer.begin() + static_cast<long>(slot.offset), slot.size, p);
     std::string text = "0";
-    if (slot.size == static_cast<std::size_t>(size)) {
-        const auto* p = reinterpret_cast<const uint8_t*>(buffer.data() + slot.offset);
-        switch (type) {
-            case FieldType::Integer:
-                if (const int16_t v = forms::GetInt16(p); v != forms::kBlankInteger) text = NumberText(static_cast<double>(v));
-                break;
-            case FieldType::Date:
-            case FieldType::DateDMY:
-                if (const int16_t v = forms::GetInt16(p); v >= -32766) text = NumberText(static_cast<double>(v));
-                break;
-            case FieldType::Long:
-                if (const int32_t v = forms::GetInt32(p); v != forms::kBlankLong) text = NumberText(static_cast<double>(v));
-                break;
-            case FieldType::Single:
-                // The float's own shortest text: 0.1 stays 0.1, not 0.10000000149.
-                if (const float v = forms::GetSingle(p);
-                    std::bit_cast<uint32_t>(v) != forms::kBlankSingleBits && std::isfinite(v))
-                    text = NumberText(v);
-                break;
-            default:
-                if (const double v = forms::GetDouble(p);
-                    v > std::bit_cast<double>(forms::kBlankDoubleBits) && std::isfinite(v))
-                    text = NumberText(v);
-                break;
-        }
+    switch (type) {
+        case FieldType::Integer:
+            if (const int16_t v = forms::GetInt16(p); v != forms::kBlankInteger) text = NumberText(static_cast<double>(v));
+            break;
+        case FieldType::Date:
+        case FieldType::DateDMY:
+            if (const int16_t v = forms::GetInt16(p); v >= -32766) text = NumberText(static_cast<double>(v));
+            break;
+        case FieldType::Long:
+            if (const int32_t v = forms::GetInt32(p); v != forms::kBlankLong) text = NumberText(static_cast<double>(v));
+            break;
+        case FieldType::Single:
+            // The float's own shortest text: 0.1 stays 0.1, not 0.10000000149.
+            if (const float v = forms::GetSingle(p);
+                std::bit_cast<uint32_t>(v) != forms::kBlankSingleBits && std::isfinite(v))
+                text = NumberText(v);
+            break;
+        default:
+            if (const double v = forms::GetDouble(p);
+                v > std::bit_cast<double>(forms::kBlankDoubleBits) && std::isfinite(v))
+                text = NumberText(v);
+            break;
     }
     return text[0] == '-' ? text : " " + text;
 }
@@ -108,7 +109,7 @@ std::string StoredNumberText(const FieldDef& def, FieldType type, const std::str
 // value outside the limits does.
 void StoreValue(const FieldDef& def, FieldType type, double value, std::string& buffer) {
     uint8_t bytes[8];
-    int size = StoredSize(type);
+    const int size = StoredSize(type);
     switch (type) {
         case FieldType::Integer:
         case FieldType::Date:
