@@ -45,10 +45,10 @@ int64_t SlotLength(int notesFile, int64_t p, int64_t notesLength) {
     return length >= 0 && p + 1 + length <= notesLength ? length : -1;
 }
 
-// The record buffer sized to the record length, as the file's record buffer always is.
+// The record buffer sized to the bound file's record length, as a file's record buffer is.
 std::string& BoundBuffer(FieldTextTable& texts, const FieldDefTable& defs) {
     std::string& buffer = RecordBuffer(texts);
-    buffer.resize(static_cast<size_t>(std::max(0, defs.at(0).recordLength())), '\0');
+    buffer.resize(static_cast<size_t>(platform::files().recordLength(defs.at(0).dataFile())), '\0');
     return buffer;
 }
 
@@ -76,8 +76,12 @@ void Open(std::string_view baseName, std::string_view extension, FieldTextTable&
 // stay behind unreferenced, like an abandoned slot.
 class Undo {
 public:
-    void keepRecord(int file, int64_t record, std::string bytes) { pieces_.push_back({file, record, std::move(bytes), true}); }
-    void keepBytes(int file, int64_t position, std::string bytes) { pieces_.push_back({file, position, std::move(bytes), false}); }
+    void keepRecord(int file, int64_t record, std::string bytes) {
+        pieces_.push_back({file, record, std::move(bytes), true});
+    }
+    void keepBytes(int file, int64_t position, std::string bytes) {
+        pieces_.push_back({file, position, std::move(bytes), false});
+    }
 
     // Newest first: the record goes back before the notes it points to. A piece that cannot
     // be put back ends the undo, so no record is left pointing at restored older notes.
@@ -124,8 +128,10 @@ void PutSlot(int notesFile, int64_t p, int64_t notesLength, const std::string& s
         files.getBytes(notesFile, p, old);
         undo.keepBytes(notesFile, p, std::move(old));
     }
-    if (inside < size) files.putBytes(notesFile, p + inside, std::string_view(slot).substr(static_cast<size_t>(inside)));
-    if (inside > 0) files.putBytes(notesFile, p, std::string_view(slot).substr(0, static_cast<size_t>(inside)));
+    const std::string_view bytes(slot);
+    const auto split = static_cast<size_t>(inside);
+    if (inside < size) files.putBytes(notesFile, p + inside, bytes.substr(split));
+    if (inside > 0) files.putBytes(notesFile, p, bytes.substr(0, split));
 }
 
 // Stores the notes text of a record whose stored position was oldPosition (0 for a new
@@ -204,7 +210,8 @@ void WriteRecord(int32_t recordNumber, FieldTextTable& texts, FieldDefTable& def
         const int64_t offset = field != 0 ? PositionOffset(defs[field], buffer) : -1;
         if (offset >= 0) {
             const int64_t oldPosition = exists ? PositionAt(old, offset) : 0;
-            const int32_t p = StoreNotes(defs[0].notesFile(), oldPosition, texts.at(field).value, undo);
+            const int32_t p =
+                StoreNotes(defs[0].notesFile(), oldPosition, texts.at(field).value, undo);
             PutInt32(reinterpret_cast<uint8_t*>(buffer.data()) + offset, p);
         }
         if (exists) undo.keepRecord(data, recordNumber, std::move(old));

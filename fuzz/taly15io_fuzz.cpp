@@ -23,7 +23,8 @@ void Spit(const char* name, const std::string& bytes) {
 void Form(forms::FieldDefTable& defs, forms::FieldTextTable& texts) {
     defs.assign(4, forms::FieldDef{});
     defs[0].setFieldCount(3);
-    const forms::FieldType types[] = {forms::FieldType::Text, forms::FieldType::Notes, forms::FieldType::Integer};
+    using forms::FieldType;
+    const FieldType types[] = {FieldType::Text, FieldType::Notes, FieldType::Integer};
     const int lengths[] = {6, 4, 2};
     for (int k = 1; k <= 3; ++k) {
         defs[k].setFieldType(types[k - 1]);
@@ -42,10 +43,11 @@ void Check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool inDirectory = [] {
         // Saves flush to disk; a memory file system keeps that cheap.
-        const std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        namespace fs = std::filesystem;
+        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
         static std::string dir = (base / "taly15io_fuzz.XXXXXX").string();
         if (mkdtemp(dir.data()) == nullptr) return false;
-        std::atexit([] { std::filesystem::remove_all(dir); });
+        std::atexit([] { fs::remove_all(dir); });
         return chdir(dir.c_str()) == 0;
     }();
     if (!inDirectory || size < 1) return 0;

@@ -80,8 +80,8 @@ protected:
 
     // NAME (text 6), NOTES (position 4), COUNT (integer 2): 12-byte records.
     void OpenNotesForm() {
-        std::tie(defs, texts) =
-            Form({Field(FieldType::Text, 6), Field(FieldType::Notes, 4, 40), Field(FieldType::Integer, 2, 5)});
+        std::tie(defs, texts) = Form({Field(FieldType::Text, 6), Field(FieldType::Notes, 4, 40),
+                                      Field(FieldType::Integer, 2, 5)});
         OpenRecordFile("NOTED", texts, defs);
     }
     static constexpr int kNotes = 2;
@@ -257,8 +257,9 @@ TEST_F(RecordFileTest, EveryStoredTypeRoundTrips) {
 
     const std::string db = Slurp("ALL.DB");
     ASSERT_EQ(db.size(), 2 * stored.size());
-    EXPECT_EQ(db.substr(0, stored.size()), stored.substr(0, defs[notesField].recordPos() - 1) +
-                                               Int32Bytes(1) + stored.substr(defs[notesField].recordPos() + 3));
+    const int notesAt = defs[notesField].recordPos() - 1;
+    EXPECT_EQ(db.substr(0, stored.size()),
+              stored.substr(0, notesAt) + Int32Bytes(1) + stored.substr(notesAt + 4));
     EXPECT_EQ(Slurp("ALL.NOT"), Slot(specs[notesField - 1].text));
 
     texts.assign(defs.size(), FieldText{});
@@ -460,9 +461,9 @@ TEST_F(FaultTest, EveryFailedWriteOrSyncLeavesWholeRecordsAndNotes) {
         for (const Fault& f : faults) {
             int fired = 0;
             for (int n = 1;; ++n) {
-                SCOPED_TRACE(std::string(s.name) + ", " + (f.sync ? "sync" : "write") + " " +
-                             std::to_string(n) + ", kind " + std::to_string(static_cast<int>(f.kind)) +
-                             (f.sticky ? ", sticky" : ""));
+                SCOPED_TRACE(std::string(s.name) + ", " + (f.sync ? "sync " : "write ") +
+                             std::to_string(n) + ", kind " +
+                             std::to_string(static_cast<int>(f.kind)) + (f.sticky ? ", sticky" : ""));
                 ASSERT_LT(n, 20) << "the save never got through";
                 Restore(db, notes);
                 if (f.sync) platform::faults::FailSync(n, f.kind, f.sticky);
@@ -483,7 +484,7 @@ TEST_F(FaultTest, EveryFailedWriteOrSyncLeavesWholeRecordsAndNotes) {
                 ++fired;
                 EXPECT_EQ(code, f.code);
                 if (f.sync && n == 1 && !s.text.empty()) {
-                    EXPECT_EQ(Slurp("NOTED.DB"), db) << "the notes are flushed before the record is written";
+                    EXPECT_EQ(Slurp("NOTED.DB"), db) << "notes flushed before the record is written";
                 }
                 const Contents seen = Read();
                 if (!f.sticky) {
