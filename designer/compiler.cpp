@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "fields/qscalc.h"
 #include "forms/formfile.h"
 
 namespace designer {
@@ -15,21 +16,6 @@ namespace {
 std::string RightTrim(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
-}
-
-// The word rule of formula compilation: digits, ":", ";" and codes 63 and up make words.
-bool IsWordChar(char c) {
-    const auto code = static_cast<uint8_t>(c);
-    return (code >= 48 && code <= 59) || code >= 63;
-}
-
-bool HasWord(const std::string& text, const std::string& word) {
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-        const bool before = at == 0 || !IsWordChar(text[at - 1]);
-        const bool after = at + word.size() >= text.size() || !IsWordChar(text[at + word.size()]);
-        if (before && after) return true;
-    }
-    return false;
 }
 
 // Types stored as their display text, whose width is therefore their record length.
@@ -111,7 +97,7 @@ bool CheckForm(const FormSource& form, std::vector<Diagnostic>& diagnostics) {
         if (f.formula.empty()) continue;
         const bool named = std::any_of(form.fields.begin(), form.fields.end(), [&](const SourceField& other) {
             const std::string name = RightTrim(other.def.name());
-            return !name.empty() && HasWord(f.formula, name);
+            return !name.empty() && fields::FindFieldName(f.formula, name) != 0;
         });
         if (!named) error(f.line, "the formula of " + RightTrim(f.def.name()) + " names no field");
     }

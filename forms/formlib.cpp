@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "console/dosfiles.h"
+#include "fields/qscalc.h"
 #include "forms/formfile.h"
 
 namespace forms {
@@ -90,7 +91,9 @@ void FillFormTables(const FormBlock& form, int startIndex, FieldDefTable& defs, 
     for (size_t i = 0; i < form.elements.size() && start + i < defs.size(); ++i) defs[start + i] = form.elements[i];
     for (size_t k = 1; k <= form.help.size() && start + k < texts.size(); ++k) {
         texts[start + k].help = form.help[k - 1];
-        texts[start + k].formula = form.formulas[k - 1];
+        std::string formula = form.formulas[k - 1];
+        if (!formula.empty()) fields::CompileFormula(formula, defs);
+        texts[start + k].formula = std::move(formula);
     }
     ComputeRecordPositions(defs, startIndex);
 }

@@ -1,5 +1,7 @@
 #include "forms/formlib.h"
 
+#include "fields/qscalc.h"
+
 #include "tests/forms/library_fixture.h"
 
 namespace forms {
@@ -8,11 +10,11 @@ namespace {
 using testing::TestForm;
 
 const TestForm kInvterm{.name = "INVTERM", .top = 1, .left = 1, .bottom = 3, .right = 40,
+                        .texts = "help\nCODE = One letter\nformulas\nTOTAL = QTY*2\n",
                         .fields = "MARK Text 2 1 - - -1 - - - - -\n"
                                   "CODE UpperText 2 3 - - - - - - - -\n"
                                   "QTY Integer 2 5-8 - - - - - - - -\n"
-                                  "TOTAL Double 3 5-12 - 2 - - - - - -\n",
-                        .texts = "help\nCODE = One letter\nformulas\nTOTAL = QTY*2\n"};
+                                  "TOTAL Double 3 5-12 - 2 - - - - - -\n"};
 
 class FieldLibraryTest : public testing::LibraryTest {
 protected:
@@ -41,7 +43,7 @@ TEST_F(FieldLibraryTest, LoadsFieldsTextsAndRecordPositions) {
     EXPECT_EQ(defs[4].decimals(), 2);
     EXPECT_EQ(texts[2].help, "One letter");
     EXPECT_EQ(texts[1].help, "");
-    EXPECT_EQ(texts[4].formula, "QTY*2");
+    EXPECT_EQ(texts[4].formula, fields::FieldReference(3) + "*2");
 }
 
 TEST_F(FieldLibraryTest, KeyKeepsTheCallersCaseAndIsCutToEight) {
@@ -86,7 +88,7 @@ TEST_F(FieldLibraryTest, TheLastFormsSectionsRunToTheFileEndAndFormsWithoutSecti
     EXPECT_EQ(texts[1].help, "");
     EXPECT_EQ(texts[1].formula, "");
     ASSERT_EQ(load("INVTERM"), 0);
-    EXPECT_EQ(texts[4].formula, "QTY*2");
+    EXPECT_EQ(texts[4].formula, fields::FieldReference(3) + "*2");
 }
 
 TEST_F(FieldLibraryTest, AStackedFormContinuesTheRecord) {

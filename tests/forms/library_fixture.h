@@ -26,8 +26,10 @@ struct TestForm {
     int rows = 25;
     char fill = 'x';
     int attribute = 0x1F;
-    std::string fields;  // lines of the "fields" section
-    std::string texts;   // "help" and "formulas" sections
+    // Plain pointers: GCC takes omitted std::string members of a designated initializer for
+    // missing initializers.
+    const char* texts = "";   // "help" and "formulas" sections
+    const char* fields = "";  // lines of the "fields" section
 
     std::string source() const {
         static const char hex[] = "0123456789ABCDEF";
@@ -37,7 +39,7 @@ struct TestForm {
                            hex[(attribute >> 4) & 15] + hex[attribute & 15] + "\nscreen\n";
         const size_t width = static_cast<size_t>(right - left + 1);
         for (int r = top; r <= bottom; ++r) text += "|" + std::string(width, fill) + "|" + std::string(width, 'A') + "\n";
-        if (!fields.empty()) text += "fields\n" + fields;
+        if (*fields) text += std::string("fields\n") + fields;
         return text + texts;
     }
 };
