@@ -50,6 +50,9 @@ MachineScope::MachineScope(Backend& backend, Clock& clock)
     machine_->mouse.installed = backend.mouseAvailable();
 }
 
-MachineScope::~MachineScope() { current = previous_; }
+MachineScope::~MachineScope() {
+    machine_->backend().finish(*machine_);
+    current = previous_;
+}
 
 }  // namespace platform

@@ -31,6 +31,8 @@ public:
     // Around a child program: give the terminal back, then take it again.
     virtual void suspend() {}
     virtual void resume(Machine& /*machine*/) {}
+    // The program ends: what the screen shows stays on the terminal, as a DOS program left it.
+    virtual void finish(const Machine& /*machine*/) {}
 };
 
 class Machine {

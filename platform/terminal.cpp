@@ -13,6 +13,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/cp437.h"
 #include "platform/terminfo.h"
 
 namespace platform {
@@ -313,6 +314,26 @@ void TerminalBackend::resume(Machine& machine) {
     parser_ = InputParser{};  // half a sequence from the child's time is not ours
     parser_.setAltDelay(delay);
     presentNow(machine);
+}
+
+void TerminalBackend::finish(const Machine& machine) {
+    if (!active_) return;
+    const Frame frame = BuildFrame(machine);
+    std::string text;
+    size_t kept = 0;
+    for (int row = 0; row < frame.rows; ++row) {
+        std::string line;
+        for (int column = 0; column < VideoMemory::kColumns; ++column) {
+            const Cell cell = frame.cells[static_cast<size_t>(row) * VideoMemory::kColumns + column];
+            AppendUtf8(line, ScreenWriter::Visible(CellAttr(cell), colour_) ? Cp437ToUnicode(CellChar(cell)) : U' ');
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += line + "\r\n";
+        if (!line.empty()) kept = text.size();
+    }
+    leave();
+    text.resize(kept);
+    write(text);
 }
 
 }  // namespace platform

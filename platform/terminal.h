@@ -29,6 +29,8 @@ public:
     void bell() override;
     void suspend() override;
     void resume(Machine& machine) override;
+    // Gives the terminal back and prints the screen's text on it, without colours.
+    void finish(const Machine& machine) override;
 
     void setAltDelay(int milliseconds) { parser_.setAltDelay(milliseconds); }
     int64_t bytesWritten() const { return bytesWritten_; }

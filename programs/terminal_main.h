@@ -1,0 +1,21 @@
+#pragma once
+// The frame both programs run in: the real terminal and clock installed as the machine.
+#include <cstdio>
+#include <exception>
+
+#include "platform/clock.h"
+#include "platform/machine.h"
+#include "platform/terminal.h"
+
+template <typename Program>
+int RunOnTerminal(const char* name, Program program) {
+    try {
+        platform::TerminalBackend terminal;
+        platform::SystemClock clock;
+        platform::MachineScope scope(terminal, clock);
+        return program();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,119 @@
+#include "shell/startup.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "console/dosfiles.h"
+#include "console/input.h"
+#include "console/runtime.h"
+#include "console/video.h"
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "platform/printer.h"
+#include "platform/settings.h"
+
+namespace shell {
+namespace {
+
+// Settings problems go to the screen at start-up; the program goes on with built-in values.
+void LoadSettings() {
+    std::vector<platform::SettingsProblem> problems;
+    platform::settings() = platform::LoadSettings(problems);
+    platform::machine().soundOn = platform::settings().sound;
+    platform::printer().setTarget(platform::settings().printer);
+    if (problems.empty()) return;
+    console::ClearScreen();
+    int row = 1;
+    for (const auto& problem : problems) {
+        if (row > 22) break;
+        console::Locate(row++, 1);
+        console::PrintAtCursor(std::string(platform::kSettingsFile) + " line " + std::to_string(problem.line) + ": " +
+                                   problem.message.substr(0, 60),
+                               7);
+    }
+    console::Locate(row + 1, 1);
+    console::PrintAtCursor("Built-in values are used for these lines. Press a key.", 7);
+    while (console::InKey().empty()) {
+    }
+}
+
+// Failures that reach the top before the error handler of the main screen exists.
+int ReportFatal(const platform::RuntimeError& error) {
+    console::ClearScreen();
+    console::Locate(2, 3);
+    console::PrintAtCursor("Error " + std::to_string(error.code()), 7);
+    return 1;
+}
+
+}  // namespace
+
+std::string CommandLine(int argc, const char* const* argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    std::transform(line.begin(), line.end(), line.begin(), [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+    return line;
+}
+
+bool WantsColour(int adapter, std::string_view commandLine) {
+    const bool colourDisplay = adapter == 3 || (adapter >= 5 && adapter <= 11);
+    return colourDisplay && commandLine.find("/B") == std::string_view::npos;
+}
+
+void FillScreenSetup(menus::ScreenSetup& setup, bool colour) {
+    setup.barAttr = colour ? 0x30 : 0x70;
+    setup.frameAttr = colour ? 0x31 : 0x70;
+    setup.textAttr = colour ? 0x30 : 0x70;
+    setup.disabledAttr = colour ? 0x34 : 0x70;
+    setup.highlightAttr = colour ? 0x1F : 0x0F;
+}
+
+bool StartUp(Taly15& program, int argc, const char* const* argv) {
+    // 1. The mouse driver.
+    int present = 0;
+    console::MouseReset(present);
+    program.setup.mousePresent = static_cast<int16_t>(present);
+    // 2, 3, 4. Display and colour scheme.
+    program.setup.adapter = static_cast<int16_t>(console::DetectMonitor());
+    program.commandLine = CommandLine(argc, argv);
+    FillScreenSetup(program.setup, WantsColour(program.setup.adapter, program.commandLine));
+    // 5. An empty form working set and the two shared lookup lists.
+    program.formName.clear();
+    program.texts.assign(1, forms::FieldText{});
+    program.defs.assign(1, forms::FieldDef{});
+    program.editState = forms::FormEditState{};
+    program.recordCount = program.currentRecord = 0;
+    program.lookupA.assign(2, LookupEntry{});
+    program.lookupB.assign(2, LookupEntry{});
+    // 6. The error handler is the one RunTaly15 holds around everything after start-up's first steps.
+    // 7. The form library.
+    if (console::FileExists(program.libraryName) == 0) {
+        console::ClearScreen();
+        console::Locate(2, 3);
+        console::PrintAtCursor(std::string(kLibraryMissing), 7);
+        return false;
+    }
+    return true;
+}
+
+int RunTaly15(int argc, const char* const* argv) {
+    Taly15 program;
+    try {
+        if (!StartUp(program, argc, argv)) return 0;
+        LoadSettings();
+        // Step 8 on: the opening form, the menu table and the main loop.
+        console::ClearScreen();
+        console::Locate(1, 1);
+        console::PrintAtCursor("Verdimo: the form library is present. Press a key to end.", 7);
+        while (console::InKey().empty()) {
+        }
+        console::ClearScreen();
+        return 0;
+    } catch (const platform::RuntimeError& error) {
+        return ReportFatal(error);
+    }
+}
+
+}  // namespace shell

@@ -1,0 +1,52 @@
+#pragma once
+// TALY15's start-up: mouse, display, colour scheme, the form working set, the error handler
+// and the check for the form library. The main screen and the menu loop follow from here.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "forms/model/formmodel.h"
+#include "menus/screensetup.h"
+
+namespace shell {
+
+inline constexpr std::string_view kLibraryName = "TALY15.QSL";
+inline constexpr std::string_view kLibraryMissing = " There Was a Problem With The Application Library";
+
+// An entry of the shared lookup lists: 34 bytes in the files (record number, code, name).
+struct LookupEntry {
+    int32_t recordNumber = 0;
+    std::string code = std::string(4, ' ');
+    std::string name = std::string(26, ' ');
+};
+
+// Everything the program keeps from start-up to Quit.
+struct Taly15 {
+    menus::ScreenSetup setup;
+    std::string commandLine;  // upper-cased
+    std::string libraryName{kLibraryName};
+    // The form working set shared by all actions.
+    std::string formName;
+    forms::FieldTextTable texts;
+    forms::FieldDefTable defs;
+    forms::FormEditState editState;
+    int32_t recordCount = 0;
+    int32_t currentRecord = 0;
+    std::vector<LookupEntry> lookupA, lookupB;
+};
+
+// The arguments joined by blanks and upper-cased, as the runtime's COMMAND$.
+std::string CommandLine(int argc, const char* const* argv);
+// Colour for display codes 3 and 5..11, unless "/B" stands anywhere in the command line.
+bool WantsColour(int adapter, std::string_view commandLine);
+void FillScreenSetup(menus::ScreenSetup& setup, bool colour);
+
+// Start-up steps up to the library check, on the installed machine. False when the program is to
+// end: the library is missing and its message is on the screen.
+bool StartUp(Taly15& program, int argc, const char* const* argv);
+
+// The program: start-up, the settings, then the main screen. Returns the exit status.
+int RunTaly15(int argc, const char* const* argv);
+
+}  // namespace shell
