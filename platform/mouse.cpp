@@ -32,10 +32,10 @@ void MouseDriver::setPosition(int x, int y) {
     clip();
 }
 
-MouseDriver::Presses MouseDriver::presses(int button) {
+MouseDriver::Presses MouseDriver::take(std::array<Counter, 3>& counters, int button) {
     Presses result{state_.buttons, 0, 0, 0};
     if (button < 0 || button > 2) return result;
-    Counter& counter = pressCounters_[button];
+    Counter& counter = counters[button];
     result.count = counter.count;
     result.x = counter.x;
     result.y = counter.y;
@@ -43,16 +43,9 @@ MouseDriver::Presses MouseDriver::presses(int button) {
     return result;
 }
 
-MouseDriver::Presses MouseDriver::releases(int button) {
-    Presses result{state_.buttons, 0, 0, 0};
-    if (button < 0 || button > 2) return result;
-    Counter& counter = releaseCounters_[button];
-    result.count = counter.count;
-    result.x = counter.x;
-    result.y = counter.y;
-    counter.count = 0;
-    return result;
-}
+MouseDriver::Presses MouseDriver::presses(int button) { return take(pressCounters_, button); }
+
+MouseDriver::Presses MouseDriver::releases(int button) { return take(releaseCounters_, button); }
 
 void MouseDriver::setHorizontalLimits(int minX, int maxX) {
     minX_ = std::min(minX, maxX);

@@ -61,6 +61,8 @@ private:
         uint16_t screenMask, cursorMask;
         std::array<Counter, 3> pressCounters, releaseCounters;
     };
+    // The count since the last call for one button, which starts again from 0.
+    Presses take(std::array<Counter, 3>& counters, int button);
     void clip();
 
     State state_;
