@@ -77,6 +77,11 @@ bool CheckForm(const FormSource& form, std::vector<Diagnostic>& diagnostics) {
     const auto& w = form.image.window;
     if (std::any_of(form.name.begin(), form.name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
         error(form.line, "a form name is written in capitals");
+    // The name is also a file name (the layout file, the record files).
+    if (std::any_of(form.name.begin(), form.name.end(), [](char c) {
+            return static_cast<uint8_t>(c) <= ' ' || std::string_view("./\\:*?\"<>|").find(c) != std::string_view::npos;
+        }))
+        error(form.line, "a form name cannot hold blanks, control characters or any of . / \\ : * ? \" < > |");
     if (w.bottom > form.rows) error(form.line, "the window reaches below row " + std::to_string(form.rows));
     if (form.image.cells.size() != static_cast<size_t>(w.width()) * w.height()) error(form.line, "the screen does not fill the window");
 

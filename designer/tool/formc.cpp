@@ -1,6 +1,7 @@
 // formc: compiles form sources into a library pair (and layout files), or turns a library pair
 // back into form sources.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -86,7 +87,9 @@ int Decompile(const fs::path& outDir, std::string library) {
     const fs::path libraryDir = fs::path(library).parent_path();
     for (auto& form : forms) {
         std::string layout;
-        if (ReadFile(libraryDir / (form.name + ".AFF"), layout)) {
+        const bool plainName = std::all_of(form.name.begin(), form.name.end(),
+                                           [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
+        if (plainName && ReadFile(libraryDir / (form.name + ".AFF"), layout)) {
             form.layout = true;
             if (layout != designer::LayoutFile(form))
                 diagnostics.push_back({form.name, 0, form.name + ".AFF differs from the layout the form gives"});
@@ -100,8 +103,11 @@ int Decompile(const fs::path& outDir, std::string library) {
     Report(diagnostics);
     fs::create_directories(outDir);
     for (const auto& form : forms) {
+        // Names come from the library file: only letters, digits, "-" and "_" reach the file name.
         std::string file = form.name;
-        std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) {
+            return std::isalnum(c) || c == '-' ? static_cast<char>(std::tolower(c)) : '_';
+        });
         ok = WriteFile(outDir / (file + ".form"), designer::WriteFormSource(form)) && ok;
     }
     return ok ? 0 : 1;

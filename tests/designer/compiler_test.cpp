@@ -213,6 +213,7 @@ TEST(Compiler, ReportsFormLevelFaults) {
         {"form X\nlayout\nwindow 1 1 1 2\npalette\nA 07\nscreen\n|ab|AA\nfields\nA Text 1 1-2 - - - - - - - -\n",
          "x.form:1: a layout needs field 1 as the one-byte deletion mark"},
         {"form x\nwindow 1 1 1 1\npalette\nA 07\nscreen\n|a|A\n", "x.form:1: a form name is written in capitals"},
+        {"form ../X\nwindow 1 1 1 1\npalette\nA 07\nscreen\n|a|A\n", "x.form:1: a form name cannot hold"},
         {"form X\nwindow 1 1 60 1\n", "x.form:2: window must be"},
     };
     for (const Case& c : cases) {
