@@ -48,25 +48,25 @@ void ListBox::Run(std::span<const std::string> items, int count, int16_t& curren
             if (action == 1) action = 3;
             break;
         case 2:
-            if (!open_) return;
-            redrawEntries();
-            highlight();
-            action = 3;
-            break;
         case 3:
             if (!open_) return;
+            if (action == 2) {
+                redrawEntries();
+                action = 3;
+            }
+            if (current != current_) {
+                // The caller moved the highlight between calls.
+                current_ = std::clamp<int>(current, count_ > 0 ? 1 : 0, count_);
+                settle(1);
+                showCurrent();
+            }
+            highlight();
             break;
         case 5:
             close();
             return;
         default:
             return;
-    }
-    if (current != current_ && action == 3) {
-        // The caller moved the highlight between calls.
-        current_ = std::clamp<int>(current, count_ > 0 ? 1 : 0, count_);
-        settle(1);
-        showCurrent();
     }
     do poll(key, action);
     while (action == 0 && open_);
@@ -140,7 +140,7 @@ void ListBox::draw() {
     const std::string rule(static_cast<size_t>(width_ + 2), '\xCD');
     std::string topLine = "\xC9" + rule + "\xBB";
     if (style_.lookupTitle) {
-        const std::string half(static_cast<size_t>(std::max(0, width_ - 4) / 2), '\xCD');
+        const std::string half(static_cast<size_t>(std::max(0, width_ - 8) / 2), '\xCD');
         topLine = "\xC9" + half + "\xB5 LOOKUP \xC6" + half + "\xBB";
     }
     console::MouseHide();
