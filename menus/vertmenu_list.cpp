@@ -42,25 +42,24 @@ void ListBox::Run(std::span<const std::string> items, int count, int16_t& curren
     switch (action) {
         case 0:
         case 1:
-            count_ = std::clamp(count, 0, static_cast<int>(items.size()));
+            // Entry numbers travel in 16 bits.
+            count_ = std::clamp(count, 0, static_cast<int>(std::min<size_t>(items.size(), INT16_MAX)));
             current_ = current;
             open(width, bottomLimit);
-            if (action == 1) action = 3;
             break;
         case 2:
         case 3:
             if (!open_) return;
-            if (action == 2) {
-                redrawEntries();
-                action = 3;
-            }
             if (current != current_) {
                 // The caller moved the highlight between calls.
                 current_ = std::clamp<int>(current, count_ > 0 ? 1 : 0, count_);
                 settle(1);
                 showCurrent();
             }
-            highlight();
+            if (action == 2) {
+                redrawEntries();
+                highlight();
+            }
             break;
         case 5:
             close();
@@ -68,8 +67,14 @@ void ListBox::Run(std::span<const std::string> items, int count, int16_t& curren
         default:
             return;
     }
-    do poll(key, action);
-    while (action == 0 && open_);
+    if (action == 0) {
+        do poll(key, action);
+        while (open_);
+    } else if (action == 3) {
+        poll(key, action);
+    } else {
+        action = 3;  // opened or redrawn: a key typed meanwhile waits for the next call
+    }
     current = static_cast<int16_t>(current_);
 }
 

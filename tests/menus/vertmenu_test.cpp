@@ -156,6 +156,19 @@ TEST_F(VertMenu, LetterSearchWrapsAndReachesTheLastEntry) {
     Close();
 }
 
+TEST_F(VertMenu, OpeningTakesNoKey) {
+    items = {"Apple", "Cherry", "Date"};
+    backend.key(CharKey('x'));
+    machine.pollInput();  // typed before the list opens
+    Open(3, 3);
+    EXPECT_EQ(key, "");
+    console::StuffKeys("d");  // handed on to the list, as a choice field does
+    Poll();
+    EXPECT_EQ(current, 3);
+    EXPECT_EQ(key, "d");
+    Close();
+}
+
 TEST_F(VertMenu, SeparatorsBecomeLinesAndAreNeverCurrent) {
     items = {"-", "One", "-", "Two", "-"};
     width = 6;
