@@ -1,0 +1,67 @@
+#pragma once
+// A headless machine in a scratch data directory that holds a copy of the built form library.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "forms/formlib.h"
+#include "forms/model/formmodel.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+
+namespace installation::testing {
+
+inline const std::filesystem::path kLibraryDir = VERDIMO_LIBRARY_DIR;
+
+inline std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class BuiltLibraryTest : public ::testing::Test {
+protected:
+    BuiltLibraryTest() : backend(clock), scope(backend, clock), machine(scope.get()) {}
+
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "library.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        for (const char* file : {"TALY15.QSL", "TALY15.QFL"})
+            ASSERT_TRUE(std::filesystem::exists(kLibraryDir / file)) << (kLibraryDir / file);
+        std::filesystem::copy(kLibraryDir / "TALY15.QSL", dir_);
+        std::filesystem::copy(kLibraryDir / "TALY15.QFL", dir_);
+        std::filesystem::current_path(dir_);
+        forms::ForgetFieldLibraryLookup();
+    }
+    void TearDown() override {
+        platform::files().closeAll();
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    // The form's tables as a screen gets them from LoadForm; fails the test when it is missing.
+    void Load(const std::string& name, forms::FieldDefTable& defs, forms::FieldTextTable& texts) {
+        const int count = forms::CountFormFields("TALY15.QSL", name);
+        defs.assign(static_cast<size_t>(count) + 1, forms::FieldDef{});
+        texts.assign(static_cast<size_t>(count) + 1, forms::FieldText{});
+        int error = 0;
+        forms::LoadFormFields("TALY15.QSL", name, 0, defs, texts, error);
+        ASSERT_EQ(error, 0) << name << " is not in the field library";
+    }
+
+    platform::FakeClock clock;
+    platform::HeadlessBackend backend;
+    platform::MachineScope scope;
+    platform::Machine& machine;
+
+private:
+    std::filesystem::path dir_, previous_;
+};
+
+}  // namespace installation::testing
