@@ -43,7 +43,9 @@ constexpr TypeName kTypeNames[] = {
 std::optional<int> TypeFromName(std::string_view name) {
     for (const auto& t : kTypeNames) {
         if (name.size() == std::strlen(t.name) &&
-            std::equal(name.begin(), name.end(), t.name, [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+            std::equal(name.begin(), name.end(), t.name, [](unsigned char a, unsigned char b) {
+                return std::tolower(a) == std::tolower(b);
+            }))
             return static_cast<int>(t.type);
     }
     return std::nullopt;

@@ -91,6 +91,27 @@ TEST_F(FieldLibraryTest, TheLastFormsSectionsRunToTheFileEndAndFormsWithoutSecti
     EXPECT_EQ(texts[4].formula, fields::FieldReference(3) + "*2");
 }
 
+TEST_F(FieldLibraryTest, ABlockLargerThanTheReadBufferLoadsWhole) {
+    // 1500 one-column fields with help texts: the records and the lines cross the file
+    // reader's 64 KiB blocks.
+    std::string fields, help = "help\n";
+    for (int k = 1; k <= 1500; ++k) {
+        const std::string name = "F" + std::to_string(k);
+        fields += name + " Text " + std::to_string(1 + (k - 1) / 80) + " " + std::to_string(1 + (k - 1) % 80) +
+                  " - - - - - - - -\n";
+        help += name + " = " + std::string(40, '.') + " help text number " + std::to_string(k) + "\n";
+    }
+    Build({{.name = "BIG", .top = 1, .left = 1, .bottom = 25, .right = 80, .texts = help.c_str(), .fields = fields.c_str()}});
+    ASSERT_GT(Read("TALY15.QFL").size(), 96064u + 65536u);  // the lines alone cross a block
+    ASSERT_EQ(load("BIG"), 0);
+    ASSERT_EQ(defs.size(), 1501u);
+    EXPECT_EQ(defs[1500].name(), "F1500   ");
+    EXPECT_EQ(defs[1500].recordPos(), 1500);
+    EXPECT_EQ(texts[1].help, std::string(40, '.') + " help text number 1");
+    EXPECT_EQ(texts[1024].help, std::string(40, '.') + " help text number 1024");
+    EXPECT_EQ(texts[1500].help, std::string(40, '.') + " help text number 1500");
+}
+
 TEST_F(FieldLibraryTest, AStackedFormContinuesTheRecord) {
     Build({kInvterm, {.name = "PAGE2", .fields = "B Text 1 1 - - - - - - - -\n"}});
     ASSERT_EQ(load("INVTERM"), 0);
