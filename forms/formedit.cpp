@@ -1,0 +1,448 @@
+// The form edit loop: one call's order of work, starting a form, entering and leaving fields,
+// the mouse and buttons, and the page rules of stacked forms.
+#include "forms/formedit.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "console/dates.h"
+#include "console/dosfiles.h"
+#include "console/input.h"
+#include "console/runtime.h"
+#include "console/timing.h"
+#include "console/video.h"
+#include "fields/qscalc.h"
+#include "forms/formedit_session.h"
+#include "forms/model/formedit_convert.h"
+#include "forms/scrndisp.h"
+
+namespace forms {
+
+namespace formedit {
+
+ChoiceTable& Choices() {
+    static ChoiceTable choices;
+    return choices;
+}
+
+namespace {
+
+int16_t& MonochromeSwitch() {
+    static int16_t flag = 0;
+    return flag;
+}
+
+// One form is edited at a time, but a message form asked for in the middle of a screen's
+// editing must not cost the screen its words: the form it interrupted is kept aside and taken
+// back when its owner calls again.
+Session& SessionFor(const FormEditState& state, int16_t action) {
+    static Session active, suspended;
+    if (active.owner == &state) return active;
+    if (suspended.owner == &state) {
+        std::swap(active, suspended);
+        return active;
+    }
+    suspended = std::move(active);
+    active = Session{};
+    active.owner = &state;
+    // Words of another form: take up the current field afresh.
+    if (action >= kFormReenter) active.commit = true;
+    return active;
+}
+
+bool IsMonochromeDisplay(int code) { return code == 1 || code == 2 || code == 4; }
+
+std::string LimitText(double limit, FieldType type) {
+    const bool date = type == FieldType::Date || type == FieldType::DateDMY;
+    if (date && limit >= console::kFirstDay && limit <= console::kLastDay) {
+        const int days = static_cast<int>(limit);
+        return type == FieldType::Date ? console::DaysToDate(days) : console::DaysToDayFirstDate(days);
+    }
+    return ShortestNumber(limit);
+}
+
+const std::string kArrow = "\xC4\xC4\xC4\x10";  // ───►
+
+}  // namespace
+
+int16_t KeyCode(const std::string& key) {
+    if (key.empty()) return 0;
+    if (key[0] == '\0' && key.size() >= 2) return static_cast<int16_t>(-static_cast<uint8_t>(key[1]));
+    return static_cast<uint8_t>(key[0]);
+}
+
+std::string KeyString(int code) {
+    if (code < 0) return std::string{'\0', static_cast<char>(-code)};
+    return std::string(1, static_cast<char>(code));
+}
+
+EditCall::EditCall(FieldTextTable& texts, FieldDefTable& defs, FormEditState& state,
+                   const menus::ScreenSetup& setup, int16_t& action, Session& session)
+    : texts_(texts), defs_(defs), state_(state), setup_(setup), action_(action), s_(session) {}
+
+void EditCall::run() {
+    if (texts_.size() < std::max<size_t>(defs_.size(), 1)) texts_.resize(std::max<size_t>(defs_.size(), 1));
+    if (action_ == 0 || action_ == kFormStart) {
+        start();
+    } else if (action_ == kFormReenter) {
+        s_.commit = true;
+        setCursorShape();
+    }
+    action_ = kFormContinue;
+    limitBlock();
+    state_.key = 0;
+    state_.mouseDown = 0;
+    if (firstEnterable(state_.base) == 0) {
+        idleCall();
+        return;
+    }
+    if (state_.current != state_.previous || s_.commit) {
+        if (!enterField()) return;
+    }
+    keyTaken_ = false;
+    if (state_.choiceOpen) {
+        pollChoice();
+    } else if (s_.notesEditing) {
+        pollNotes();
+    } else {
+        readKeyAndMouse();
+    }
+    if (state_.mouseDown) handleMouse();
+    if (s_.notesEditing && !keyTaken_) notesKeys();
+    if (!keyTaken_ && !s_.notesEditing && !state_.choiceOpen) handleKey();
+    if (state_.current == state_.previous && state_.cursorPos != s_.lastCursorPos) moveInField();
+    if (state_.current != state_.previous || s_.commit) leaveField();
+    s_.lastCursorPos = state_.cursorPos;
+}
+
+// A form with nothing to enter still reports its keys and clicks.
+void EditCall::idleCall() {
+    s_.commit = false;
+    state_.previous = state_.current;
+    readKeyAndMouse();
+}
+
+void EditCall::start() {
+    CloseMessageWindow(s_.message);
+    if (state_.choiceOpen) closeChoice();
+    const bool pageMove = s_.pageMove;
+    const FormEditState* owner = s_.owner;
+    s_ = Session{};
+    s_.owner = owner;
+    // Paging between stacked forms changes no record: what was unsaved stays unsaved.
+    if (!pageMove) state_.recordDirty = 0;
+    state_.previous = 0;
+    state_.choiceOpen = 0;
+    if (state_.current <= state_.base) state_.current = static_cast<int16_t>(state_.base + 1);
+    s_.cursorBottom = IsMonochromeDisplay(console::DetectMonitor()) ? 12 : 7;
+    std::string& buffer = RecordBuffer(texts_);
+    if (buffer.empty() && !defs_.empty()) buffer.assign(static_cast<size_t>(std::max(0, defs_[0].recordLength())), ' ');
+    storeAllFields();
+    limitBlock();
+    if (last_ > state_.base) ShowFields(state_.base + 1, last_, texts_, defs_);
+    setCursorShape();
+}
+
+// Every field is brought to its width, gets its mask separators and goes into the record
+// buffer. A field whose text is already what its record bytes show keeps those bytes, so that
+// opening a record changes none of it (a number shown with fewer decimals than it holds).
+void EditCall::storeAllFields() {
+    const int last = std::min(LastFieldIndex(defs_), static_cast<int>(defs_.size()) - 1);
+    for (int k = 1; k <= last; ++k) {
+        const FieldDef& d = def(k);
+        const FieldType type = EffectiveType(d);
+        if (d.isHeader() || type == FieldType::Notes || type == FieldType::Button) continue;
+        std::string& text = texts_[static_cast<size_t>(k)].value;
+        text.resize(static_cast<size_t>(d.width()), ' ');
+        PutMaskSeparators(type, text);
+    }
+    FieldTextTable shown = texts_;
+    LoadFieldsFromRecord(1, last, shown, defs_);
+    for (int k = 1; k <= last; ++k) {
+        const FieldDef& d = def(k);
+        const FieldType type = EffectiveType(d);
+        if (d.isHeader() || type == FieldType::Notes || type == FieldType::Button) continue;
+        if (shown[static_cast<size_t>(k)].value == texts_[static_cast<size_t>(k)].value) continue;
+        int error = 0;
+        StoreField(k, texts_, defs_, error);
+    }
+}
+
+void EditCall::setCursorShape() const {
+    const int bottom = s_.cursorBottom;
+    console::SetCursorShape(state_.insertMode == -1 ? bottom / 2 : bottom - 1, bottom);
+}
+
+bool EditCall::monochrome() const {
+    return console::PeekByte(0x40, 0x63) == 0xB4 || MonochromeSwitch() != 0;
+}
+
+int EditCall::blockEnd(int header) const {
+    if (header < 0 || header >= static_cast<int>(defs_.size()) || !def(header).isHeader()) return header;
+    return std::clamp(header + def(header).fieldCount(), header, static_cast<int>(defs_.size()) - 1);
+}
+
+void EditCall::limitBlock() { last_ = blockEnd(state_.base); }
+
+bool EditCall::isField(int k) const {
+    return k > state_.base && k <= last_ && k < static_cast<int>(texts_.size()) && !def(k).isHeader();
+}
+
+bool EditCall::enterableAt(int header, int k) const {
+    if (k <= header || k > blockEnd(header) || k >= static_cast<int>(texts_.size())) return false;
+    const FieldDef& d = def(k);
+    if (d.isHeader() || d.protect() != 0) return false;
+    return EffectiveType(d) != FieldType::Choice || FindChoiceList(Choices(), k) >= 0;
+}
+
+bool EditCall::enterable(int k) const { return enterableAt(state_.base, k); }
+
+int EditCall::firstEnterable(int header) const {
+    for (int k = header + 1; k <= blockEnd(header); ++k)
+        if (enterableAt(header, k)) return k;
+    return 0;
+}
+
+int EditCall::lastEnterable(int header) const {
+    for (int k = blockEnd(header); k > header; --k)
+        if (enterableAt(header, k)) return k;
+    return 0;
+}
+
+// The header of the block that ends just before base; 0 when there is none.
+int EditCall::earlierBlock() const {
+    int header = 0, found = -1;
+    while (header < state_.base) {
+        if (header >= static_cast<int>(defs_.size()) || !def(header).isHeader()) return -1;
+        found = header;
+        header = blockEnd(header) + 1;
+    }
+    return header == state_.base ? found : -1;
+}
+
+bool EditCall::enterField() {
+    s_.commit = false;
+    int k = state_.current;
+    const bool clicked = k == s_.clickedField && isField(k) && def(k).protect() != -1 &&
+                         (EffectiveType(def(k)) != FieldType::Choice || FindChoiceList(Choices(), k) >= 0);
+    s_.clickedField = 0;
+    if (!clicked) {
+        const int direction = state_.previous < k ? 1 : -1;
+        while (k > state_.base && k <= last_ && !enterable(k)) k += direction;
+        if (k > last_) {
+            if (!pastLastField()) return false;
+        } else if (k <= state_.base) {
+            if (!atBase()) return false;
+        } else {
+            state_.current = static_cast<int16_t>(k);
+        }
+    }
+    CloseMessageWindow(s_.message);
+    state_.choiceOpen = 0;
+    s_.notesEditing = false;
+    state_.fieldEdited = 0;
+    state_.previous = state_.current;
+    const FieldDef& d = def(state_.current);
+    const FieldType type = EffectiveType(d);
+    std::string& text = edited().value;
+    if (type != FieldType::Notes && type != FieldType::Button && text.size() != static_cast<size_t>(d.width())) {
+        text.resize(static_cast<size_t>(d.width()), ' ');
+        PutMaskSeparators(type, text);
+    }
+    s_.enteredText = text;
+    state_.cursorPos = type == FieldType::Phone ? 2 : 1;
+    s_.replaceFirst = true;
+    s_.mask = EditMask(type, d.width());
+    switch (type) {
+        case FieldType::UpperText: s_.editKind = kUpperCase; break;
+        case FieldType::Integer: case FieldType::Long: case FieldType::NumericText:
+        case FieldType::Date: case FieldType::DateDMY: case FieldType::Phone:
+        case FieldType::SocialSecurity: case FieldType::Zip:
+            s_.editKind = kDigits;
+            break;
+        case FieldType::Single: case FieldType::Double: s_.editKind = kFloatNumber; break;
+        case FieldType::Money: s_.editKind = kMoneyAmount; break;
+        case FieldType::Toggle: s_.editKind = kToggleField; break;
+        case FieldType::Choice: s_.editKind = kChoiceList; break;
+        case FieldType::Capitalised: s_.editKind = kCapitalise; break;
+        case FieldType::Button: s_.editKind = kButtonField; break;
+        default: s_.editKind = kAnyCharacter; break;
+    }
+    s_.lastCursorPos = state_.cursorPos;
+    if (type == FieldType::Notes) openNotes();
+    return true;
+}
+
+// Past the last field: on to the next stacked page, or back to the last field of this one.
+bool EditCall::pastLastField() {
+    const int next = last_ + 1;
+    if (next < static_cast<int>(defs_.size()) - 1 && def(next).isHeader() && def(next).fieldCount() != 0 &&
+        firstEnterable(next) != 0) {
+        state_.base = static_cast<int16_t>(next);
+        state_.current = static_cast<int16_t>(firstEnterable(next));
+        action_ = kFormStart;
+        s_.pageMove = true;
+        return false;
+    }
+    state_.current = static_cast<int16_t>(lastEnterable(state_.base));
+    state_.previous = 0;
+    return true;
+}
+
+// At base or below: back to the last field of the earlier page, or to the first of this one.
+bool EditCall::atBase() {
+    const int earlier = earlierBlock();
+    if (earlier >= 0 && firstEnterable(earlier) != 0) {
+        const int oldBase = state_.base;
+        state_.base = static_cast<int16_t>(earlier);
+        state_.current = static_cast<int16_t>(lastEnterable(earlier));
+        state_.previous = static_cast<int16_t>(oldBase - 1);
+        action_ = kFormStart;
+        s_.pageMove = true;
+        return false;
+    }
+    state_.current = static_cast<int16_t>(firstEnterable(state_.base));
+    return true;
+}
+
+void EditCall::readKeyAndMouse() {
+    if (isField(state_.previous)) {
+        const FieldDef& d = def(state_.previous);
+        if (s_.editKind == kButtonField) {
+            console::Locate(d.row(), d.leftCol() + (d.rightCol() - d.leftCol()) / 2);
+            console::SetCursorVisible(0);
+        } else {
+            console::Locate(d.row(), d.leftCol() + state_.cursorPos - 1);
+            console::SetCursorVisible(1);
+        }
+    }
+    state_.key = KeyCode(console::InKey());
+    int status = 0, count = 0, x = 0, y = 0;
+    console::MouseGetPresses(1, status, count, x, y);
+    if (count <= 0) return;
+    int mode = 0, page = 0, pageSize = 0, rows = 0, columns = 0;
+    console::GetVideoState(mode, page, pageSize, rows, columns);
+    const int cellHeight = rows > 43 && console::DosVersion() >= 1000 ? 7 : 8;
+    state_.mouseDown = -1;
+    state_.mouseRow = static_cast<int16_t>(y / cellHeight + 1);
+    state_.mouseCol = static_cast<int16_t>(x / 8 + 1);
+}
+
+int EditCall::fieldAt(int row, int col) const {
+    for (int k = state_.base + 1; k <= last_; ++k) {
+        if (!isField(k)) continue;
+        const FieldDef& d = def(k);
+        const int bottom = EffectiveType(d) == FieldType::Notes ? d.extra() : d.row();
+        if (row >= d.row() && row <= bottom && col >= d.leftCol() && col <= d.rightCol() && d.protect() != -1) return k;
+    }
+    return 0;
+}
+
+void EditCall::handleMouse() {
+    const int k = fieldAt(state_.mouseRow, state_.mouseCol);
+    if (k == 0) {
+        s_.commit = true;
+        return;
+    }
+    if (k != state_.current) {
+        state_.current = static_cast<int16_t>(k);
+        s_.clickedField = k;
+    } else if (k == state_.previous && !s_.notesEditing) {
+        const FieldDef& d = def(k);
+        switch (EffectiveType(d)) {
+            case FieldType::Choice: state_.key = 13; break;
+            case FieldType::Toggle: state_.key = 32; break;
+            case FieldType::Button: break;
+            default:
+                state_.cursorPos = static_cast<int16_t>(state_.mouseCol - d.leftCol() + 1);
+                s_.replaceFirst = false;
+                break;
+        }
+    }
+    if (EffectiveType(def(state_.current)) == FieldType::Button) pressButton(true);
+}
+
+// The button reports its key to the screen, its cells shown reversed while it is held.
+void EditCall::pressButton(bool byMouse) {
+    const FieldDef& d = def(state_.current);
+    state_.key = static_cast<int16_t>(d.extra());
+    s_.commit = true;
+    keyTaken_ = true;
+    const int width = d.width();
+    if (width <= 0) return;
+    std::vector<platform::Cell> cells(static_cast<size_t>(width));
+    console::SaveArea(d.row(), d.leftCol(), d.row(), d.rightCol(), cells);
+    std::vector<platform::Cell> reversed = cells;
+    for (platform::Cell& cell : reversed) {
+        const int attr = platform::CellAttr(cell);
+        const int swapped = (attr & 0x0F) << 4 | attr >> 4;
+        cell = platform::MakeCell(platform::CellChar(cell), static_cast<uint8_t>(swapped));
+    }
+    console::RestoreArea(d.row(), d.leftCol(), d.row(), d.rightCol(), reversed);
+    console::WaitTicks(1);
+    for (;;) {
+        int x = 0, y = 0, buttons = 0;
+        console::MouseGetState(x, y, buttons);
+        if (!byMouse || (buttons & 1) == 0) break;
+        console::WaitTicks(1);
+    }
+    console::RestoreArea(d.row(), d.leftCol(), d.row(), d.rightCol(), cells);
+}
+
+void EditCall::leaveField() {
+    CloseMessageWindow(s_.message);
+    const int field = state_.previous;
+    if (!isField(field)) return;
+    const FieldType type = EffectiveType(def(field));
+    if (type == FieldType::Notes) closeNotes();
+    if (state_.fieldEdited) {
+        state_.recordDirty = -1;
+        int error = 0;
+        StoreField(field, texts_, defs_, error);
+        if (error != 0) {
+            refuseValue(error);
+            return;
+        }
+    }
+    if (type != FieldType::Notes) ShowFields(field, field, texts_, defs_);
+    if (state_.fieldEdited) fields::RecalculateFields(state_.base, field, defs_, texts_);
+}
+
+// The old text comes back, the message says why, and the cursor stays in the field.
+void EditCall::refuseValue(int error) {
+    const int field = state_.previous;
+    const FieldDef& d = def(field);
+    std::swap(edited().value, s_.enteredText);
+    const std::string& rejected = s_.enteredText;
+    std::string message;
+    if (error == kInvalidDate) {
+        message = "Invalid Date!  " + kArrow + "(" + rejected + ")";
+    } else {
+        const FieldType type = EffectiveType(d);
+        message = "Value out of range!  " + kArrow + "(" + rejected + ")\r" + LimitText(d.lowLimit(), type) + " .. " +
+                  LimitText(d.highLimit(), type);
+    }
+    ShowFields(field, field, texts_, defs_);
+    OpenMessageWindow(s_.message, message, d.row(), d.row(), monochrome());
+    s_.messageUntilKey = false;
+    console::Beep();
+    state_.current = static_cast<int16_t>(field);
+    state_.cursorPos = 1;
+    s_.replaceFirst = true;
+    s_.commit = false;
+    state_.key = 0;
+}
+
+}  // namespace formedit
+
+void EditForm(FieldTextTable& texts, FieldDefTable& defs, FormEditState& state, const menus::ScreenSetup& setup,
+              int16_t& action) {
+    formedit::Session& session = formedit::SessionFor(state, action);
+    formedit::EditCall(texts, defs, state, setup, action, session).run();
+}
+
+void SetChoiceTable(ChoiceTable choices) { formedit::Choices() = std::move(choices); }
+
+void SetMonochromeSwitch(int16_t flag) { formedit::MonochromeSwitch() = flag; }
+
+}  // namespace forms

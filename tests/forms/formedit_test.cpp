@@ -1,0 +1,330 @@
+// The edit loop on one-line fields: starting a form, typing, masks, moving and refused values.
+#include <cstring>
+
+#include "tests/forms/formedit_fixture.h"
+#include "forms/model/lebytes.h"
+
+namespace forms::testing {
+namespace {
+
+class Start : public FormEditTest {};
+
+TEST_F(Start, NewRecordGetsBlankValuesMasksAndIsShown) {
+    Add(FieldType::Text, 2, 10, 6).setProtect(1);
+    Add(FieldType::Integer, 3, 10, 6);
+    Add(FieldType::Date, 4, 10, 10);
+    Add(FieldType::Phone, 5, 10, 14);
+    Text(1) = "TOO LONG TEXT";
+    Open();
+
+    EXPECT_EQ(action, kFormContinue);
+    EXPECT_EQ(state.current, 2);  // the protected first field is passed over
+    EXPECT_EQ(state.recordDirty, 0);
+    EXPECT_EQ(Text(1), "TOO LO");
+    EXPECT_EQ(Text(2), "      ");
+    EXPECT_EQ(Text(3), kBlankDateText);
+    EXPECT_EQ(Text(4), "(   )    -    ");
+    EXPECT_EQ(RecordBuffer(texts).size(), 6u + 2 + 2 + 10);
+    EXPECT_EQ(RecordBytes(1), "TOO LO");
+    EXPECT_EQ(RecordBytes(2), std::string("\x01\x80", 2));
+    EXPECT_EQ(RecordBytes(3), std::string("\x01\x80", 2));
+    EXPECT_EQ(RecordBytes(4), std::string(10, ' '));
+    EXPECT_EQ(Chars(2, 10, 6), "TOO LO");
+    EXPECT_EQ(Chars(4, 10, 10), "  -  -19  ");
+    EXPECT_EQ(Chars(5, 10, 14), "(   )    -    ");
+}
+
+TEST_F(Start, LoadedRecordKeepsItsBytes) {
+    Add(FieldType::Double, 2, 10, 10).setDecimals(2);
+    Add(FieldType::Capitalised, 3, 10, 8);
+    Add(FieldType::Text, 4, 10, 5);
+    ComputeRecordPositions(defs, 0);
+    std::string& buffer = RecordBuffer(texts);
+    buffer.assign(8, '\0');
+    PutDouble(reinterpret_cast<uint8_t*>(buffer.data()), 1234.5678);
+    buffer += "john doe";
+    buffer += "abc  ";
+    const std::string loaded = buffer;
+    LoadFieldsFromRecord(1, 0, texts, defs);
+    Text(3) = "xyz";  // set by the screen itself: stored
+    Open();
+
+    EXPECT_EQ(Text(1), "  1,234.57");
+    EXPECT_EQ(RecordBuffer(texts).substr(0, 16), loaded.substr(0, 16));
+    EXPECT_EQ(RecordBytes(3), "xyz  ");
+}
+
+TEST_F(Start, ReentryTakesUpTheCurrentFieldAfresh) {
+    Add(FieldType::Text, 2, 10, 6);
+    Add(FieldType::Text, 3, 10, 6);
+    Open();
+    Type("ab");
+    EXPECT_EQ(state.cursorPos, 3);
+    Text(1) = "SCREEN";
+    action = kFormReenter;
+    Call();
+    EXPECT_EQ(action, kFormContinue);
+    EXPECT_EQ(state.cursorPos, 1);
+    EXPECT_EQ(state.fieldEdited, 0);
+}
+
+class Typing : public FormEditTest {};
+
+TEST_F(Typing, FirstKeyReplacesANumberButNotAText) {
+    Add(FieldType::Integer, 2, 10, 6);
+    Add(FieldType::Text, 3, 10, 6);
+    Add(FieldType::Text, 4, 10, 6);
+    Open();
+    Text(1) = "   500";
+    Text(2) = "abc   ";
+    action = kFormReenter;
+    Type("12");
+    EXPECT_EQ(Text(1), "12    ");
+    Tab();
+    EXPECT_EQ(state.previous, 1);
+    EXPECT_EQ(state.current, 2);
+    EXPECT_EQ(state.fieldEdited, -1);
+    EXPECT_EQ(state.recordDirty, -1);
+    EXPECT_EQ(Text(1), "    12");
+    EXPECT_EQ(Chars(2, 10, 6), "    12");
+    EXPECT_EQ(GetInt16(reinterpret_cast<const uint8_t*>(RecordBytes(1).data())), 12);
+    Char('X');
+    EXPECT_EQ(state.fieldEdited, -1);
+    EXPECT_EQ(Text(2), "Xabc  ");
+}
+
+TEST_F(Typing, InsertShiftsOverwriteReplacesAndInsSetsTheCursorShape) {
+    Add(FieldType::Text, 2, 10, 5);
+    Text(1) = "abcde";
+    Open();
+    EXPECT_EQ(machine.video.cursor.startLine, 3);  // half-height block of a colour adapter
+    EXPECT_EQ(machine.video.cursor.endLine, 7);
+    Char('X');
+    EXPECT_EQ(Text(1), "Xabcd");  // the last character falls off
+    Ext(scan::kIns);
+    EXPECT_EQ(state.insertMode, 0);
+    EXPECT_EQ(machine.video.cursor.startLine, 6);
+    Char('Y');
+    EXPECT_EQ(Text(1), "XYbcd");
+    EXPECT_EQ(Chars(2, 10, 5), "XYbcd");
+    Char('\b');
+    EXPECT_EQ(Text(1), "X bcd");  // overwrite: Backspace leaves a blank
+    Ext(scan::kIns);
+    Ext(scan::kDel);
+    EXPECT_EQ(Text(1), "Xbcd ");
+    Char('\b');
+    EXPECT_EQ(Text(1), "bcd  ");
+    EXPECT_EQ(state.cursorPos, 1);
+}
+
+TEST_F(Typing, EachEditKindTakesOnlyItsCharacters) {
+    struct Case {
+        FieldType type;
+        int width;
+        std::string typed, expected;
+    };
+    const Case cases[] = {
+        {FieldType::Text, 6, "a$ b", "a$ b  "},
+        {FieldType::UpperText, 6, "ab1c", "AB1C  "},
+        {FieldType::Capitalised, 8, "ab cd", "Ab Cd   "},
+        {FieldType::Integer, 6, "1a-2.", "1-2   "},
+        {FieldType::NumericText, 6, "x+1 2", "+1 2  "},
+        {FieldType::Double, 8, "1.5eDx", "1.5eD   "},
+        {FieldType::Money, 8, "$1,2.xe", "$1,2.   "},
+        {FieldType::Zip, 10, "12a-+345", "12345-    "},
+    };
+    for (const Case& c : cases) {
+        defs.resize(1);
+        texts.resize(1);
+        defs[0] = FieldDef{};
+        RecordBuffer(texts).clear();
+        Add(c.type, 2, 10, c.width);
+        Add(FieldType::Text, 3, 10, 4);
+        Open();
+        Type(c.typed);
+        EXPECT_EQ(Text(1), c.expected) << static_cast<int>(c.type);
+        EXPECT_EQ(state.current, 1) << static_cast<int>(c.type);
+    }
+}
+
+TEST_F(Typing, TypingIntoTheLastPositionMovesOn) {
+    Add(FieldType::Text, 2, 10, 3);
+    Add(FieldType::Text, 3, 10, 3);
+    Open();
+    Type("abc");
+    EXPECT_EQ(state.previous, 1);
+    EXPECT_EQ(state.current, 2);
+    EXPECT_EQ(RecordBytes(1), "abc");
+    Char('d');
+    EXPECT_EQ(Text(2), "d  ");
+    EXPECT_EQ(state.cursorPos, 2);
+}
+
+TEST_F(Typing, PhoneTypedEndToEnd) {
+    Add(FieldType::Phone, 2, 10, 14);
+    Add(FieldType::Text, 3, 10, 4);
+    Open();
+    EXPECT_EQ(state.cursorPos, 2);
+    Type("555x123456");  // the letter is dropped
+    EXPECT_EQ(state.current, 1);
+    EXPECT_EQ(state.cursorPos, 14);
+    Char('7');
+    EXPECT_EQ(state.current, 2);
+    EXPECT_EQ(Text(1), "(555) 123-4567");
+    EXPECT_EQ(RecordBytes(1), "5551234567");
+    EXPECT_EQ(Chars(2, 10, 14), "(555) 123-4567");
+}
+
+TEST_F(Typing, TogglesSwitchWithSpaceAndMoveOnAfterALetter) {
+    Add(FieldType::Toggle, 2, 10, 1).setChoiceChars("Y/N");
+    Add(FieldType::Text, 3, 10, 4);
+    Open();
+    Text(1) = "Y";
+    Char(' ');
+    EXPECT_EQ(Text(1), "N");
+    EXPECT_EQ(state.current, 1);
+    Char('q');
+    EXPECT_EQ(Text(1), "N");
+    Char('y');
+    EXPECT_EQ(Text(1), "Y");
+    EXPECT_EQ(state.current, 2);
+}
+
+class Moving : public FormEditTest {};
+
+TEST_F(Moving, DateCursorPassesTheSeparatorsAndTheCentury) {
+    Add(FieldType::Date, 2, 10, 10);
+    Add(FieldType::Text, 3, 10, 4);
+    Open();
+    for (int expected : {2, 4, 5, 7}) {
+        Ext(scan::kRight);
+        EXPECT_EQ(state.cursorPos, expected == 7 ? 9 : expected);
+        if (expected == 7) break;
+    }
+    Ext(scan::kLeft);
+    EXPECT_EQ(state.cursorPos, 8);
+    Ext(scan::kHome);
+    Type("030793");
+    EXPECT_EQ(state.current, 2);
+    EXPECT_EQ(Text(1), "03-07-1993");
+    EXPECT_EQ(GetInt16(reinterpret_cast<const uint8_t*>(RecordBytes(1).data())), console::DateToDays("03-07-1993"));
+}
+
+TEST_F(Moving, EndsOfTheFormStayOnTheirField) {
+    Add(FieldType::Text, 2, 10, 4);
+    Add(FieldType::Text, 3, 10, 4).setProtect(1);
+    Add(FieldType::Text, 4, 10, 4);
+    Add(FieldType::Text, 5, 10, 4).setProtect(-1);
+    Open();
+    Ext(scan::kShiftTab);
+    EXPECT_EQ(state.current, 0);
+    Call();
+    EXPECT_EQ(state.current, 1);
+    Tab();
+    Call();
+    EXPECT_EQ(state.current, 3);  // past the protected field
+    Ext(scan::kPgDn);
+    Call();
+    EXPECT_EQ(state.current, 3);  // the last field that can be entered
+    Ext(scan::kShiftTab);
+    Call();
+    EXPECT_EQ(state.current, 1);
+    Ext(scan::kCtrlEnd);
+    Call();
+    EXPECT_EQ(state.current, 3);
+    Ext(scan::kLeft);  // off the start of the field
+    Call();
+    EXPECT_EQ(state.current, 1);
+}
+
+TEST_F(Moving, UpAndDownTakeTheNearestRowAndTheCursorColumn) {
+    Add(FieldType::Text, 2, 10, 5);   // 1
+    Add(FieldType::Text, 2, 30, 5);   // 2
+    Add(FieldType::Text, 4, 5, 5);    // 3
+    Add(FieldType::Text, 4, 25, 5);   // 4
+    Add(FieldType::Text, 4, 50, 5);   // 5
+    Add(FieldType::Text, 6, 40, 5);   // 6
+    Open(2);
+    Ext(scan::kDown);
+    EXPECT_EQ(state.current, 4);  // starts left of column 30
+    Call();
+    Ext(scan::kDown);
+    EXPECT_EQ(state.current, 6);  // the only field on the next row, though right of the cursor
+    Call();
+    Ext(scan::kDown);
+    Call();
+    EXPECT_EQ(state.current, 6);  // no row below: the last field, then the page rule
+    Ext(scan::kUp);
+    EXPECT_EQ(state.current, 4);
+    Call();
+    Ext(scan::kUp);
+    EXPECT_EQ(state.current, 1);
+    Call();
+    Ext(scan::kUp);
+    Call();
+    EXPECT_EQ(state.current, 1);
+}
+
+class Refusing : public FormEditTest {};
+
+TEST_F(Refusing, EscWithAValueOutOfRangeKeepsTheFormWithTheMessage) {
+    FieldDef& qty = Add(FieldType::Integer, 5, 10, 6);
+    qty.setLowLimit(1);
+    qty.setHighLimit(100);
+    Add(FieldType::Text, 6, 10, 4);
+    Open();
+    Type("50");
+    Tab();
+    Call();
+    Ext(scan::kShiftTab);
+    Call();
+    const std::string under = Chars(7, 1, 80);
+    Type("500");
+    Esc();
+    EXPECT_EQ(state.key, 0);
+    EXPECT_EQ(state.current, 1);
+    EXPECT_EQ(state.previous, 1);
+    EXPECT_EQ(state.cursorPos, 1);
+    EXPECT_EQ(backend.bells, 1);
+    EXPECT_EQ(Text(1), "    50");
+    EXPECT_EQ(Chars(5, 10, 6), "    50");
+    EXPECT_EQ(GetInt16(reinterpret_cast<const uint8_t*>(RecordBytes(1).data())), 50);
+    EXPECT_EQ(Chars(7, 23, 35), "\xB3Value out of range!  \xC4\xC4\xC4\x10(500   )\xB3");
+    EXPECT_EQ(Chars(8, 23, 35), "\xB3" "1 .. 100" + std::string(25, ' ') + "\xB3");
+    EXPECT_EQ(Attr(8, 24), 48);
+    EXPECT_EQ(Attr(8, 23), 49);
+    EXPECT_EQ(Attr(10, 30), 8);  // the shadow
+
+    Char('7');  // the first key replaces again
+    EXPECT_EQ(Text(1), "7     ");
+    Esc();
+    EXPECT_EQ(state.key, 27);
+    EXPECT_EQ(Text(1), "     7");
+    EXPECT_EQ(Chars(7, 1, 80), under);
+}
+
+TEST_F(Refusing, AnImpossibleDateIsRefused) {
+    Add(FieldType::Date, 5, 10, 10);
+    Add(FieldType::Text, 6, 10, 4);
+    Open();
+    Type("023093");
+    EXPECT_EQ(state.current, 1);
+    EXPECT_EQ(Text(1), kBlankDateText);
+    EXPECT_EQ(Chars(7, 24, 33), "\xB3Invalid Date!  \xC4\xC4\xC4\x10(02-30-1993)\xB3");
+}
+
+TEST_F(Refusing, ADateOutOfRangeShowsItsLimitsAsDates) {
+    FieldDef& d = Add(FieldType::Date, 21, 10, 10);
+    d.setLowLimit(console::DateToDays("01-01-1990"));
+    d.setHighLimit(console::DateToDays("12-31-1999"));
+    Add(FieldType::Text, 23, 10, 4);
+    Open();
+    Type("010189");
+    // No room below row 21: the window stands above the field.
+    EXPECT_EQ(Chars(17, 22, 37), "Value out of range!  \xC4\xC4\xC4\x10(01-01-1989)");
+    EXPECT_EQ(Chars(18, 22, 24), "01-01-1990 .. 12-31-1999");
+    EXPECT_EQ(Attr(20, 30), 8);
+}
+
+}  // namespace
+}  // namespace forms::testing
