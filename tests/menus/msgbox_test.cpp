@@ -44,6 +44,7 @@ TEST_F(MsgBox, HundredThirtyCharactersInThreeLinesFromColumnSeven) {
     EXPECT_EQ(Attr(14, 7), 49);
     EXPECT_EQ(Attr(16, 9), 48);
     EXPECT_TRUE(Painted(15, 73, 74, 8) && Painted(18, 73, 74, 8));
+    EXPECT_TRUE(Painted(15, 72, 72, 49) && Painted(18, 72, 72, 49)) << "the shadow starts after the frame";
     EXPECT_TRUE(Painted(19, 9, 74, 8));
     EXPECT_TRUE(SameOutside(before, 14, 7, 19, 74));
 
