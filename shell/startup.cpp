@@ -11,6 +11,7 @@
 #include "platform/machine.h"
 #include "platform/printer.h"
 #include "platform/settings.h"
+#include "shell/mainloop.h"
 
 namespace shell {
 namespace {
@@ -103,14 +104,7 @@ int RunTaly15(int argc, const char* const* argv) {
     try {
         if (!StartUp(program, argc, argv)) return 0;
         LoadSettings();
-        // Step 8 on: the opening form, the menu table and the main loop.
-        console::ClearScreen();
-        console::Locate(1, 1);
-        console::PrintAtCursor("Verdimo: the form library is present. Press a key to end.", 7);
-        while (console::InKey().empty()) {
-        }
-        console::ClearScreen();
-        return 0;
+        return RunFromOpeningScreen(program);
     } catch (const platform::RuntimeError& error) {
         return ReportFatal(error);
     }

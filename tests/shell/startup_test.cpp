@@ -95,7 +95,10 @@ TEST_F(StartUpScreen, BadSettingsLinesAreShownWithTheirNumbers) {
     platform::HeadlessBackend backend(clock);
     platform::MachineScope scope(backend, clock);
     backend.text("k");  // past the settings notice
-    backend.text("k");  // past the screen that follows start-up
+    backend.text("k");  // past the opening screen
+    // Quit Program from the bar.
+    backend.key(platform::ExtendedKey(platform::scan::kRight));
+    backend.text("Q\r");
     const char* argv[] = {"TALY15"};
     EXPECT_EQ(RunTaly15(1, argv), 0);
     EXPECT_FALSE(scope.get().soundOn);

@@ -1,0 +1,58 @@
+#include "shell/errorhandler.h"
+
+#include "console/runtime.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "shell/formload.h"
+
+namespace shell {
+namespace {
+
+std::string Padded(std::string text, size_t width) {
+    text.resize(width, ' ');
+    return text;
+}
+
+}  // namespace
+
+std::string ErrorFormName(int code) {
+    switch (code) {
+    case platform::kOutOfMemory: return "EC07";
+    case platform::kDivisionByZero: return "EC11";
+    case platform::kStringSpaceCorrupt: return "EC14";
+    case platform::kDeviceFault: return "EC25";
+    case platform::kOutOfPaper: return "EC27";
+    case platform::kFileNotFound: return "EC53";
+    case platform::kInputPastEnd: return "EC62";
+    case platform::kBadRecordNumber: return "EC63";
+    case platform::kTooManyFiles: return "EC67";
+    case platform::kPathFileAccess: return "EC75";
+    default: return "EC99";
+    }
+}
+
+std::string ErrorLogRecord(const std::string& date, const std::string& time, int code) {
+    // The runtime prints a number with a blank where a minus sign would stand.
+    const std::string number = code < 0 ? std::to_string(code) : " " + std::to_string(code);
+    return Padded(date, 12) + Padded(time, 10) + Padded(number, 3);
+}
+
+void LogError(int code) {
+    auto& files = platform::files();
+    const int log = files.freeFile();
+    files.open(log, kErrorLogFile, platform::FileMode::Random, kErrorLogRecordLength);
+    const int64_t record = files.length(log) / kErrorLogRecordLength + 1;
+    files.putRecord(log, record, ErrorLogRecord(console::DateString(), console::TimeString(), code));
+    files.sync(log);
+    files.close(log);
+}
+
+void HandleError(int code, const std::string& libraryFile, const menus::ScreenSetup& setup) {
+    // With every number in use the log could not be opened.
+    if (code == platform::kTooManyFiles) platform::files().closeAll();
+    LogError(code);
+    AskForm(libraryFile, ErrorFormName(code), setup);
+    platform::files().closeAll();
+}
+
+}  // namespace shell

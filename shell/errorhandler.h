@@ -1,0 +1,38 @@
+#pragma once
+// The one error handler of the main program: every failure is logged to ERCODE.DBF, reported
+// with its message form, and answered with all files closed and a fresh main screen.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "menus/screensetup.h"
+
+namespace shell {
+
+inline constexpr std::string_view kErrorLogFile = "ERCODE.DBF";
+constexpr int kErrorLogRecordLength = 25;
+
+// "EC07", "EC11", "EC14", "EC25", "EC27", "EC53", "EC62", "EC63", "EC67", "EC75"; "EC99" for
+// every other code.
+std::string ErrorFormName(int code);
+
+// The log record: the date in 12 bytes, the time in 10 and the code as the runtime prints a
+// number (a blank for the sign) in 3, each left-aligned and blank-padded.
+std::string ErrorLogRecord(const std::string& date, const std::string& time, int code);
+
+// Appends the record for the code at the present date and time to the error log.
+void LogError(int code);
+
+// Logs the failure, shows its message form and waits for an answer, then closes all files.
+// The caller goes on at the main screen's re-entry point. A failure inside is not caught here.
+void HandleError(int code, const std::string& libraryFile, const menus::ScreenSetup& setup);
+
+// Ends the program when the handler itself fails: nothing is left to report it on screen.
+class HandlerFailed : public std::runtime_error {
+public:
+    HandlerFailed(int code, const std::string& what)
+        : std::runtime_error("the error handler failed (" + what + ") while reporting error " +
+                             std::to_string(code)) {}
+};
+
+}  // namespace shell

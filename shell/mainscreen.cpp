@@ -1,0 +1,139 @@
+#include "shell/mainscreen.h"
+
+#include <array>
+
+#include "console/input.h"
+#include "console/runtime.h"
+#include "console/video.h"
+#include "forms/scrnlib.h"
+#include "platform/files.h"
+
+namespace shell {
+namespace {
+
+constexpr int kLastItem = 7;
+constexpr int kLastFlagItem = 6;
+constexpr int kLastMenu = 5;
+constexpr char kTripleBar = static_cast<char>(240);
+
+// Items 0..6 of menus 1..5, as the office has always read them.
+constexpr std::array<std::array<const char*, 7>, 5> kMenuTexts{{
+    {"File Maintance", "Backup Data Files...", "Restore Data Files..", "Shell To Dos........",
+     "Rebuild Files.......", "Set Up Forms........", "Quit Program........"},
+    {"Default Information", "Company Information.....", "Invoice Terms Codes.....", "Status Codes............",
+     "Return Type File........", "Work Codes File.........", ""},
+    {"Invoices", "Enter Invoices.", "Print Invoices.", "", "", "", ""},
+    {"Enter", "Employees.........", "Clients...........", "Returns...........", "Time Sheet........",
+     "Change Status.....", "Next Return Number"},
+    {"Reports", "Employee........", "Client..........", "Return..........", "Invoice.........", "", ""},
+}};
+
+constexpr int kPanelLeft = 22;
+constexpr int kPanelWidth = 36;
+constexpr int kPanelAttr = 0x1F;  // bright white on blue
+
+void ShowBackgroundForm(const char* name) {
+    int option = forms::kShadow;
+    int error = 0;
+    forms::ShowFormScreen(std::string(kBackgroundLibrary), name, 0, option, error);
+}
+
+bool IsBlankOrNul(char c) { return c == ' ' || c == '\0'; }
+
+std::string TrimBlanksAndNuls(std::string_view text) {
+    size_t first = 0, last = text.size();
+    while (first < last && IsBlankOrNul(text[first])) ++first;
+    while (last > first && IsBlankOrNul(text[last - 1])) --last;
+    return std::string(text.substr(first, last - first));
+}
+
+// NUL bytes count as blanks: a record never written holds them, and left in they would push
+// the line off centre.
+std::string TrimTrailingBlanks(std::string_view text) {
+    size_t last = text.size();
+    while (last > 0 && IsBlankOrNul(text[last - 1])) --last;
+    return std::string(text.substr(0, last));
+}
+
+void PrintCentred(const std::string& text, int row) {
+    console::PrintAt(text, row, CentredColumn(static_cast<int>(text.size())), kPanelAttr);
+}
+
+}  // namespace
+
+void CreateMenuTables(menus::MenuTable& texts, menus::MenuItemFlags& flags, menus::MenuHelp& help) {
+    texts = menus::MenuTable(kLastItem, kLastMenu);
+    flags = menus::MenuItemFlags(kLastFlagItem, kLastMenu);
+    help = menus::MenuHelp(kLastItem, kLastMenu);
+    texts(0, 0) = std::string(1, kTripleBar);
+}
+
+void FillMenuTexts(menus::MenuTable& texts) {
+    for (int menu = 1; menu <= kLastMenu; ++menu)
+        for (int item = 0; item <= 6; ++item) texts(item, menu) = kMenuTexts[menu - 1][item];
+}
+
+void SetUpMousePointer() {
+    console::MouseSetTextPointer(-2, 4);
+    console::MouseSetPosition(1, 1);
+    console::MouseShow();
+}
+
+void DrawBackdrop() { ShowBackgroundForm("OPENING"); }
+
+void DrawMainScreen() {
+    ShowBackgroundForm("OPENING");
+    ShowBackgroundForm("COPYRIGH");
+    ShowBackgroundForm("COMP");
+    console::PrintAt(console::DateString(), kClockRow, kDateColumn, kClockAttr);
+    DrawTime();
+}
+
+void DrawTime() { console::PrintAt(console::TimeString(), kClockRow, kTimeColumn, kClockAttr); }
+
+int CentredColumn(int length) {
+    // length / 2 is a whole number or lies halfway, where the even neighbour wins.
+    int half = length / 2;
+    if (length % 2 != 0 && half % 2 != 0) ++half;
+    return 40 - half;
+}
+
+std::string PanelPhone(std::string_view stored) {
+    std::string digits(stored.substr(0, 10));
+    digits.resize(10, ' ');
+    return "(" + digits.substr(0, 3) + ")" + digits.substr(3, 3) + "-" + digits.substr(6, 4);
+}
+
+void DrawCompanyPanel() {
+    auto& files = platform::files();
+    const int file = files.freeFile();
+    files.open(file, kCompanyFile, platform::FileMode::Random, kCompanyRecordLength);
+    std::string record;
+    files.getRecord(file, 1, record);
+    files.closeAll();
+
+    const std::string blanks(kPanelWidth, ' ');
+    for (int row = 10; row <= 16; row += 2) console::PrintAt(blanks, row, kPanelLeft, kPanelAttr);
+    const std::string_view r(record);
+    PrintCentred(TrimBlanksAndNuls(r.substr(0, 30)), 10);
+    PrintCentred(TrimBlanksAndNuls(r.substr(30, 30)), 12);
+    PrintCentred(TrimTrailingBlanks(r.substr(60, 20)) + "  " + TrimTrailingBlanks(r.substr(80, 2)) + "  " +
+                     TrimTrailingBlanks(r.substr(82, 5)),
+                 14);
+    console::PrintAt("Phone " + PanelPhone(r.substr(87, 14)) + " Fax " + PanelPhone(r.substr(101, 14)), 16,
+                     kPanelLeft, kPanelAttr);
+}
+
+void Clock::start() { lastClockTime_ = static_cast<float>(console::Timer()); }
+
+void Clock::tick() {
+    const double now = console::Timer();
+    // Past midnight the counter starts again from 0: the date changes as well.
+    const bool newDay = now + 1.0 < lastClockTime_;
+    if (!newDay && !(now > lastClockTime_ + 1.0)) return;
+    if (newDay) console::PrintAt(console::DateString(), kClockRow, kDateColumn, kClockAttr);
+    DrawTime();
+    lastClockTime_ = static_cast<float>(now);
+}
+
+}  // namespace shell

@@ -1,0 +1,76 @@
+#include "shell/errorhandler.h"
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace shell {
+namespace {
+
+using testing::ShellTest;
+
+TEST(ErrorHandler, MessageFormOfEachCode) {
+    struct Case {
+        int code;
+        const char* form;
+    };
+    const Case cases[] = {
+        {7, "EC07"},  {11, "EC11"}, {14, "EC14"}, {25, "EC25"}, {27, "EC27"}, {53, "EC53"}, {62, "EC62"},
+        {63, "EC63"}, {67, "EC67"}, {75, "EC75"}, {5, "EC99"},  {52, "EC99"}, {76, "EC99"}, {0, "EC99"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ErrorFormName(c.code), c.form) << c.code;
+}
+
+TEST(ErrorHandler, LogRecordLaysOutDateTimeAndCode) {
+    EXPECT_EQ(ErrorLogRecord("12-22-2026", "09:00:00", 53), "12-22-2026  09:00:00   53");
+    EXPECT_EQ(ErrorLogRecord("12-22-2026", "09:00:00", 7), "12-22-2026  09:00:00   7 ");
+    EXPECT_EQ(ErrorLogRecord("12-22-2026", "09:00:00", 100), "12-22-2026  09:00:00   10");
+    EXPECT_EQ(ErrorLogRecord("12-22-2026", "09:00:00", 100).size(), 25u);
+}
+
+class HandlerTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        BuildShellLibrary();
+    }
+    menus::ScreenSetup setup;
+};
+
+TEST_F(HandlerTest, LogsInTimeOrderShowsTheMessageAndClosesAllFiles) {
+    Write("ERCODE.DBF", std::string(25, 'o'));  // an earlier failure
+    auto& files = platform::files();
+    files.open(3, "OTHER.DB", platform::FileMode::Random, 10);
+    fillScreen('-', 0x07);
+    backend.idleLimit = 20;
+    backend.text("q");  // no answer: the message stays
+    EXPECT_THROW(HandleError(63, "TALY15.QSL", setup), platform::ScriptExhausted);
+    EXPECT_EQ(charAt(10, 20), 'e');
+    EXPECT_EQ(Read("ERCODE.DBF"), std::string(25, 'o') + "12-22-2026  09:00:00   63");
+
+    clock.set({2027, 1, 2, 13, 4, 5, 0});
+    files.closeAll();
+    files.open(3, "OTHER.DB", platform::FileMode::Random, 10);
+    backend.text("\r");
+    HandleError(25, "TALY15.QSL", setup);
+    EXPECT_EQ(Read("ERCODE.DBF").substr(50), "01-02-2027  13:04:05   25");
+    EXPECT_FALSE(files.isOpen(3));
+}
+
+TEST_F(HandlerTest, TooManyFilesClosesThemBeforeLogging) {
+    auto& files = platform::files();
+    for (int n = 1; n <= platform::FileTable::kMaxFiles; ++n)
+        files.open(n, "F" + std::to_string(n) + ".DB", platform::FileMode::Random, 10);
+    backend.text("\r");
+    HandleError(67, "TALY15.QSL", setup);
+    EXPECT_EQ(Read("ERCODE.DBF"), "12-22-2026  09:00:00   67");
+    for (int n = 1; n <= platform::FileTable::kMaxFiles; ++n) EXPECT_FALSE(files.isOpen(n));
+}
+
+TEST_F(HandlerTest, ALogThatCannotBeWrittenFailsTheHandler) {
+    std::filesystem::create_directory("ERCODE.DBF");
+    EXPECT_THROW(HandleError(63, "TALY15.QSL", setup), platform::RuntimeError);
+}
+
+}  // namespace
+}  // namespace shell

@@ -1,0 +1,117 @@
+#include "shell/formload.h"
+
+#include "forms/scrndisp.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace shell {
+namespace {
+
+using testing::ShellTest;
+
+class FormLoadTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        BuildShellLibrary();
+        SetProgramCommandLine("");
+    }
+    void TearDown() override {
+        SetProgramCommandLine("");
+        ShellTest::TearDown();
+    }
+    menus::ScreenSetup setup;
+};
+
+TEST_F(FormLoadTest, LoadFormRecreatesTheTablesToTheFieldCount) {
+    forms::FieldTextTable texts(40);
+    forms::FieldDefTable defs(2);
+    texts[5].value = "stale";
+    LoadForm("TALY15.QSL", "INVTERM", texts, defs);
+    ASSERT_EQ(texts.size(), 4u);
+    ASSERT_EQ(defs.size(), 4u);
+    EXPECT_EQ(defs[0].fieldCount(), 3);
+    EXPECT_EQ(defs[0].recordLength(), 37);
+    EXPECT_EQ(defs[3].name(), "TERMS   ");
+    EXPECT_EQ(attrAt(4, 50), 0x70);
+}
+
+TEST_F(FormLoadTest, MonochromeWithSlashBOrOnAMonochromeDisplay) {
+    forms::FieldTextTable texts;
+    forms::FieldDefTable defs;
+    LoadForm("TALY15.QSL", "COPYRIGH", texts, defs);
+    EXPECT_EQ(FormColourMode(), 0);
+    EXPECT_EQ(attrAt(2, 2), 0x1E);
+    SetProgramCommandLine("DATA/BW");
+    EXPECT_EQ(FormColourMode(), 3);
+    LoadForm("TALY15.QSL", "COPYRIGH", texts, defs);
+    EXPECT_EQ(attrAt(2, 2), forms::ColourModeAttribute(0x1E, 3));
+    SetProgramCommandLine("");
+    {
+        platform::HeadlessBackend mono(clock, false);
+        platform::MachineScope scope(mono, clock);
+        console::ResetConsoleState();
+        EXPECT_EQ(FormColourMode(), 3);
+        LoadForm("TALY15.QSL", "COPYRIGH", texts, defs);
+        EXPECT_EQ(platform::CellAttr(scope.get().video.at(1, 1)), forms::ColourModeAttribute(0x1E, 3));
+    }
+    console::ResetConsoleState();
+}
+
+TEST_F(FormLoadTest, AskFormAnswersByTheButtonKeyInEitherCase) {
+    struct Case {
+        const char* form;
+        platform::BiosKey key;
+        int answer;
+    };
+    const Case cases[] = {
+        {"SAVENOW", platform::CharKey('y'), 1}, {"SAVENOW", platform::CharKey('Y'), 1},
+        {"SAVENOW", platform::CharKey('n'), 2}, {"NOREC", platform::CharKey('\r'), 1},
+    };
+    for (const Case& c : cases) {
+        backend.key(c.key);
+        EXPECT_EQ(AskForm("TALY15.QSL", c.form, setup), c.answer) << c.form << " " << int(c.key.character);
+        EXPECT_TRUE(backend.scriptDone());
+    }
+}
+
+TEST_F(FormLoadTest, AskFormKeepsTheMessageUntilAnAnswerKeyComes) {
+    fillScreen('-', 0x07);
+    backend.text("x7");
+    backend.key(platform::ExtendedKey(platform::scan::kF1 + 2));
+    backend.idleLimit = 20;
+    EXPECT_THROW(AskForm("TALY15.QSL", "SAVENOW", setup), platform::ScriptExhausted);
+    EXPECT_EQ(charAt(10, 20), 's');
+    EXPECT_EQ(attrAt(10, 20), 0x4F);
+}
+
+TEST_F(FormLoadTest, AskFormLeavesTheScreenAndTheCallersFormAsTheyWere) {
+    forms::FieldTextTable texts;
+    forms::FieldDefTable defs;
+    fillScreen('-', 0x07);
+    LoadForm("TALY15.QSL", "INVTERM", texts, defs);
+    texts[2].value = "N";
+    texts[3].value = "Net 30 days";
+    texts[0].value = std::string(37, 'r');
+    const auto textsBefore = texts;
+    const auto defsBefore = defs;
+    const auto screenBefore = cells();
+    backend.text("qy");
+    EXPECT_EQ(AskForm("TALY15.QSL", "DELETE", setup), 1);
+    EXPECT_EQ(cells(), screenBefore);
+    for (size_t k = 0; k < texts.size(); ++k) {
+        EXPECT_EQ(texts[k].value, textsBefore[k].value) << k;
+        EXPECT_EQ(texts[k].help, textsBefore[k].help) << k;
+        EXPECT_EQ(defs[k].bytes, defsBefore[k].bytes) << k;
+    }
+}
+
+TEST_F(FormLoadTest, AskFormOfAFormWithoutFieldsReturnsAtOnce) {
+    fillScreen('-', 0x07);
+    const auto before = cells();
+    EXPECT_EQ(AskForm("TALY15.QSL", "NOSUCH", setup), 0);
+    EXPECT_EQ(AskForm("TALY15.QSL", "COPYRIGH", setup), 0);
+    EXPECT_EQ(cells(), before);
+}
+
+}  // namespace
+}  // namespace shell

@@ -1,0 +1,135 @@
+#include "shell/mainscreen.h"
+
+#include "console/runtime.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace shell {
+namespace {
+
+using testing::ShellTest;
+
+TEST(CentredColumn, HalvesGoToTheEvenNeighbour) {
+    struct Case {
+        int length, column;
+    };
+    // 15 / 2 = 7.5 rounds to 8; 13 / 2 = 6.5 rounds to 6; 1 / 2 = 0.5 rounds to 0.
+    for (const Case c : {Case{15, 32}, {13, 34}, {1, 40}, {3, 38}, {0, 40}, {30, 25}, {31, 24}})
+        EXPECT_EQ(CentredColumn(c.length), c.column) << c.length;
+}
+
+TEST(MenuTables, HoldTheEntriesOfEveryMenu) {
+    menus::MenuTable texts;
+    menus::MenuItemFlags flags;
+    menus::MenuHelp help;
+    CreateMenuTables(texts, flags, help);
+    EXPECT_EQ(texts.lastItem(), 7);
+    EXPECT_EQ(flags.lastItem(), 6);
+    EXPECT_EQ(help.lastMenu(), 5);
+    EXPECT_EQ(texts(0, 0), "\xF0");
+    EXPECT_EQ(texts(0, 1), "");
+    FillMenuTexts(texts);
+    EXPECT_EQ(texts(0, 1), "File Maintance");
+    EXPECT_EQ(texts(6, 1), "Quit Program........");
+    EXPECT_EQ(texts(1, 2), "Company Information.....");
+    EXPECT_EQ(texts(3, 3), "");
+    EXPECT_EQ(texts(6, 4), "Next Return Number");
+    EXPECT_EQ(texts(4, 5), "Invoice.........");
+    EXPECT_EQ(texts(7, 4), "");
+}
+
+class PanelTest : public ShellTest {
+protected:
+    static std::string Company() {
+        std::string record;
+        record += std::string("  Acme Tax  ").append(18, ' ');  // 30: name with blanks around it
+        record += std::string("12 Main St").append(20, ' ');    // 30
+        record += std::string("Springfield").append(9, ' ');    // 20
+        record += "IL";
+        record += "62701";
+        record += std::string("2175550123").append(4, ' ');
+        record += std::string("2175550199").append(4, ' ');
+        return record;
+    }
+    // Row r, columns 22..59 of the panel.
+    std::string panelRow(int r) const { return row(r).substr(21, 38); }
+};
+
+TEST_F(PanelTest, ShowsTheCompanyCentredWithPhoneAndFax) {
+    const std::string record = Company();
+    ASSERT_EQ(record.size(), 115u);
+    Write("COMPINF.DBF", record);
+    DrawCompanyPanel();
+    // "Acme Tax": 8 long, from column 36.
+    EXPECT_EQ(row(10).substr(35, 8), "Acme Tax");
+    EXPECT_EQ(row(10).substr(34, 1), " ");
+    // "12 Main St": 10 long, from column 35.
+    EXPECT_EQ(row(12).substr(34, 10), "12 Main St");
+    // "Springfield  IL  62701": 22 long, from column 29.
+    EXPECT_EQ(row(14).substr(28, 22), "Springfield  IL  62701");
+    EXPECT_EQ(row(16).substr(21, 37), "Phone (217)555-0123 Fax (217)555-0199");
+    for (int r : {10, 12, 14, 16})
+        for (int c : {22, 40, 57}) EXPECT_EQ(attrAt(r, c), 0x1F) << r << "," << c;
+    EXPECT_EQ(platform::files().isOpen(1), false);
+}
+
+TEST_F(PanelTest, ABadCompanyFileShowsBlankFields) {
+    struct Case {
+        bool exists;
+        std::string bytes;
+        const char* name;  // what row 10 shows
+    };
+    const Case cases[] = {
+        {false, "", ""}, {true, "", ""}, {true, "Acme", "Acme"}, {true, std::string(115, '\0'), ""},
+        {true, std::string(300, '\0'), ""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("COMPINF.DBF");
+        if (c.exists) Write("COMPINF.DBF", c.bytes);
+        fillScreen('#', 0x07);
+        DrawCompanyPanel();
+        const auto shown = [&](int r) {
+            std::string text;
+            for (int col = 22; col <= 57; ++col) {
+                const uint8_t ch = charAt(r, col);
+                if (ch != ' ' && ch != 0) text += static_cast<char>(ch);
+            }
+            return text;
+        };
+        EXPECT_EQ(shown(10), c.name) << c.bytes.size();
+        EXPECT_EQ(shown(12), "");
+        EXPECT_EQ(shown(14), "");
+        EXPECT_EQ(shown(16), "Phone()-Fax()-");
+    }
+}
+
+TEST_F(PanelTest, ClockRedrawsAtMostOnceASecond) {
+    fillScreen(' ', 0x07);
+    Clock clock;
+    DrawTime();
+    clock.start();
+    EXPECT_EQ(row(24).substr(68, 8), "09:00:00");
+    EXPECT_EQ(attrAt(24, 69), 0x4E);
+    this->clock.advanceMilliseconds(1000);
+    clock.tick();
+    EXPECT_EQ(row(24).substr(68, 8), "09:00:00");  // not more than a second yet
+    this->clock.advanceMilliseconds(50);
+    clock.tick();
+    EXPECT_EQ(row(24).substr(68, 8), "09:00:01");
+    this->clock.advanceMilliseconds(500);
+    clock.tick();
+    EXPECT_EQ(row(24).substr(68, 8), "09:00:01");
+}
+
+TEST_F(PanelTest, ClockGoesOnPastMidnightWithTheNewDate) {
+    fillScreen(' ', 0x07);
+    this->clock.set({2026, 12, 22, 23, 59, 59, 500});
+    Clock clock;
+    clock.start();
+    this->clock.advanceMilliseconds(600);
+    clock.tick();
+    EXPECT_EQ(row(24).substr(68, 8), "00:00:00");
+    EXPECT_EQ(row(24).substr(4, 10), "12-23-2026");
+}
+
+}  // namespace
+}  // namespace shell
