@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "console/input.h"
 #include "console/video.h"
@@ -8,39 +10,47 @@ namespace console {
 
 namespace {
 
-// Walks the cells of a stored screen image, expanding its runs, and hands each cell with its
-// 0-based screen position to `put`. Stops at the end of the image or of its rectangle.
+// Walks the cells of a stored screen image and hands each, with its attribute changed by the
+// mode, to `put` with its 0-based screen position.
 template <typename Put>
 void DecodeCells(std::string_view image, int mode, Put put) {
     if (image.size() < 4) return;
     const auto byte = [&](size_t at) { return static_cast<uint8_t>(image[at]); };
-    const int top = byte(0), left = byte(1), bottom = byte(2), right = byte(3);
-    if (bottom < top || right < left) return;
+    const int top = byte(0), left = byte(1), right = byte(3);
     const int width = right - left + 1;
-    const int64_t total = static_cast<int64_t>(bottom - top + 1) * width;
-    int64_t written = 0;
-    size_t at = 4;
-    const auto emit = [&](platform::Cell cell) {
-        const auto attribute = static_cast<uint8_t>(ImageModeAttribute(platform::CellAttr(cell), mode));
-        put(top - 1 + static_cast<int>(written / width), left - 1 + static_cast<int>(written % width),
-            platform::MakeCell(platform::CellChar(cell), attribute));
-        ++written;
-    };
-    while (written < total && at + 2 <= image.size()) {
-        const uint8_t character = byte(at), attribute = byte(at + 1);
-        at += 2;
-        if (character != 7) {
-            emit(platform::MakeCell(character, attribute));
-            continue;
-        }
-        if (at + 2 > image.size()) return;  // a run marker without its cell
-        const platform::Cell repeated = platform::MakeCell(byte(at), byte(at + 1));
-        at += 2;
-        for (int n = 0; n <= attribute && written < total; ++n) emit(repeated);
+    const std::vector<platform::Cell> cells = ExpandScreenImage(image);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const auto attribute = static_cast<uint8_t>(ImageModeAttribute(platform::CellAttr(cells[i]), mode));
+        put(top - 1 + static_cast<int>(i / width), left - 1 + static_cast<int>(i % width),
+            platform::MakeCell(platform::CellChar(cells[i]), attribute));
     }
 }
 
 }  // namespace
+
+std::vector<platform::Cell> ExpandScreenImage(std::string_view image) {
+    std::vector<platform::Cell> cells;
+    if (image.size() < 4) return cells;
+    const auto byte = [&](size_t at) { return static_cast<uint8_t>(image[at]); };
+    const int top = byte(0), left = byte(1), bottom = byte(2), right = byte(3);
+    if (bottom < top || right < left) return cells;
+    const size_t total = static_cast<size_t>(bottom - top + 1) * static_cast<size_t>(right - left + 1);
+    cells.reserve(total);
+    size_t at = 4;
+    while (cells.size() < total && at + 2 <= image.size()) {
+        const uint8_t character = byte(at), attribute = byte(at + 1);
+        at += 2;
+        if (character != 7) {
+            cells.push_back(platform::MakeCell(character, attribute));
+            continue;
+        }
+        if (at + 2 > image.size()) break;  // a run marker without its cell
+        const size_t copies = std::min<size_t>(attribute + 1u, total - cells.size());
+        cells.insert(cells.end(), copies, platform::MakeCell(byte(at), byte(at + 1)));
+        at += 2;
+    }
+    return cells;
+}
 
 int ImageModeAttribute(int attribute, int mode) {
     attribute &= 0xFF;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/video.h"
 
@@ -56,6 +57,9 @@ void ScrollAreaRight(int top, int left, int bottom, int right, int count, int pa
 // attribute high byte) run-encoded: a word with character 7 repeats the next word
 // (its attribute byte + 1) times. Mode 0..4 changes each attribute as it is written.
 void ShowScreenImage(std::string_view image, int mode);
+// The cells of the image's rectangle row by row with their runs expanded; fewer when the image
+// ends early, none when its rectangle is empty.
+std::vector<platform::Cell> ExpandScreenImage(std::string_view image);
 // The same into a screen-sized buffer, 80 cells per row.
 void DecodeScreenImage(std::string_view image, std::span<platform::Cell> buffer, int mode);
 // The attribute as image mode 0..4 turns it.

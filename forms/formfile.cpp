@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/video.h"
+
 namespace forms {
 
 std::string MemorySource::read(int64_t offset, int64_t count) {
@@ -112,20 +114,7 @@ ScreenImage DecodeScreenBlock(std::string_view block) {
     }
     const auto byte = [&](size_t i) { return static_cast<uint8_t>(block[i]); };
     image.window = {byte(0), byte(1), byte(2), byte(3)};
-    const size_t total = static_cast<size_t>(image.window.width()) * image.window.height();
-    image.cells.reserve(total);
-    size_t i = 4;
-    while (image.cells.size() < total && i + 1 < block.size()) {
-        if (byte(i) == kRunMarker) {
-            if (i + 3 >= block.size()) break;
-            const size_t copies = std::min<size_t>(byte(i + 1) + 1u, total - image.cells.size());
-            image.cells.insert(image.cells.end(), copies, platform::MakeCell(byte(i + 2), byte(i + 3)));
-            i += 4;
-        } else {
-            image.cells.push_back(platform::MakeCell(byte(i), byte(i + 1)));
-            i += 2;
-        }
-    }
+    image.cells = console::ExpandScreenImage(block);
     return image;
 }
 

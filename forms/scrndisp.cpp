@@ -13,16 +13,11 @@
 namespace forms {
 
 int ColourModeAttribute(int attribute, int colourMode) {
-    const int foreground = attribute & 0x07;
-    const auto whiteOnBlack = [&] { return (attribute & 0x88) | 0x07; };
-    const auto blackOnGrey = [&] { return (attribute & 0x88) | 0x70; };
-    switch (colourMode) {
-        case 1: return whiteOnBlack();
-        case 2: return blackOnGrey();
-        case 3: return foreground != 0 ? whiteOnBlack() : attribute | 0x70;
-        case 4: return foreground == 7 ? blackOnGrey() : attribute & 0x8F;
-        default: return attribute;
+    // Mode 4 of a form is the opposite of the stored-image mode 4: grey where the text is white.
+    if (colourMode == 4) {
+        return (attribute & 0x07) == 7 ? console::ImageModeAttribute(attribute, 2) : attribute & 0x8F;
     }
+    return colourMode >= 1 && colourMode <= 3 ? console::ImageModeAttribute(attribute, colourMode) : attribute;
 }
 
 namespace {
