@@ -113,6 +113,8 @@ void Bar::run() {
     if (action_ == action::kChosen) action_ = action::kOpen;
     if (action_ < action::kModal || action_ > action::kClose) return;
     if (action_ == action::kClose && !bar.shown) return;  // nothing on screen to remove
+    // Going on with a bar that is not on screen would draw boxes with nothing saved under them.
+    if ((action_ == action::kReenter || action_ == action::kPoll) && !bar.shown) action_ = action::kOpen;
     if (menu_ < 0 || menu_ > lastMenuIndex()) menu_ = 0;
     if (item_ < 0) item_ = 0;
 

@@ -428,13 +428,22 @@ TEST_F(PullDown, HostileTablesAndClicksLeaveNothingBehind) {
     }
 }
 
-TEST_F(PullDown, CloseWithoutABarDoesNothing) {
+TEST_F(PullDown, CallsWithoutABarOnScreen) {
     const auto before = Snapshot();
     backend.key(platform::CharKey('q'));
     state = action::kClose;
     Poll();
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(console::InKey(), "q");
+    // Going on without a bar sets it up, so that closing still restores the screen.
+    for (int16_t going : {action::kReenter, action::kPoll}) {
+        state = going;
+        menu = 1;
+        Poll();
+        PollKeys({Scan(kRight)});
+        Close();
+        EXPECT_EQ(Snapshot(), before);
+    }
 }
 
 }  // namespace
