@@ -117,6 +117,28 @@ TEST_F(Typing, InsertShiftsOverwriteReplacesAndInsSetsTheCursorShape) {
     EXPECT_EQ(state.cursorPos, 1);
 }
 
+TEST_F(Typing, InAMaskEditsStayBetweenTheSeparators) {
+    Add(FieldType::SocialSecurity, 2, 10, 11);
+    Add(FieldType::Text, 3, 10, 4);
+    Text(1) = "123-45-6789";
+    Open();
+    Char('9');
+    EXPECT_EQ(Text(1), "912-45-6789");  // the 3 falls off, the separator stays
+    Ext(scan::kDel);
+    EXPECT_EQ(Text(1), "92 -45-6789");
+    Char('\b');
+    EXPECT_EQ(Text(1), "2  -45-6789");
+    Ext(scan::kEnd);
+    EXPECT_EQ(state.cursorPos, 11);
+    Ext(scan::kLeft);
+    Ext(scan::kLeft);
+    Ext(scan::kLeft);
+    Ext(scan::kLeft);
+    EXPECT_EQ(state.cursorPos, 6);  // over the second separator
+    Ext(scan::kDel);
+    EXPECT_EQ(Text(1), "2  -4 -6789");
+}
+
 TEST_F(Typing, EachEditKindTakesOnlyItsCharacters) {
     struct Case {
         FieldType type;
