@@ -1,13 +1,11 @@
 // The form edit loop: one call's order of work, starting a form, entering and leaving fields,
-// the mouse and buttons, and the page rules of stacked forms.
+// and refused values.
 #include "forms/formedit.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "console/dates.h"
-#include "console/dosfiles.h"
-#include "console/input.h"
 #include "console/runtime.h"
 #include "console/timing.h"
 #include "console/video.h"
@@ -177,49 +175,6 @@ bool EditCall::monochrome() const {
     return console::PeekByte(0x40, 0x63) == 0xB4 || MonochromeSwitch() != 0;
 }
 
-int EditCall::blockEnd(int header) const {
-    if (header < 0 || header >= static_cast<int>(defs_.size()) || !def(header).isHeader()) return header;
-    return std::clamp(header + def(header).fieldCount(), header, static_cast<int>(defs_.size()) - 1);
-}
-
-void EditCall::limitBlock() { last_ = blockEnd(state_.base); }
-
-bool EditCall::isField(int k) const {
-    return k > state_.base && k <= last_ && k < static_cast<int>(texts_.size()) && !def(k).isHeader();
-}
-
-bool EditCall::enterableAt(int header, int k) const {
-    if (k <= header || k > blockEnd(header) || k >= static_cast<int>(texts_.size())) return false;
-    const FieldDef& d = def(k);
-    if (d.isHeader() || d.protect() != 0) return false;
-    return EffectiveType(d) != FieldType::Choice || FindChoiceList(Choices(), k) >= 0;
-}
-
-bool EditCall::enterable(int k) const { return enterableAt(state_.base, k); }
-
-int EditCall::firstEnterable(int header) const {
-    for (int k = header + 1; k <= blockEnd(header); ++k)
-        if (enterableAt(header, k)) return k;
-    return 0;
-}
-
-int EditCall::lastEnterable(int header) const {
-    for (int k = blockEnd(header); k > header; --k)
-        if (enterableAt(header, k)) return k;
-    return 0;
-}
-
-// The header of the block that ends just before base; 0 when there is none.
-int EditCall::earlierBlock() const {
-    int header = 0, found = -1;
-    while (header < state_.base) {
-        if (header >= static_cast<int>(defs_.size()) || !def(header).isHeader()) return -1;
-        found = header;
-        header = blockEnd(header) + 1;
-    }
-    return header == state_.base ? found : -1;
-}
-
 bool EditCall::enterField() {
     s_.commit = false;
     int k = state_.current;
@@ -271,122 +226,6 @@ bool EditCall::enterField() {
     s_.lastCursorPos = state_.cursorPos;
     if (type == FieldType::Notes) openNotes();
     return true;
-}
-
-// Past the last field: on to the next stacked page, or back to the last field of this one.
-bool EditCall::pastLastField() {
-    const int next = last_ + 1;
-    if (next < static_cast<int>(defs_.size()) - 1 && def(next).isHeader() && def(next).fieldCount() != 0 &&
-        firstEnterable(next) != 0) {
-        state_.base = static_cast<int16_t>(next);
-        state_.current = static_cast<int16_t>(firstEnterable(next));
-        action_ = kFormStart;
-        s_.pageMove = true;
-        return false;
-    }
-    state_.current = static_cast<int16_t>(lastEnterable(state_.base));
-    state_.previous = 0;
-    return true;
-}
-
-// At base or below: back to the last field of the earlier page, or to the first of this one.
-bool EditCall::atBase() {
-    const int earlier = earlierBlock();
-    if (earlier >= 0 && firstEnterable(earlier) != 0) {
-        const int oldBase = state_.base;
-        state_.base = static_cast<int16_t>(earlier);
-        state_.current = static_cast<int16_t>(lastEnterable(earlier));
-        state_.previous = static_cast<int16_t>(oldBase - 1);
-        action_ = kFormStart;
-        s_.pageMove = true;
-        return false;
-    }
-    state_.current = static_cast<int16_t>(firstEnterable(state_.base));
-    return true;
-}
-
-void EditCall::readKeyAndMouse() {
-    if (isField(state_.previous)) {
-        const FieldDef& d = def(state_.previous);
-        if (s_.editKind == kButtonField) {
-            console::Locate(d.row(), d.leftCol() + (d.rightCol() - d.leftCol()) / 2);
-            console::SetCursorVisible(0);
-        } else {
-            console::Locate(d.row(), d.leftCol() + state_.cursorPos - 1);
-            console::SetCursorVisible(1);
-        }
-    }
-    state_.key = KeyCode(console::InKey());
-    int status = 0, count = 0, x = 0, y = 0;
-    console::MouseGetPresses(1, status, count, x, y);
-    if (count <= 0) return;
-    int mode = 0, page = 0, pageSize = 0, rows = 0, columns = 0;
-    console::GetVideoState(mode, page, pageSize, rows, columns);
-    const int cellHeight = rows > 43 && console::DosVersion() >= 1000 ? 7 : 8;
-    state_.mouseDown = -1;
-    state_.mouseRow = static_cast<int16_t>(y / cellHeight + 1);
-    state_.mouseCol = static_cast<int16_t>(x / 8 + 1);
-}
-
-int EditCall::fieldAt(int row, int col) const {
-    for (int k = state_.base + 1; k <= last_; ++k) {
-        if (!isField(k)) continue;
-        const FieldDef& d = def(k);
-        const int bottom = EffectiveType(d) == FieldType::Notes ? d.extra() : d.row();
-        if (row >= d.row() && row <= bottom && col >= d.leftCol() && col <= d.rightCol() && d.protect() != -1) return k;
-    }
-    return 0;
-}
-
-void EditCall::handleMouse() {
-    const int k = fieldAt(state_.mouseRow, state_.mouseCol);
-    if (k == 0) {
-        s_.commit = true;
-        return;
-    }
-    if (k != state_.current) {
-        state_.current = static_cast<int16_t>(k);
-        s_.clickedField = k;
-    } else if (k == state_.previous && !s_.notesEditing) {
-        const FieldDef& d = def(k);
-        switch (EffectiveType(d)) {
-            case FieldType::Choice: state_.key = 13; break;
-            case FieldType::Toggle: state_.key = 32; break;
-            case FieldType::Button: break;
-            default:
-                state_.cursorPos = static_cast<int16_t>(state_.mouseCol - d.leftCol() + 1);
-                s_.replaceFirst = false;
-                break;
-        }
-    }
-    if (EffectiveType(def(state_.current)) == FieldType::Button) pressButton(true);
-}
-
-// The button reports its key to the screen, its cells shown reversed while it is held.
-void EditCall::pressButton(bool byMouse) {
-    const FieldDef& d = def(state_.current);
-    state_.key = static_cast<int16_t>(d.extra());
-    s_.commit = true;
-    keyTaken_ = true;
-    const int width = d.width();
-    if (width <= 0) return;
-    std::vector<platform::Cell> cells(static_cast<size_t>(width));
-    console::SaveArea(d.row(), d.leftCol(), d.row(), d.rightCol(), cells);
-    std::vector<platform::Cell> reversed = cells;
-    for (platform::Cell& cell : reversed) {
-        const int attr = platform::CellAttr(cell);
-        const int swapped = (attr & 0x0F) << 4 | attr >> 4;
-        cell = platform::MakeCell(platform::CellChar(cell), static_cast<uint8_t>(swapped));
-    }
-    console::RestoreArea(d.row(), d.leftCol(), d.row(), d.rightCol(), reversed);
-    console::WaitTicks(1);
-    for (;;) {
-        int x = 0, y = 0, buttons = 0;
-        console::MouseGetState(x, y, buttons);
-        if (!byMouse || (buttons & 1) == 0) break;
-        console::WaitTicks(1);
-    }
-    console::RestoreArea(d.row(), d.leftCol(), d.row(), d.rightCol(), cells);
 }
 
 void EditCall::leaveField() {

@@ -76,24 +76,28 @@ private:
     void start();
     void storeAllFields();
     void setCursorShape() const;
+    bool enterField();  // false: a page move ended the call
+    void leaveField();
+    void refuseValue(int error);
+    void idleCall();
+
+    // formedit_pages.cpp
     void limitBlock();
-    bool isField(int k) const;
+    bool isField(int k) const;  // a field of the block being edited
     bool enterable(int k) const;
     bool enterableAt(int header, int k) const;
     int blockEnd(int header) const;
-    int firstEnterable(int header) const;
+    int firstEnterable(int header) const;  // 0 when none
     int lastEnterable(int header) const;
-    int earlierBlock() const;
-    bool enterField();  // false: a page move ended the call
-    bool pastLastField();
+    int earlierBlock() const;  // -1 when none
+    bool pastLastField();      // false: a page move ended the call
     bool atBase();
+
+    // formedit_input.cpp
     void readKeyAndMouse();
     void handleMouse();
     int fieldAt(int row, int col) const;
     void pressButton(bool byMouse);
-    void leaveField();
-    void refuseValue(int error);
-    void idleCall();
 
     // formedit_keys.cpp
     void handleKey();
