@@ -1,0 +1,231 @@
+// The main program in a real terminal over the installation's form library: the opening and main
+// screens, the menu bar by keyboard and mouse, the company record, a code table, a reported
+// failure, and Quit.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <thread>
+
+#include "tests/e2e/fixture.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::filesystem::path kLibraryDir = std::filesystem::path(TALY15_PATH).parent_path().parent_path() / "library";
+
+class Shell : public EndToEnd {
+protected:
+    void SetUp() override {
+        EndToEnd::SetUp();
+        if (IsSkipped()) return;
+        for (const char* name : {"TALY15.QSL", "TALY15.QFL"})
+            std::filesystem::copy_file(kLibraryDir / name, data_ / name);
+    }
+
+    std::string read(const char* name) const {
+        std::ifstream in(data_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static std::string row(const std::string& screen, int r) {
+        size_t start = 0;
+        for (int i = 1; i < r && start != std::string::npos; ++i) start = screen.find('\n', start) + 1;
+        return screen.substr(start, screen.find('\n', start) - start);
+    }
+    // The screen with the running time on row 24 left out.
+    static std::string withoutTime(std::string screen) {
+        return std::regex_replace(screen, std::regex("\\d\\d:\\d\\d:\\d\\d"), "--:--:--");
+    }
+
+    // Keys one at a time, as a person types: the keyboard buffer holds 15 keys.
+    static void press(Tmux& session, const std::vector<std::string>& keys) {
+        for (const auto& key : keys) {
+            session.keys({key});
+            std::this_thread::sleep_for(25ms);
+        }
+    }
+    static void type(Tmux& session, const std::string& text) {
+        for (const char c : text) {
+            session.text(std::string(1, c));
+            std::this_thread::sleep_for(25ms);
+        }
+    }
+    // Past the opening screen to the main screen with the bar drawn.
+    static void start(Tmux& session) {
+        ASSERT_TRUE(session.waitFor("Verdimo")) << session.screen();
+        std::this_thread::sleep_for(200ms);
+        press(session, {"x"});
+        ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+        std::this_thread::sleep_for(200ms);
+    }
+    static void quit(Tmux& session) {
+        session.click(1, 6);
+        std::this_thread::sleep_for(100ms);
+        press(session, {"Q", "Enter"});
+        ASSERT_TRUE(session.waitForExit()) << session.screen();
+        EXPECT_EQ(session.exitStatus(), 0);
+    }
+    // Waits until the screen stops changing, and gives it.
+    static std::string settled(Tmux& session) {
+        std::string last = session.screen();
+        for (int i = 0; i < 40; ++i) {
+            std::this_thread::sleep_for(50ms);
+            const std::string now = session.screen();
+            if (withoutTime(now) == withoutTime(last)) return now;
+            last = now;
+        }
+        return last;
+    }
+};
+
+TEST_F(Shell, OpeningScreenThenTheMainScreenWithARunningClock) {
+    Tmux session(TALY15_PATH, data_.string());
+    ASSERT_TRUE(session.waitFor("Verdimo")) << session.screen();
+    EXPECT_EQ(session.screen().find("File Maintance"), std::string::npos);  // the opening form alone
+    start(session);
+    const std::string screen = settled(session);
+    const std::string bar = row(screen, 1);
+    EXPECT_NE(bar.find("File Maintance  Default Information  Invoices  Enter  Reports"), std::string::npos) << bar;
+    const auto& cells = session.cells();
+    std::string date, time;
+    for (int c = 4; c < 14; ++c) date += cells[23][c].glyph;
+    for (int c = 68; c < 76; ++c) time += cells[23][c].glyph;
+    EXPECT_TRUE(std::regex_match(date, std::regex("\\d\\d-\\d\\d-\\d{4}"))) << date;
+    EXPECT_TRUE(std::regex_match(time, std::regex("\\d\\d:\\d\\d:\\d\\d"))) << time;
+    EXPECT_EQ(cells[23][4].background, 1);  // yellow on red, in the terminal's colour order
+    EXPECT_EQ(cells[23][68].background, 1);
+    EXPECT_NE(screen.find("Phone ("), std::string::npos);
+    // The clock moves on by itself.
+    std::string later;
+    for (int i = 0; i < 40 && (later.empty() || later == time); ++i) {
+        std::this_thread::sleep_for(100ms);
+        later.clear();
+        const auto now = session.cells();
+        for (int c = 68; c < 76; ++c) later += now[23][c].glyph;
+    }
+    EXPECT_NE(later, time);
+    quit(session);
+}
+
+TEST_F(Shell, EntriesChosenWithArrowsLettersAltAndTheMouseLeaveTheScreenAsItWas) {
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    press(session, {"Right", "Right"});
+    const std::string before = withoutTime(settled(session));
+    struct Step {
+        std::vector<std::string> keys;
+        int clickRow = 0;
+        const char* title;
+    };
+    const Step steps[] = {
+        {{"Down", "Enter"}, 0, "Invoice Terms Codes"},
+        {{"S", "Enter"}, 0, "Status Codes"},
+        {{"M-r"}, 0, "Return Types"},
+        {{}, 3, "Company Information"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.title);
+        const std::string menuScreen = withoutTime(settled(session));
+        if (step.clickRow != 0) session.click(step.clickRow, 25);
+        press(session, step.keys);
+        ASSERT_TRUE(session.waitFor(std::string(" ") + step.title + " ")) << session.screen();
+        press(session, {"Escape"});
+        ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+        EXPECT_EQ(withoutTime(settled(session)), menuScreen);
+    }
+    // Only the highlight has moved since the first entry.
+    EXPECT_EQ(row(withoutTime(settled(session)), 24), row(before, 24));
+    quit(session);
+}
+
+TEST_F(Shell, CompanyInformationIsSavedAndShownOnThePanel) {
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    press(session, {"Right", "Right", "Enter"});
+    ASSERT_TRUE(session.waitFor("Company name")) << session.screen();
+    type(session, "Acme Tax");
+    press(session, {"Tab"});
+    type(session, "12 Main St");
+    press(session, {"Tab"});
+    type(session, "springfield");
+    press(session, {"Tab"});
+    type(session, "ny100012125551234");
+    press(session, {"Tab"});
+    type(session, "2125559999");
+    press(session, {"F3", "Escape"});
+    ASSERT_TRUE(session.waitFor("Acme Tax  ")) << session.screen();
+    const std::string screen = settled(session);
+    EXPECT_NE(row(screen, 10).find("  Acme Tax  "), std::string::npos) << screen;
+    EXPECT_NE(row(screen, 14).find("Springfield  NY  10001"), std::string::npos) << screen;
+    EXPECT_NE(row(screen, 16).find("Phone (212)555-1234 Fax (212)555-9999"), std::string::npos) << screen;
+    EXPECT_EQ(read("COMPINF.DBF"), std::string("Acme Tax").append(22, ' ') + std::string("12 Main St").append(20, ' ') +
+                                       std::string("Springfield").append(9, ' ') + "NY10001" + "2125551234    " +
+                                       "2125559999    ");
+    quit(session);
+}
+
+TEST_F(Shell, ACodeTableIsAddedToBrowsedBackAndDeletedFrom) {
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    press(session, {"Right", "Right", "Down", "Enter"});
+    ASSERT_TRUE(session.waitFor("Invoice Terms Codes")) << session.screen();
+    // An empty table has nothing to browse.
+    press(session, {"F6"});
+    ASSERT_TRUE(session.waitFor("No Records")) << session.screen();
+    press(session, {"Enter"});
+    std::this_thread::sleep_for(200ms);
+    for (const char* entry : {"Nnet 30 days", "Ccash", "Ddue on receipt"}) {
+        type(session, entry);
+        press(session, {"F3"});
+    }
+    press(session, {"F6"});
+    ASSERT_TRUE(session.waitFor("due on receipt")) << session.screen();
+    press(session, {"F6"});
+    ASSERT_TRUE(session.waitFor("cash")) << session.screen();
+    press(session, {"F7"});
+    ASSERT_TRUE(session.waitFor("Delete Record")) << session.screen();
+    press(session, {"y"});
+    std::this_thread::sleep_for(200ms);
+    press(session, {"F6"});  // record 1
+    ASSERT_TRUE(session.waitFor("net 30 days")) << session.screen();
+    press(session, {"F6", "F6", "F6"});  // nothing, record 3, record 2 is deleted
+    ASSERT_TRUE(session.waitFor("Deleted Record")) << session.screen();
+    press(session, {"Enter"});
+    std::this_thread::sleep_for(200ms);
+    press(session, {"Escape"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    const auto record = [](char mark, char code, std::string text) {
+        return std::string{mark, code} + text.append(35 - text.size(), ' ');
+    };
+    EXPECT_EQ(read("INVTERM.DB"),
+              record(' ', 'N', "net 30 days") + record('!', 'C', "cash") + record(' ', 'D', "due on receipt"));
+    quit(session);
+}
+
+TEST_F(Shell, UpdateBeforeAnyFetchIsReportedLoggedAndAnswered) {
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    press(session, {"Right", "Right", "Down", "Down", "Enter"});
+    ASSERT_TRUE(session.waitFor("Status Codes")) << session.screen();
+    type(session, "Xtest");
+    press(session, {"F4"});
+    ASSERT_TRUE(session.waitFor("No Record Chosen")) << session.screen();
+    press(session, {"Enter"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    const std::string log = read("ERCODE.DBF");
+    ASSERT_EQ(log.size(), 25u);
+    EXPECT_TRUE(std::regex_match(log, std::regex("\\d\\d-\\d\\d-\\d{4}  \\d\\d:\\d\\d:\\d\\d   63"))) << log;
+    EXPECT_EQ(read("STATUS.DB"), "");
+    // The main screen works as before: the bar is still on "Status Codes".
+    press(session, {"Down", "Enter"});
+    ASSERT_TRUE(session.waitFor("Return Types")) << session.screen();
+    press(session, {"Escape"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    quit(session);
+}
+
+}  // namespace
+}  // namespace e2e
