@@ -164,6 +164,25 @@ TEST_F(MainLoopTest, EscInTheBarRunsNothingAndLaterEntriesDoNothingYet) {
     EXPECT_EQ(dataFiles, std::vector<std::string>{"COMPINF.DBF"});
 }
 
+TEST_F(MainLoopTest, AReportEntryAndShellToDosGiveTheScreenBack) {
+    setenv("SHELL", "/bin/true", 1);
+    type("k");
+    key(scan::kLeft);  // "Reports", its first entry highlighted
+    type("\r");        // event 2: the report menus come later; the bar is built afresh
+    key(scan::kRight);  // event 3
+    key(scan::kRight);  // "File Maintance"
+    type("S");          // "Shell To Dos........"
+    type("\r");         // event 6
+    key(scan::kLeft);   // event 7
+    runToEnd();
+    EXPECT_EQ(frame(3), frame(2));
+    // After a command the bar draws its box again over the restored screen: the characters are
+    // the same, only the blanks beside entries the highlight has passed take the frame colour.
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(FrameRow(frame(7), r), FrameRow(frame(6), r)) << r;
+    EXPECT_EQ(observed.suspends, 1);
+    EXPECT_EQ(observed.resumes, 1);
+}
+
 TEST_F(MainLoopTest, AfterEachActionTheScreenIsWhatItWasBefore) {
     chooseInvoiceTerms();  // Enter is event 4
     type("Nnet 30");
