@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -148,6 +149,51 @@ TEST_F(TerminalTest, MonochromeWithoutColoursOrWithNoColor) {
     EXPECT_FALSE(terminal.colour());
     EXPECT_FALSE(terminal.mouseAvailable());
     EXPECT_THROW(TerminalBackend second(pty_.slave(), pty_.slave()), std::runtime_error);
+}
+
+// A child process takes the terminal and gets the signal; the terminal must come back whole.
+TEST_F(TerminalTest, SignalsGiveTheTerminalBack) {
+    termios cooked{};
+    tcgetattr(pty_.slave(), &cooked);
+    const auto isRaw = [&] {
+        termios now{};
+        tcgetattr(pty_.slave(), &now);
+        return (now.c_lflag & ICANON) == 0;
+    };
+    const auto waitRaw = [&](bool raw) {
+        for (int i = 0; i < 200 && isRaw() != raw; ++i) usleep(5000);
+        return isRaw() == raw;
+    };
+    for (const int sig : {SIGTERM, SIGINT, SIGSEGV}) {
+        SCOPED_TRACE(sig);
+        const pid_t child = fork();
+        if (child == 0) {
+            TerminalBackend terminal(pty_.slave(), pty_.slave());
+            ::raise(sig);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
+        EXPECT_FALSE(isRaw());
+        EXPECT_NE(pty_.output().find("\x1b[?1049l"), std::string::npos);
+    }
+    // Ctrl+Z gives the terminal back while stopped and takes it again when continued.
+    const pid_t child = fork();
+    if (child == 0) {
+        TerminalBackend terminal(pty_.slave(), pty_.slave());
+        ::raise(SIGTSTP);
+        for (;;) pause();
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    EXPECT_TRUE(WIFSTOPPED(status));
+    EXPECT_FALSE(isRaw());
+    kill(child, SIGCONT);
+    EXPECT_TRUE(waitRaw(true));
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    tcsetattr(pty_.slave(), TCSANOW, &cooked);
 }
 
 TEST(Terminal, RefusesWhatIsNotATerminal) {
