@@ -283,7 +283,9 @@ bool TerminalBackend::pumpInput(Machine& machine, int timeoutMs) {
         if (parser_.waiting()) wait = std::min(wait, std::max<int64_t>(parser_.deadline() - now, 0));
         if (framePending_) wait = std::min(wait, std::max<int64_t>(nextFrameAt_ - now, 0));
         pollfd fds[2] = {{in_, POLLIN, 0}, {gWake[0], POLLIN, 0}};
-        ::poll(fds, gWake[0] >= 0 ? 2 : 1, static_cast<int>(wait));
+        if (::poll(fds, gWake[0] >= 0 ? 2 : 1, static_cast<int>(wait)) > 0 && (fds[0].revents & (POLLHUP | POLLERR)) &&
+            !(fds[0].revents & POLLIN))
+            ::raise(SIGHUP);  // the terminal is gone; polling on would spin
     }
 }
 
