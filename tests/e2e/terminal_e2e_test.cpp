@@ -52,6 +52,20 @@ TEST_F(Terminal, ClicksFeedTheMouseDriver) {
     EXPECT_TRUE(session.waitFor("2: M 1 P1 R1 632,192 B0")) << session.screen().substr(0, 80);
 }
 
+TEST_F(Terminal, AShellGetsTheTerminalAndGivesItBack) {
+    Tmux session(KEYECHO_PATH, data_.string(), {}, {"SHELL=/bin/sh", "PS1=child$ "});
+    ASSERT_TRUE(session.waitFor("MOUSE")) << session.screen();
+    session.text("!");
+    ASSERT_TRUE(session.waitFor("child$")) << session.screen();
+    EXPECT_EQ(session.screen().find("SAMPLE"), std::string::npos);  // the program's screen is put away
+    session.text("echo typed; exit 7");
+    session.keys({"Enter"});
+    ASSERT_TRUE(session.waitFor("BACK 1 7")) << session.screen();
+    EXPECT_NE(session.screen().find("SAMPLE"), std::string::npos);
+    session.keys({"C-Home"});  // raw keys again
+    EXPECT_TRUE(session.waitFor("1: K 0 119 A0")) << session.screen();
+}
+
 TEST_F(Terminal, ColoursSmallTerminalAndMonochrome) {
     {
         Tmux session(KEYECHO_PATH, data_.string());

@@ -1,10 +1,11 @@
 // Shows each key and mouse event as the program sees it, for the end-to-end tests of the terminal
 // back end: row 1 the last event with its number, row 3 a sample in colour, row 25 what the
-// terminal reported. q ends it.
+// terminal reported. q ends it; ! starts an interactive shell and shows its exit code after it.
 #include <cstdio>
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/command.h"
 #include "platform/machine.h"
 #include "platform/terminal.h"
 
@@ -33,6 +34,11 @@ int main() {
             std::string line;
             if (const auto key = m.keyboard.read()) {
                 if (key->character == 'q') break;
+                if (key->character == '!') {
+                    const platform::CommandResult result = platform::Shell("");
+                    Put(m, 2, "BACK " + std::to_string(result.started) + " " + std::to_string(result.exitCode));
+                    continue;
+                }
                 line = "K " + std::to_string(key->character) + " " + std::to_string(key->scan) + " A" +
                        std::to_string(m.keyboard.altDown ? 1 : 0);
             }
