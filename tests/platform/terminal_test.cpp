@@ -178,15 +178,23 @@ TEST_F(TerminalTest, SignalsGiveTheTerminalBack) {
         EXPECT_FALSE(isRaw());
         EXPECT_NE(pty_.output().find("\x1b[?1049l"), std::string::npos);
     }
-    // Ctrl+Z gives the terminal back while stopped and takes it again when continued.
+    // Ctrl+Z gives the terminal back while stopped and takes it again when continued. The child
+    // gets a process group of its own: an orphaned group (as under a test runner) ignores SIGTSTP.
     const pid_t child = fork();
     if (child == 0) {
+        setpgid(0, 0);
         TerminalBackend terminal(pty_.slave(), pty_.slave());
         ::raise(SIGTSTP);
         for (;;) pause();
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    pid_t waited = 0;
+    for (int i = 0; i < 400 && waited == 0; ++i) {
+        waited = waitpid(child, &status, WUNTRACED | WNOHANG);
+        if (waited == 0) usleep(5000);
+    }
+    if (waited != child) kill(child, SIGKILL);
+    ASSERT_EQ(waited, child);
     EXPECT_TRUE(WIFSTOPPED(status));
     EXPECT_FALSE(isRaw());
     kill(child, SIGCONT);
