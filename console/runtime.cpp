@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/machine.h"
-#include "platform/music.h"
 
 namespace console {
 
@@ -46,13 +45,7 @@ void SetCursorShape(int startLine, int endLine) {
 
 void Beep() { Machine().backend().bell(); }
 
-void Play(const std::string& music) {
-    // Octave, tempo and length carry over from one tune to the next, as in the language.
-    static platform::MusicPlayer player;
-    const auto notes = player.play(music);
-    // The terminal can only ring its bell: one ring per tune that sounds any note.
-    if (std::any_of(notes.begin(), notes.end(), [](const platform::Note& note) { return note.frequency > 0; })) Beep();
-}
+void Play(const std::string& music) { Machine().play(music); }
 
 double Timer() { return platform::SecondsSinceMidnight(Machine().now()); }
 std::string DateString() { return platform::DateText(Machine().now()); }

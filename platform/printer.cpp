@@ -64,7 +64,8 @@ void Printer::open() {
 void Printer::send(std::string_view bytes) {
     open();
     const int code = diskio::Append(fd_, bytes);
-    if (code != 0) throw RuntimeError(PrinterErrorFromDos(code), target_);
+    // A printer command that has gone away is a printer that stopped answering.
+    if (code != 0) throw RuntimeError(pid_ > 0 ? kDeviceFault : PrinterErrorFromDos(code), target_);
 }
 
 void Printer::print(std::string_view text) {

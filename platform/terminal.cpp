@@ -213,26 +213,31 @@ void TerminalBackend::present(const Machine& machine) {
     presentNow(machine);
 }
 
-void TerminalBackend::deliver(Machine& machine, const std::vector<InputEvent>& events) {
-    for (const InputEvent& e : events) {
+bool TerminalBackend::deliver(Machine& machine) {
+    bool delivered = false;
+    while (!pending_.empty()) {
+        const InputEvent& e = pending_.front();
         if (e.kind == InputEvent::Kind::Key) {
-            if (!machine.keyboard.push(e.key)) bell();  // the BIOS beeps at a full buffer
+            // A key waits here while the BIOS buffer is full, and what came after it waits too.
+            if (!machine.keyboard.push(e.key)) break;
             if (e.alt) machine.keyboard.altDown = true;
-            continue;
+        } else if (mouse_) {
+            MouseDriver& mouse = machine.mouse;
+            if (e.button < 0) {
+                mouse.feedMotion(e.row, e.column);
+            } else if (e.button == InputEvent::kAllButtons) {
+                const int held = mouse.state().buttons;
+                mouse.feedMotion(e.row, e.column);
+                for (int b = 0; b < 3; ++b)
+                    if (held & (1 << b)) mouse.feedButton(b, false, e.row, e.column);
+            } else {
+                mouse.feedButton(e.button, e.pressed, e.row, e.column);
+            }
         }
-        if (!mouse_) continue;
-        MouseDriver& mouse = machine.mouse;
-        if (e.button < 0) {
-            mouse.feedMotion(e.row, e.column);
-        } else if (e.button == InputEvent::kAllButtons) {
-            const int held = mouse.state().buttons;
-            mouse.feedMotion(e.row, e.column);
-            for (int b = 0; b < 3; ++b)
-                if (held & (1 << b)) mouse.feedButton(b, false, e.row, e.column);
-        } else {
-            mouse.feedButton(e.button, e.pressed, e.row, e.column);
-        }
+        pending_.pop_front();
+        delivered = true;
     }
+    return delivered;
 }
 
 bool TerminalBackend::readInput(Machine& machine) {
@@ -250,8 +255,14 @@ bool TerminalBackend::readInput(Machine& machine) {
         break;
     }
     parser_.expire(NowMs(), events);
-    deliver(machine, events);
-    return !events.empty();
+    for (const InputEvent& e : events) {
+        if (pending_.size() < kMaxPendingEvents) {
+            pending_.push_back(e);
+        } else {
+            bell();  // typed far ahead of the program: the BIOS beeps and drops the key
+        }
+    }
+    return deliver(machine);
 }
 
 bool TerminalBackend::pumpInput(Machine& machine, int timeoutMs) {

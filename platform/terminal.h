@@ -1,7 +1,9 @@
 #pragma once
 // The terminal back end: video memory shown on a real terminal, its keys and mouse reports fed
 // into the keyboard buffer and the mouse driver.
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "platform/machine.h"
@@ -42,7 +44,9 @@ private:
     void updateSize();
     void presentNow(const Machine& machine);
     bool readInput(Machine& machine);
-    void deliver(Machine& machine, const std::vector<InputEvent>& events);
+    // Moves waiting input into the keyboard buffer and the mouse driver, in order; true when
+    // anything moved.
+    bool deliver(Machine& machine);
 
     int in_, out_;
     bool colour_ = false;
@@ -50,6 +54,9 @@ private:
     bool active_ = false;
     int rows_ = 25, columns_ = 80;
     InputParser parser_;
+    // Input read from the terminal that the 15-key buffer has no room for yet (a paste).
+    static constexpr size_t kMaxPendingEvents = 4096;
+    std::deque<InputEvent> pending_;
     ScreenWriter writer_;
     const Machine* shown_ = nullptr;  // the machine last presented, for a frame put off
     bool framePending_ = false;

@@ -94,6 +94,22 @@ TEST_F(TerminalTest, KeysAndMouseReachTheMachine) {
     EXPECT_EQ(m.mouse.state().buttons, 0);
 }
 
+TEST_F(TerminalTest, APasteLongerThanTheKeyBufferArrivesWhole) {
+    TerminalBackend terminal(pty_.slave(), pty_.slave());
+    MachineScope scope(terminal, clock_);
+    Machine& m = scope.get();
+    const std::string pasted = "The quick brown fox jumps over the lazy dog";
+    pty_.type(pasted);
+    std::string received;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (received.size() < pasted.size() && std::chrono::steady_clock::now() < end) {
+        m.pollInput();
+        EXPECT_LE(m.keyboard.size(), KeyboardBuffer::kCapacity);
+        while (const auto key = m.keyboard.read()) received += static_cast<char>(key->character);
+    }
+    EXPECT_EQ(received, pasted);
+}
+
 TEST_F(TerminalTest, FramesResizeAndTheTerminalGivenBack) {
     termios before{};
     tcgetattr(pty_.slave(), &before);
