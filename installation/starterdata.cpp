@@ -7,12 +7,12 @@
 // a line with the column texts separated by "|". Fields not named stay blank; "#" starts a
 // comment line.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "designer/toolfiles.h"
 #include "forms/formfile.h"
 #include "forms/formlib.h"
 #include "forms/model/formedit_convert.h"
@@ -20,26 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool ReadFile(const fs::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    bytes = text.str();
-    return true;
-}
-
-bool WriteFile(const fs::path& path, const std::string& bytes) {
-    const fs::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
-    }
-    std::error_code error;
-    fs::rename(temporary, path, error);
-    return !error;
-}
 
 std::vector<std::string> Split(const std::string& line, char separator) {
     std::vector<std::string> parts;
@@ -73,7 +53,7 @@ public:
     // The records of the description; false (with the faults reported) when one does not fit.
     bool build(std::string& bytes) {
         std::string text;
-        if (ok_ && !ReadFile(source_, text)) fail(0, "cannot be read");
+        if (ok_ && !designer::ReadWholeFile(source_, text)) fail(0, "cannot be read");
         std::vector<int> columns;
         std::istringstream lines(text);
         std::string line;
@@ -143,7 +123,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string fieldLibrary;
-    if (!ReadFile(forms::FieldLibraryName(argv[1]), fieldLibrary)) {
+    if (!designer::ReadWholeFile(forms::FieldLibraryName(argv[1]), fieldLibrary)) {
         std::cerr << "starterdata: " << forms::FieldLibraryName(argv[1]) << " cannot be read\n";
         return 1;
     }
@@ -157,7 +137,7 @@ int main(int argc, char** argv) {
             ok = false;
             continue;
         }
-        if (!WriteFile(outDir / table.output(), bytes)) {
+        if (!designer::WriteWholeFile(outDir / table.output(), bytes, "starterdata")) {
             std::cerr << "starterdata: " << (outDir / table.output()).string() << " cannot be written\n";
             ok = false;
         }

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "designer/compiler.h"
+#include "designer/toolfiles.h"
 
 namespace fs = std::filesystem;
 
@@ -22,27 +21,6 @@ int Usage() {
     return 2;
 }
 
-bool ReadFile(const fs::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    bytes = text.str();
-    return true;
-}
-
-bool WriteFile(const fs::path& path, const std::string& bytes) {
-    const fs::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
-    }
-    std::error_code error;
-    fs::rename(temporary, path, error);
-    if (error) std::cerr << "formc: " << path.string() << ": " << error.message() << "\n";
-    return !error;
-}
-
 void Report(const std::vector<designer::Diagnostic>& diagnostics) {
     for (const auto& d : diagnostics) std::cerr << designer::FormatDiagnostic(d) << "\n";
 }
@@ -53,7 +31,7 @@ int Compile(const fs::path& outDir, const std::string& name, const std::vector<s
     bool ok = true;
     for (const auto& source : sources) {
         std::string text;
-        if (!ReadFile(source, text)) {
+        if (!designer::ReadWholeFile(source, text)) {
             diagnostics.push_back({source, 0, "cannot be read"});
             ok = false;
             continue;
@@ -67,9 +45,9 @@ int Compile(const fs::path& outDir, const std::string& name, const std::vector<s
     Report(diagnostics);
     if (!ok) return 1;
     fs::create_directories(outDir);
-    bool written = WriteFile(outDir / (name + ".QSL"), files.screenLibrary) &&
-                   WriteFile(outDir / (name + ".QFL"), files.fieldLibrary);
-    for (const auto& [file, bytes] : files.layouts) written = WriteFile(outDir / file, bytes) && written;
+    bool written = designer::WriteWholeFile(outDir / (name + ".QSL"), files.screenLibrary, "formc") &&
+                   designer::WriteWholeFile(outDir / (name + ".QFL"), files.fieldLibrary, "formc");
+    for (const auto& [file, bytes] : files.layouts) written = designer::WriteWholeFile(outDir / file, bytes, "formc") && written;
     return written ? 0 : 1;
 }
 
@@ -77,7 +55,7 @@ int Decompile(const fs::path& outDir, std::string library) {
     if (const size_t dot = fs::path(library).filename().string().find('.'); dot != std::string::npos)
         library = (fs::path(library).parent_path() / fs::path(library).filename().string().substr(0, dot)).string();
     std::string screens, fields;
-    if (!ReadFile(library + ".QSL", screens) || !ReadFile(library + ".QFL", fields)) {
+    if (!designer::ReadWholeFile(library + ".QSL", screens) || !designer::ReadWholeFile(library + ".QFL", fields)) {
         std::cerr << "formc: " << library << ".QSL and .QFL cannot both be read\n";
         return 1;
     }
@@ -89,7 +67,7 @@ int Decompile(const fs::path& outDir, std::string library) {
         std::string layout;
         const bool plainName = std::all_of(form.name.begin(), form.name.end(),
                                            [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
-        if (plainName && ReadFile(libraryDir / (form.name + ".AFF"), layout)) {
+        if (plainName && designer::ReadWholeFile(libraryDir / (form.name + ".AFF"), layout)) {
             form.layout = true;
             if (layout != designer::LayoutFile(form))
                 diagnostics.push_back({form.name, 0, form.name + ".AFF differs from the layout the form gives"});
@@ -108,7 +86,7 @@ int Decompile(const fs::path& outDir, std::string library) {
         std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) {
             return std::isalnum(c) || c == '-' ? static_cast<char>(std::tolower(c)) : '_';
         });
-        ok = WriteFile(outDir / (file + ".form"), designer::WriteFormSource(form)) && ok;
+        ok = designer::WriteWholeFile(outDir / (file + ".form"), designer::WriteFormSource(form), "formc") && ok;
     }
     return ok ? 0 : 1;
 }
