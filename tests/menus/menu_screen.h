@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "console/input.h"
+#include "console/runtime.h"
 #include "console/video.h"
+#include "menus/pulldown.h"
 #include "menus/screensetup.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
@@ -68,6 +70,31 @@ protected:
     platform::MachineScope scope;
     platform::Machine& machine;
     ScreenSetup setup;
+};
+
+// A list box (vertical menu or lookup list) opened, polled and closed through one Poll.
+class ListScreen : public MenuScreen {
+protected:
+    virtual void Poll() = 0;
+    std::vector<platform::Cell> Open(int row, int column) {
+        auto before = Snapshot();
+        console::Locate(row, column);
+        state = action::kOpen;
+        Poll();
+        return before;
+    }
+    void Close() {
+        state = action::kClose;
+        Poll();
+    }
+    void Press(platform::BiosKey k) {
+        backend.key(k);
+        Poll();
+    }
+
+    std::vector<std::string> items;
+    int16_t current = 1, bottomLimit = 0, state = action::kOpen;
+    std::string key;
 };
 
 inline platform::BiosKey Scan(uint8_t code) { return platform::ExtendedKey(code); }

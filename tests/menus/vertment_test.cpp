@@ -34,31 +34,12 @@ std::vector<std::string> Keys(int count, int size) {
     return items;
 }
 
-class Lookup : public MenuScreen {
+class Lookup : public ListScreen {
 protected:
-    void Poll() { LookupList(items, current, bottomLimit, key, state, setup); }
-    std::vector<platform::Cell> Open(int row, int column) {
-        auto before = Snapshot();
-        console::Locate(row, column);
-        state = action::kOpen;
-        Poll();
-        return before;
-    }
-    void Close() {
-        state = action::kClose;
-        Poll();
-    }
-    void Press(platform::BiosKey k) {
-        backend.key(k);
-        Poll();
-    }
+    void Poll() override { LookupList(items, current, bottomLimit, key, state, setup); }
     void PollUntilScriptDone() {
         while (!backend.scriptDone()) Poll();
     }
-
-    std::vector<std::string> items;
-    int16_t current = 1, bottomLimit = 0, state = action::kOpen;
-    std::string key;
 };
 
 TEST_F(Lookup, BlankElementsAfterTheKeysAreNotEntries) {

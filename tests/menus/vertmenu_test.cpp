@@ -30,24 +30,9 @@ std::vector<std::string> Numbered(int count) {
     return items;
 }
 
-class VertMenu : public MenuScreen {
+class VertMenu : public ListScreen {
 protected:
-    void Poll() { VerticalMenu(items, current, width, bottomLimit, key, state, setup); }
-    std::vector<platform::Cell> Open(int row, int column) {
-        auto before = Snapshot();
-        console::Locate(row, column);
-        state = action::kOpen;
-        Poll();
-        return before;
-    }
-    void Close() {
-        state = action::kClose;
-        Poll();
-    }
-    void Press(platform::BiosKey k) {
-        backend.key(k);
-        Poll();
-    }
+    void Poll() override { VerticalMenu(items, current, width, bottomLimit, key, state, setup); }
     // The glyphs of one column from row first to row last.
     std::string Column(int column, int first, int last) const {
         std::string out;
@@ -55,9 +40,7 @@ protected:
         return out;
     }
 
-    std::vector<std::string> items;
-    int16_t current = 1, width = 10, bottomLimit = 0, state = action::kOpen;
-    std::string key;
+    int16_t width = 10;
 };
 
 TEST_F(VertMenu, ShortListBoxAndShadow) {
