@@ -178,6 +178,7 @@ void FileTable::open(int number, std::string_view name, FileMode mode, int recor
     if (mode == FileMode::Random && (recordLength < 1 || recordLength > kMaxRecordLength))
         Fail(kBadRecordLength, name);
     const std::string path = ResolveDataPath(name);
+    const bool existed = ::access(path.c_str(), F_OK) == 0;
     int fd = -1;
     bool writable = true;
     switch (mode) {
@@ -201,6 +202,15 @@ void FileTable::open(int number, std::string_view name, FileMode mode, int recor
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         Fail(kPathFileAccess, name);
+    }
+    // A file created here must still be there after a crash, with the records saved into it.
+    if (!existed) {
+        try {
+            SyncDirectory();
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
     }
     files_[number] = Open{fd, mode, mode == FileMode::Random ? recordLength : 1, writable, 0, path};
 }
