@@ -294,9 +294,12 @@ bool TerminalBackend::pumpInput(Machine& machine, int timeoutMs) {
         if (parser_.waiting()) wait = std::min(wait, std::max<int64_t>(parser_.deadline() - now, 0));
         if (framePending_) wait = std::min(wait, std::max<int64_t>(nextFrameAt_ - now, 0));
         pollfd fds[2] = {{in_, POLLIN, 0}, {gWake[0], POLLIN, 0}};
-        if (::poll(fds, gWake[0] >= 0 ? 2 : 1, static_cast<int>(wait)) > 0 && (fds[0].revents & (POLLHUP | POLLERR)) &&
-            !(fds[0].revents & POLLIN))
-            ::raise(SIGHUP);  // the terminal is gone; polling on would spin
+        if (::poll(fds, gWake[0] >= 0 ? 2 : 1, static_cast<int>(wait)) > 0 && (fds[0].revents & (POLLHUP | POLLERR))) {
+            // The terminal is gone (it may still report POLLIN with nothing to read). Take what
+            // it still held; after that, polling on would only spin.
+            if (readInput(machine)) return true;
+            ::raise(SIGHUP);
+        }
     }
 }
 

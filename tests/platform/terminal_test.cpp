@@ -33,6 +33,11 @@ public:
         ::close(master_);
     }
     int slave() const { return slave_; }
+    // The terminal window closes.
+    void closeMaster() {
+        ::close(master_);
+        master_ = -1;
+    }
     void resize(int rows, int columns) {
         winsize size{};
         size.ws_row = static_cast<unsigned short>(rows);
@@ -218,6 +223,29 @@ TEST_F(TerminalTest, SignalsGiveTheTerminalBack) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
     tcsetattr(pty_.slave(), TCSANOW, &cooked);
+}
+
+TEST_F(TerminalTest, AClosedTerminalEndsTheProgramInsteadOfSpinning) {
+    const pid_t child = fork();
+    if (child == 0) {
+        TerminalBackend terminal(pty_.slave(), pty_.slave());
+        MachineScope scope(terminal, clock_);
+        pty_.closeMaster();  // the child's copy; the parent closes the window below
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < end) scope.get().pollInput();
+        _exit(0);
+    }
+    usleep(100000);
+    pty_.closeMaster();
+    int status = 0;
+    pid_t waited = 0;
+    for (int i = 0; i < 600 && waited == 0; ++i) {
+        waited = waitpid(child, &status, WNOHANG);
+        if (waited == 0) usleep(5000);
+    }
+    if (waited != child) kill(child, SIGKILL);
+    ASSERT_EQ(waited, child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP);
 }
 
 TEST(Terminal, RefusesWhatIsNotATerminal) {
