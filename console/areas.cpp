@@ -140,60 +140,46 @@ void DrawFrame(int top, int left, int bottom, int right, int style, int attribut
     Put(bottom, right, parts[3], attribute);
 }
 
-void ScrollAreaUp(int top, int left, int bottom, int right, int count, int page) {
+namespace {
+
+// Moves the content of the rectangle `count` cells the way (rowStep, columnStep) points; the cells
+// uncovered get a blank and keep their attribute.
+void Scroll(int top, int left, int bottom, int right, int count, int page, int rowStep, int columnStep) {
     const Area area(top, left, bottom, right);
     if (!ActivePage(page) || count <= 0 || area.empty()) return;
-    count = std::min(count, area.rowEnd - area.row0);
+    count = std::min(count, rowStep != 0 ? area.rowEnd - area.row0 : area.columnEnd - area.column0);
+    const int rows = rowStep * count, columns = columnStep * count;
     auto& video = Video();
-    for (int row = area.row0; row < area.rowEnd; ++row) {
-        const int from = row + count;
-        for (int column = area.column0; column < area.columnEnd; ++column) {
+    // Cells are walked against the movement, so each is read before it is overwritten.
+    for (int i = 0; i < area.rowEnd - area.row0; ++i) {
+        const int row = rows > 0 ? area.rowEnd - 1 - i : area.row0 + i;
+        for (int j = 0; j < area.columnEnd - area.column0; ++j) {
+            const int column = columns > 0 ? area.columnEnd - 1 - j : area.column0 + j;
+            const int fromRow = row - rows, fromColumn = column - columns;
+            const bool inside = fromRow >= area.row0 && fromRow < area.rowEnd && fromColumn >= area.column0 &&
+                                fromColumn < area.columnEnd;
             platform::Cell& cell = video.at(row, column);
-            cell = from < area.rowEnd ? video.at(from, column) : Blanked(cell);
+            cell = inside ? video.at(fromRow, fromColumn) : Blanked(cell);
         }
     }
+}
+
+}  // namespace
+
+void ScrollAreaUp(int top, int left, int bottom, int right, int count, int page) {
+    Scroll(top, left, bottom, right, count, page, -1, 0);
 }
 
 void ScrollAreaDown(int top, int left, int bottom, int right, int count, int page) {
-    const Area area(top, left, bottom, right);
-    if (!ActivePage(page) || count <= 0 || area.empty()) return;
-    count = std::min(count, area.rowEnd - area.row0);
-    auto& video = Video();
-    for (int row = area.rowEnd - 1; row >= area.row0; --row) {
-        const int from = row - count;
-        for (int column = area.column0; column < area.columnEnd; ++column) {
-            platform::Cell& cell = video.at(row, column);
-            cell = from >= area.row0 ? video.at(from, column) : Blanked(cell);
-        }
-    }
+    Scroll(top, left, bottom, right, count, page, 1, 0);
 }
 
 void ScrollAreaLeft(int top, int left, int bottom, int right, int count, int page) {
-    const Area area(top, left, bottom, right);
-    if (!ActivePage(page) || count <= 0 || area.empty()) return;
-    count = std::min(count, area.columnEnd - area.column0);
-    auto& video = Video();
-    for (int row = area.row0; row < area.rowEnd; ++row) {
-        for (int column = area.column0; column < area.columnEnd; ++column) {
-            const int from = column + count;
-            platform::Cell& cell = video.at(row, column);
-            cell = from < area.columnEnd ? video.at(row, from) : Blanked(cell);
-        }
-    }
+    Scroll(top, left, bottom, right, count, page, 0, -1);
 }
 
 void ScrollAreaRight(int top, int left, int bottom, int right, int count, int page) {
-    const Area area(top, left, bottom, right);
-    if (!ActivePage(page) || count <= 0 || area.empty()) return;
-    count = std::min(count, area.columnEnd - area.column0);
-    auto& video = Video();
-    for (int row = area.row0; row < area.rowEnd; ++row) {
-        for (int column = area.columnEnd - 1; column >= area.column0; --column) {
-            const int from = column - count;
-            platform::Cell& cell = video.at(row, column);
-            cell = from >= area.column0 ? video.at(row, from) : Blanked(cell);
-        }
-    }
+    Scroll(top, left, bottom, right, count, page, 0, 1);
 }
 
 }  // namespace console
