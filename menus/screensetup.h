@@ -15,4 +15,7 @@ struct ScreenSetup {
     int16_t mousePresent = 0;    // -1 when the mouse driver answered the reset
 };
 
+// The five screen attributes of the colour scheme, or of the monochrome one.
+void FillScreenSetup(ScreenSetup& setup, bool colour);
+
 }  // namespace menus

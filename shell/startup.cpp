@@ -63,14 +63,6 @@ bool WantsColour(int adapter, std::string_view commandLine) {
     return colourDisplay && commandLine.find("/B") == std::string_view::npos;
 }
 
-void FillScreenSetup(menus::ScreenSetup& setup, bool colour) {
-    setup.barAttr = colour ? 0x30 : 0x70;
-    setup.frameAttr = colour ? 0x31 : 0x70;
-    setup.textAttr = colour ? 0x30 : 0x70;
-    setup.disabledAttr = colour ? 0x34 : 0x70;
-    setup.highlightAttr = colour ? 0x1F : 0x0F;
-}
-
 bool StartUp(Taly15& program, int argc, const char* const* argv) {
     // 1. The mouse driver.
     int present = 0;
@@ -79,7 +71,7 @@ bool StartUp(Taly15& program, int argc, const char* const* argv) {
     // 2, 3, 4. Display and colour scheme.
     program.setup.adapter = static_cast<int16_t>(console::DetectMonitor());
     program.commandLine = CommandLine(argc, argv);
-    FillScreenSetup(program.setup, WantsColour(program.setup.adapter, program.commandLine));
+    menus::FillScreenSetup(program.setup, WantsColour(program.setup.adapter, program.commandLine));
     // 5. An empty form working set and the two shared lookup lists.
     program.formName.clear();
     program.texts.assign(1, forms::FieldText{});

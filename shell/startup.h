@@ -40,7 +40,6 @@ struct Taly15 {
 std::string CommandLine(int argc, const char* const* argv);
 // Colour for display codes 3 and 5..11, unless "/B" stands anywhere in the command line.
 bool WantsColour(int adapter, std::string_view commandLine);
-void FillScreenSetup(menus::ScreenSetup& setup, bool colour);
 
 // Start-up steps up to the library check, on the installed machine. False when the program is to
 // end: the library is missing and its message is on the screen.

@@ -21,11 +21,7 @@ protected:
         int present = 0;
         console::MouseReset(present);
         setup.adapter = static_cast<int16_t>(console::DetectMonitor());
-        setup.barAttr = 48;
-        setup.frameAttr = 49;
-        setup.textAttr = 48;
-        setup.disabledAttr = 52;
-        setup.highlightAttr = 31;
+        FillScreenSetup(setup, true);
         setup.mousePresent = static_cast<int16_t>(present);
         // Every cell differs from its neighbours, so a restore that misses one shows.
         auto& video = machine.video;

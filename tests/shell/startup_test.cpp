@@ -24,8 +24,8 @@ TEST(StartUp, ColourByDisplayCodeUnlessSlashB) {
 
 TEST(StartUp, SchemeAttributes) {
     menus::ScreenSetup colour, mono;
-    FillScreenSetup(colour, true);
-    FillScreenSetup(mono, false);
+    menus::FillScreenSetup(colour, true);
+    menus::FillScreenSetup(mono, false);
     EXPECT_EQ((std::vector<int>{colour.barAttr, colour.frameAttr, colour.textAttr, colour.disabledAttr, colour.highlightAttr}),
               (std::vector<int>{48, 49, 48, 52, 31}));
     EXPECT_EQ((std::vector<int>{mono.barAttr, mono.frameAttr, mono.textAttr, mono.disabledAttr, mono.highlightAttr}),
