@@ -5,7 +5,7 @@
 
 #include "fields/evaluate.h"
 #include "fields/qscalc.h"
-#include "forms/model/formedit_convert.h"
+#include "formmodel/fieldconvert.h"
 #include "platform/headless.h"
 
 namespace {

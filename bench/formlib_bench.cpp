@@ -62,10 +62,7 @@ int main() {
     const double open = MicrosecondsPer(2000, [&] {
         int option = 0, error = 0;
         forms::ShowFormScreen("TALY15", "BENCH", 0, option, error);
-        const int count = forms::CountFormFields("TALY15", "BENCH");
-        defs.assign(static_cast<size_t>(count) + 1, forms::FieldDef{});
-        texts.assign(static_cast<size_t>(count) + 1, forms::FieldText{});
-        forms::LoadFormFields("TALY15", "BENCH", 0, defs, texts, error);
+        forms::LoadFormTables("TALY15", "BENCH", defs, texts, error);
         forms::ShowFields(0, 0, texts, defs);
     });
     std::printf("compile one full-screen form of 40 fields: %8.1f us\n", compile);

@@ -2,7 +2,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "forms/model/formedit_convert.h"
+#include "formmodel/fieldconvert.h"
 
 using namespace forms;
 

@@ -91,6 +91,14 @@ void RestoreArea(int top, int left, int bottom, int right, std::span<const platf
                     [&](platform::Cell& cell, size_t at) { cell = buffer[at]; });
 }
 
+std::vector<platform::Cell> SaveScreen() {
+    std::vector<platform::Cell> screen(25 * 80);
+    SaveArea(1, 1, 25, 80, screen);
+    return screen;
+}
+
+void RestoreScreen(std::span<const platform::Cell> screen) { RestoreArea(1, 1, 25, 80, screen); }
+
 void RestoreAreaFromImage(int top, int left, int bottom, int right, int imageWidth,
                           std::span<const platform::Cell> image) {
     HiddenPointer hidden;

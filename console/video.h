@@ -41,6 +41,9 @@ void PaintArea(int top, int left, int bottom, int right, int attribute);
 // The buffer holds rows × columns cells, row by row; a shorter buffer stops at its end.
 void SaveArea(int top, int left, int bottom, int right, std::span<platform::Cell> buffer);
 void RestoreArea(int top, int left, int bottom, int right, std::span<const platform::Cell> buffer);
+// Rows 1..25 whole, for a screen that is put back exactly as it was.
+std::vector<platform::Cell> SaveScreen();
+void RestoreScreen(std::span<const platform::Cell> screen);
 // Copies the rectangle from an image whose rows are imageWidth cells long, starting at its first cell.
 void RestoreAreaFromImage(int top, int left, int bottom, int right, int imageWidth,
                           std::span<const platform::Cell> image);

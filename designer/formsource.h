@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "forms/formfile.h"
-#include "forms/model/formmodel.h"
+#include "formmodel/form.h"
 
 namespace designer {
 

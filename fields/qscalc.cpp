@@ -10,8 +10,8 @@
 #include "console/strings.h"
 #include "console/video.h"
 #include "fields/evaluate.h"
-#include "forms/model/formedit_convert.h"
-#include "forms/model/lebytes.h"
+#include "formmodel/fieldconvert.h"
+#include "formmodel/lebytes.h"
 
 namespace fields {
 

@@ -3,7 +3,7 @@
 // and recalculated with everything that depends on them whenever a field is stored.
 #include <string>
 
-#include "forms/model/formmodel.h"
+#include "formmodel/form.h"
 
 namespace fields {
 

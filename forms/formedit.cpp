@@ -11,7 +11,7 @@
 #include "console/video.h"
 #include "fields/qscalc.h"
 #include "forms/formedit_session.h"
-#include "forms/model/formedit_convert.h"
+#include "formmodel/fieldconvert.h"
 #include "forms/scrndisp.h"
 
 namespace forms {

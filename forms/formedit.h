@@ -3,10 +3,30 @@
 // form and returns; the screen that owns the form looks at FormEditState after every call.
 #include <cstdint>
 
-#include "forms/model/formmodel.h"
+#include "formmodel/form.h"
 #include "menus/screensetup.h"
+#include "platform/keyboard.h"
 
 namespace forms {
+
+// FormEditState::key: a typed character, or minus the scan code of an extended key.
+namespace keys {
+constexpr int16_t Extended(uint8_t scan) { return static_cast<int16_t>(-scan); }
+constexpr int16_t kBackspace = platform::ascii::kBackspace, kTab = platform::ascii::kTab;
+constexpr int16_t kEnter = platform::ascii::kEnter, kEsc = platform::ascii::kEsc;
+constexpr int16_t kShiftTab = Extended(platform::scan::kShiftTab);
+constexpr int16_t kF1 = Extended(platform::scan::kF1), kF2 = Extended(platform::scan::kF2);
+constexpr int16_t kF3 = Extended(platform::scan::kF3), kF4 = Extended(platform::scan::kF4);
+constexpr int16_t kF5 = Extended(platform::scan::kF5), kF6 = Extended(platform::scan::kF6);
+constexpr int16_t kF7 = Extended(platform::scan::kF7), kF8 = Extended(platform::scan::kF8);
+constexpr int16_t kF9 = Extended(platform::scan::kF9), kF10 = Extended(platform::scan::kF10);
+constexpr int16_t kHome = Extended(platform::scan::kHome), kUp = Extended(platform::scan::kUp);
+constexpr int16_t kPgUp = Extended(platform::scan::kPgUp), kLeft = Extended(platform::scan::kLeft);
+constexpr int16_t kRight = Extended(platform::scan::kRight), kEnd = Extended(platform::scan::kEnd);
+constexpr int16_t kDown = Extended(platform::scan::kDown), kPgDn = Extended(platform::scan::kPgDn);
+constexpr int16_t kIns = Extended(platform::scan::kIns), kDel = Extended(platform::scan::kDel);
+constexpr int16_t kCtrlEnd = Extended(platform::scan::kCtrlEnd), kCtrlHome = Extended(platform::scan::kCtrlHome);
+}  // namespace keys
 
 // The action word handed to EditForm.
 constexpr int16_t kFormStart = 1;     // 0 or 1: set the form up (again); also set by a page move

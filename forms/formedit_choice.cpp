@@ -40,7 +40,7 @@ void EditCall::pollChoice() {
     if (s_.choiceAction != menus::action::kChosen) return;
     const size_t chosen = static_cast<size_t>(s_.choiceCurrent) - 1;
     closeChoice();
-    if (state_.key == 13 && chosen < s_.choiceItems.size()) {
+    if (state_.key == keys::kEnter && chosen < s_.choiceItems.size()) {
         std::string& text = edited().value;
         text = s_.choiceItems[chosen];
         text.resize(static_cast<size_t>(s_.choiceWidth), ' ');

@@ -5,16 +5,15 @@
 #include "console/runtime.h"
 #include "console/video.h"
 #include "fields/qscalc.h"
+#include "forms/formedit.h"
 #include "forms/formedit_session.h"
-#include "forms/model/formedit_convert.h"
+#include "formmodel/fieldconvert.h"
 
 namespace forms::formedit {
 
 namespace {
 
-constexpr int kBackspace = 8, kTab = 9, kEnter = 13;
-constexpr int kShiftTab = -15, kF1 = -59, kHome = -71, kUp = -72, kPgUp = -73, kLeft = -75, kRight = -77;
-constexpr int kEnd = -79, kDown = -80, kPgDn = -81, kIns = -82, kDel = -83, kCtrlEnd = -117, kCtrlHome = -119;
+using namespace keys;
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 

@@ -15,10 +15,14 @@ constexpr size_t kSpareLines = 500;
 
 // Keys the notes editor acts on itself; the others leave the notes area.
 bool EditorKey(int key) {
-    if (key > 0) return key >= 32 || key == 8 || key == 9 || key == 13 || key == 14 || key == 16 || key == 25;
+    // Ctrl+N, Ctrl+P and Ctrl+Y come as 14, 16 and 25.
+    if (key > 0) return key >= 32 || key == keys::kBackspace || key == keys::kTab || key == keys::kEnter ||
+                        key == 14 || key == 16 || key == 25;
+    using namespace platform::scan;
     switch (-key) {
-        case 15: case 71: case 72: case 73: case 75: case 77: case 79: case 80: case 81: case 82: case 83:
-        case 115: case 116: case 117: case 118: case 119: case 132:
+        case kShiftTab: case kHome: case kUp: case kPgUp: case kLeft: case kRight: case kEnd: case kDown:
+        case kPgDn: case kIns: case kDel: case kCtrlLeft: case kCtrlRight: case kCtrlEnd: case kCtrlPgDn:
+        case kCtrlHome: case kCtrlPgUp:
             return true;
         default:
             return false;
@@ -70,14 +74,15 @@ void EditCall::pollNotes() {
 void EditCall::notesKeys() {
     const int key = state_.key;
     if (key == 0 || s_.notesLiteral) return;
-    if (key == -59) {
+    if (key == keys::kF1) {
         s_.notesKey.clear();
         showHelp();
         return;
     }
     const fields::EditorState& e = s_.editor;
-    const bool leaves = key == 9 || key == -15 || key == -117 || key == -119 ||
-                        (key == -80 && e.line >= std::max<int>(e.lastLine, 1)) || (key == -72 && e.line <= 1) ||
+    const bool leaves = key == keys::kTab || key == keys::kShiftTab || key == keys::kCtrlEnd ||
+                        key == keys::kCtrlHome || (key == keys::kDown && e.line >= std::max<int>(e.lastLine, 1)) ||
+                        (key == keys::kUp && e.line <= 1) ||
                         !EditorKey(key);
     if (!leaves) return;
     s_.notesKey.clear();

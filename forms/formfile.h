@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/model/formmodel.h"
+#include "formmodel/form.h"
 #include "platform/video.h"
 
 namespace forms {

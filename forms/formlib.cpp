@@ -73,6 +73,14 @@ int CountFormFields(const std::string& libraryName, const std::string& formName)
     return library.error() == 0 ? ReadFieldCount(library.source(), library.block()) : 0;
 }
 
+void LoadFormTables(const std::string& libraryName, const std::string& formName, FieldDefTable& defs,
+                    FieldTextTable& texts, int& error) {
+    const int count = CountFormFields(libraryName, formName);
+    defs.assign(static_cast<size_t>(count) + 1, FieldDef{});
+    texts.assign(static_cast<size_t>(count) + 1, FieldText{});
+    LoadFormFields(libraryName, formName, 0, defs, texts, error);
+}
+
 void LoadFormFields(const std::string& libraryName, const std::string& formName, int startIndex, FieldDefTable& defs,
                     FieldTextTable& texts, int& error) {
     FormBlock form;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "forms/formfile.h"
-#include "forms/model/formmodel.h"
+#include "formmodel/form.h"
 
 namespace forms {
 
@@ -20,6 +20,11 @@ int CountFormFields(const std::string& libraryName, const std::string& formName)
 // what does not fit is left out. error: 0 loaded, -1 field library missing or not opened,
 // 1 form not in the library. The key is the name as written, blank padded to 8.
 void LoadFormFields(const std::string& libraryName, const std::string& formName, int startIndex, FieldDefTable& defs,
+                    FieldTextTable& texts, int& error);
+
+// Count, size, load: defs and texts re-created with the form's field count + 1 elements, then
+// LoadFormFields from element 0. error as LoadFormFields gives it.
+void LoadFormTables(const std::string& libraryName, const std::string& formName, FieldDefTable& defs,
                     FieldTextTable& texts, int& error);
 
 // What LoadFormFields does with a block once read: elements from startIndex into defs, texts

@@ -3,7 +3,7 @@
 // colours optionally turned for a monochrome display), and its field texts written over it.
 #include <string_view>
 
-#include "forms/model/formmodel.h"
+#include "formmodel/form.h"
 
 namespace forms {
 

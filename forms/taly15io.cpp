@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "forms/model/lebytes.h"
+#include "formmodel/lebytes.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "forms/model/formmodel.h"
+#include "formmodel/form.h"
 
 namespace forms {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "forms/model/formmodel.h"
+#include "formmodel/form.h"
 #include "forms/taly15io.h"
 #include "platform/errors.h"
 #include "platform/files.h"

@@ -15,7 +15,7 @@
 #include "designer/toolfiles.h"
 #include "forms/formfile.h"
 #include "forms/formlib.h"
-#include "forms/model/formedit_convert.h"
+#include "formmodel/fieldconvert.h"
 
 namespace fs = std::filesystem;
 

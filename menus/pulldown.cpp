@@ -7,6 +7,7 @@
 #include "console/runtime.h"
 #include "console/video.h"
 #include "platform/video.h"
+#include "platform/keyboard.h"
 
 namespace menus {
 
@@ -14,8 +15,9 @@ namespace {
 
 constexpr int kColumns = 80;
 constexpr int kShadowAttr = 8;
-constexpr char kEnter = 13, kEsc = 27;
-constexpr uint8_t kScanUp = 72, kScanDown = 80, kScanHome = 71, kScanEnd = 79, kScanLeft = 75, kScanRight = 77;
+using platform::ascii::kEnter;
+using platform::ascii::kEsc;
+namespace scan = platform::scan;
 // The widest box whose right border still fits in column 80 from column 1.
 constexpr int kMaxWidth = kColumns - 4;
 // Alt+key scan codes (Alt+digit 120.. taken as 1..) to the key's character.
@@ -394,7 +396,7 @@ void Bar::handleKey(bool alt, bool& ended) {
     if (key_.size() != 2) return;
     const int last = lastMenuIndex();
     switch (static_cast<uint8_t>(key_[1])) {
-        case kScanUp:
+        case scan::kUp:
             if (boxUsable) {
                 int t = item_;
                 do t = t <= 1 ? bar.count : t - 1;
@@ -402,7 +404,7 @@ void Bar::handleKey(bool alt, bool& ended) {
                 item_ = static_cast<int16_t>(t);
             }
             break;
-        case kScanDown:
+        case scan::kDown:
             if (boxUsable) {
                 int t = item_;
                 do t = t >= bar.count ? 1 : t + 1;
@@ -410,16 +412,16 @@ void Bar::handleKey(bool alt, bool& ended) {
                 item_ = static_cast<int16_t>(t);
             }
             break;
-        case kScanHome:
+        case scan::kHome:
             if (boxUsable) item_ = static_cast<int16_t>(firstSelectable());
             break;
-        case kScanEnd:
+        case scan::kEnd:
             if (boxUsable) item_ = static_cast<int16_t>(lastSelectable());
             break;
-        case kScanLeft:
-        case kScanRight:
+        case scan::kLeft:
+        case scan::kRight:
             if (last < 0) break;
-            if (key_[1] == static_cast<char>(kScanLeft)) {
+            if (key_[1] == static_cast<char>(scan::kLeft)) {
                 menu_ = static_cast<int16_t>(menu_ == 0 ? last : menu_ - 1);
             } else {
                 menu_ = static_cast<int16_t>(menu_ >= last ? 0 : menu_ + 1);

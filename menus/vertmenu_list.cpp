@@ -6,6 +6,7 @@
 #include "console/input.h"
 #include "console/runtime.h"
 #include "console/video.h"
+#include "platform/keyboard.h"
 
 namespace menus::detail {
 
@@ -13,8 +14,10 @@ namespace {
 
 constexpr int kColumns = 80;
 constexpr int kShadowAttr = 8;
-constexpr char kEnter = 13, kEsc = 27;
-constexpr uint8_t kUp = 72, kDown = 80, kPgUp = 73, kPgDn = 81, kHome = 71, kEnd = 79;
+using platform::ascii::kEnter;
+using platform::ascii::kEsc;
+using platform::scan::kDown, platform::scan::kEnd, platform::scan::kHome, platform::scan::kPgDn, platform::scan::kPgUp,
+    platform::scan::kUp;
 constexpr char kLine = '\xC4';
 
 std::string Fit(const std::string& text, int width) {

@@ -3,13 +3,14 @@
 
 #include "console/input.h"
 #include "menus/vertmenu_list.h"
+#include "platform/keyboard.h"
 
 namespace menus::detail {
 
 namespace {
 
 constexpr int kColumns = 80;
-constexpr uint8_t kUp = 72, kDown = 80, kPgUp = 73, kPgDn = 81;
+using platform::scan::kDown, platform::scan::kPgDn, platform::scan::kPgUp, platform::scan::kUp;
 
 std::string Extended(uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
 

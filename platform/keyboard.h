@@ -16,11 +16,16 @@ struct BiosKey {
 constexpr BiosKey CharKey(uint8_t character) { return BiosKey{character, 0}; }
 constexpr BiosKey ExtendedKey(uint8_t scan) { return BiosKey{0, scan}; }
 
+// Control characters of the keys that type one.
+namespace ascii {
+constexpr uint8_t kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27;
+}  // namespace ascii
+
 // Scan codes of the extended keys the system uses.
 namespace scan {
 constexpr uint8_t kShiftTab = 15;
-constexpr uint8_t kF1 = 59;  // F1..F10 are 59..68
-constexpr uint8_t kF10 = 68;
+constexpr uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63;
+constexpr uint8_t kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67, kF10 = 68;
 constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77;
 constexpr uint8_t kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
 constexpr uint8_t kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPgDn = 118;

@@ -1,7 +1,8 @@
 #include "shell/codetables.h"
 
 #include "forms/formedit.h"
-#include "forms/model/formedit_convert.h"
+#include "forms/formload.h"
+#include "formmodel/fieldconvert.h"
 #include "forms/scrndisp.h"
 #include "forms/taly15io.h"
 #include "platform/files.h"
@@ -11,22 +12,9 @@ namespace {
 
 constexpr char kDeletedMark = '!';
 
-void EditOnce(FormScreen& screen) {
-    forms::EditForm(screen.texts, screen.defs, screen.state, screen.setup, screen.action);
-}
-
-// After a message the edit loop takes up its field again.
-int16_t Ask(FormScreen& screen, const char* formName) {
-    const int16_t answer = AskForm(screen.libraryFile, formName, screen.setup);
-    screen.action = forms::kFormReenter;
-    return answer;
-}
-
-void Finish(FormScreen& screen) {
-    screen.state.current = 1;
-    screen.state.recordDirty = 0;
-    platform::files().closeAll();
-}
+namespace keys = forms::keys;
+using forms::AskAndResume, forms::EditOnce, forms::FinishScreen, forms::SaveRecord, forms::StartNewRecord,
+    forms::WriteCurrentRecord;
 
 // A code table being browsed: the record F6 last reached (0 before any), and the second look
 // at its file that reads the deletion marks.
@@ -42,7 +30,7 @@ public:
 
     void back() {
         if (screen_.recordCount == 0) {
-            Ask(screen_, "NOREC");
+            AskAndResume(screen_, "NOREC");
             return;
         }
         position_ = position_ == 0 ? screen_.recordCount : position_ - 1;
@@ -50,8 +38,8 @@ public:
         std::string record;
         platform::files().getRecord(marks_, position_, record);
         if (record[0] == kDeletedMark) {
-            PlayWarning();
-            Ask(screen_, "DELETED");
+            forms::PlayWarning();
+            AskAndResume(screen_, "DELETED");
             return;
         }
         forms::ReadRecord(position_, screen_.texts, screen_.defs);
@@ -86,8 +74,8 @@ void CompanyInformation(FormScreen& screen) {
             screen.state.current = 1;
             break;
         case keys::kEsc:
-            if (screen.state.recordDirty != 0 && Ask(screen, "SAVENOW") == 1) WriteCurrentRecord(screen);
-            Finish(screen);
+            if (screen.state.recordDirty != 0 && AskAndResume(screen, "SAVENOW") == 1) WriteCurrentRecord(screen);
+            FinishScreen(screen);
             return;
         default:
             break;
@@ -114,7 +102,7 @@ void CodeTable(FormScreen& screen, const std::string& tableName, int recordLengt
             browser.back();
             break;
         case keys::kF7:
-            if (Ask(screen, "DELETE") == 1) {
+            if (AskAndResume(screen, "DELETE") == 1) {
                 screen.texts.at(1).value = std::string(1, kDeletedMark);
                 int error = 0;
                 forms::StoreField(1, screen.texts, screen.defs, error);
@@ -124,8 +112,8 @@ void CodeTable(FormScreen& screen, const std::string& tableName, int recordLengt
             StartNewRecord(screen);
             break;
         case keys::kEsc:
-            if (screen.state.recordDirty != 0 && Ask(screen, "SAVENOW") == 1) SaveRecord(screen);
-            Finish(screen);
+            if (screen.state.recordDirty != 0 && AskAndResume(screen, "SAVENOW") == 1) SaveRecord(screen);
+            FinishScreen(screen);
             return;
         default:
             break;

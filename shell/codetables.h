@@ -3,19 +3,11 @@
 // each kept on its form over its record file.
 #include <string>
 
-#include "shell/formload.h"
+#include "forms/formscreen.h"
 
 namespace shell {
 
-// Key codes the form screens act on, as the edit loop reports them.
-namespace keys {
-constexpr int16_t kEsc = 27;
-constexpr int16_t kF2 = -60;
-constexpr int16_t kF3 = -61;
-constexpr int16_t kF4 = -62;
-constexpr int16_t kF6 = -64;
-constexpr int16_t kF7 = -65;
-}  // namespace keys
+using forms::FormScreen;
 
 // Record 1 of COMPINF.DBF on the form "COMPINF", whose file the action frame has opened.
 void CompanyInformation(FormScreen& screen);

@@ -3,7 +3,7 @@
 #include "console/runtime.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "shell/formload.h"
+#include "forms/formload.h"
 
 namespace shell {
 namespace {
@@ -51,7 +51,7 @@ void HandleError(int code, const std::string& libraryFile, const menus::ScreenSe
     // With every number in use the log could not be opened.
     if (code == platform::kTooManyFiles) platform::files().closeAll();
     LogError(code);
-    AskForm(libraryFile, ErrorFormName(code), setup);
+    forms::AskForm(libraryFile, ErrorFormName(code), setup);
     platform::files().closeAll();
 }
 

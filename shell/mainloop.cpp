@@ -8,22 +8,23 @@
 #include "console/runtime.h"
 #include "console/video.h"
 #include "forms/formedit.h"
+#include "forms/formload.h"
+#include "forms/formscreen.h"
 #include "menus/msgbox.h"
 #include "menus/pulldown.h"
-#include "platform/command.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
 #include "platform/video.h"
-#include "shell/codetables.h"
 #include "shell/errorhandler.h"
-#include "shell/formload.h"
 #include "shell/mainscreen.h"
+#include "shell/menuentries.h"
 
 namespace shell {
 namespace {
 
 const std::string kEnter = "\r";
-const std::string kF1 = std::string("\0;", 2);  // scan code 59
+const std::string kF1{'\0', static_cast<char>(platform::scan::kF1)};
 constexpr int kHelpWidth = 62;
 
 enum class Outcome { Continue, RedrawPanel, Quit };
@@ -80,42 +81,29 @@ private:
     }
 
     Outcome dispatch() {
-        switch (menuNumber_ * 10 + itemNumber_) {
-        case 11: command([] { platform::RunProgram("BUA", {}); }); break;
-        case 12: command([] { platform::RunProgram("REA", {}); }); break;
-        case 13:
-            command([] {
-                console::PrintAt("Type EXIT to Return to Program.", 25, 1, 2);
-                platform::Shell("");
-            });
-            break;
-        case 14: command([] { platform::RunProgram("TALY15-2", {}); }); break;
-        case 16: return Outcome::Quit;
-        case 21:
-            formAction("COMPINF", true, [](FormScreen& screen) { CompanyInformation(screen); });
-            return Outcome::RedrawPanel;
-        case 22: codeTable("INVTERM", 37); break;
-        case 23: codeTable("STATUS", 37); break;
-        case 24: codeTable("RETTYPE", 18); break;
-        case 51: case 52: case 53: case 54: reportMenu(); break;
-        default:
-            if (menuNumber_ == 0) showHelp();
-            break;
+        if (const CommandEntry* entry = FindCommandEntry(menuNumber_, itemNumber_)) {
+            command(entry->run);
+        } else if (const ScreenEntry* entry = FindScreenEntry(menuNumber_, itemNumber_)) {
+            formAction(*entry);
+            if (entry->changesCompanyPanel) return Outcome::RedrawPanel;
+        } else if (menuNumber_ == 1 && itemNumber_ == 6) {
+            return Outcome::Quit;
+        } else if (menuNumber_ == 5 && itemNumber_ >= 1 && itemNumber_ <= 4) {
+            reportMenu();
+        } else if (menuNumber_ == 0) {
+            showHelp();
         }
         return Outcome::Continue;
     }
 
     template <typename Action>
     void inFrame(Action action) {
-        std::vector<platform::Cell> screen(2001);
-        console::SaveArea(1, 1, 25, 80, screen);
+        const auto screen = console::SaveScreen();
         action();
-        console::RestoreArea(1, 1, 25, 80, screen);
+        console::RestoreScreen(screen);
     }
 
-    // The commands of "File Maintance" run with every file closed on a cleared screen.
-    template <typename Run>
-    void command(Run run) {
+    void command(void (*run)()) {
         inFrame([&] {
             platform::files().closeAll();
             console::ClearScreen();
@@ -123,18 +111,13 @@ private:
         });
     }
 
-    template <typename Screen>
-    void formAction(const char* formName, bool dbf, Screen screenLoop) {
+    void formAction(const ScreenEntry& entry) {
         inFrame([&] {
-            FormScreen screen = formScreen();
-            program_.formName = formName;
-            OpenFormAction(screen, formName, dbf);
-            screenLoop(screen);
+            forms::FormScreen screen = formScreen();
+            program_.formName = entry.form;
+            forms::OpenFormAction(screen, entry.form, entry.file == RecordFile::Dbf);
+            entry.screen(screen, entry);
         });
-    }
-
-    void codeTable(const char* name, int recordLength) {
-        formAction(name, false, [&](FormScreen& screen) { CodeTable(screen, name, recordLength); });
     }
 
     // The report menus come with the report program; the bar is built afresh after one, as
@@ -146,8 +129,8 @@ private:
         menuState_ = menus::action::kOpen;
     }
 
-    FormScreen formScreen() {
-        return FormScreen{program_.libraryName, program_.setup,       program_.texts,       program_.defs,
+    forms::FormScreen formScreen() {
+        return forms::FormScreen{program_.libraryName, program_.setup,       program_.texts,       program_.defs,
                           program_.editState,   menuState_,           program_.recordCount, program_.currentRecord};
     }
 
@@ -191,10 +174,10 @@ private:
 }  // namespace
 
 int RunFromOpeningScreen(Taly15& program) {
-    SetProgramCommandLine(program.commandLine);
+    forms::SetProgramCommandLine(program.commandLine);
     forms::SetMonochromeSwitch(program.commandLine.find("/B") != std::string::npos ? -1 : 0);
     console::ClearScreen();
-    DrawBackdrop();
+    forms::DrawBackdrop();
     WaitForKey();
     return MainLoop(program).run();
 }

@@ -5,7 +5,7 @@
 #include "console/input.h"
 #include "console/runtime.h"
 #include "console/video.h"
-#include "forms/scrnlib.h"
+#include "forms/formscreen.h"
 #include "platform/files.h"
 
 namespace shell {
@@ -31,12 +31,6 @@ constexpr std::array<std::array<const char*, 7>, 5> kMenuTexts{{
 constexpr int kPanelLeft = 22;
 constexpr int kPanelWidth = 36;
 constexpr int kPanelAttr = 0x1F;  // bright white on blue
-
-void ShowBackgroundForm(const char* name) {
-    int option = forms::kShadow;
-    int error = 0;
-    forms::ShowFormScreen(std::string(kBackgroundLibrary), name, 0, option, error);
-}
 
 bool IsBlankOrNul(char c) { return c == ' ' || c == '\0'; }
 
@@ -79,12 +73,10 @@ void SetUpMousePointer() {
     console::MouseShow();
 }
 
-void DrawBackdrop() { ShowBackgroundForm("OPENING"); }
-
 void DrawMainScreen() {
-    ShowBackgroundForm("OPENING");
-    ShowBackgroundForm("COPYRIGH");
-    ShowBackgroundForm("COMP");
+    forms::ShowBackgroundForm("OPENING");
+    forms::ShowBackgroundForm("COPYRIGH");
+    forms::ShowBackgroundForm("COMP");
     console::PrintAt(console::DateString(), kClockRow, kDateColumn, kClockAttr);
     DrawTime();
 }

@@ -8,8 +8,6 @@
 
 namespace shell {
 
-// The library the background forms are drawn from.
-inline constexpr std::string_view kBackgroundLibrary = "TALY15";
 inline constexpr std::string_view kCompanyFile = "COMPINF.DBF";
 constexpr int kCompanyRecordLength = 115;
 constexpr int kClockRow = 24;
@@ -26,8 +24,6 @@ void FillMenuTexts(menus::MenuTable& texts);
 // A text-cell pointer in red that inverts the character's colour, at the top left, shown.
 void SetUpMousePointer();
 
-// The backdrop every form screen is drawn over.
-void DrawBackdrop();
 // "OPENING", "COPYRIGH" and "COMP", then the date and the time.
 void DrawMainScreen();
 void DrawTime();

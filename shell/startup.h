@@ -6,20 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/model/formmodel.h"
+#include "formmodel/form.h"
 #include "menus/screensetup.h"
+#include "records/lookupentry.h"
 
 namespace shell {
 
 inline constexpr std::string_view kLibraryName = "TALY15.QSL";
 inline constexpr std::string_view kLibraryMissing = " There Was a Problem With The Application Library";
-
-// An entry of the shared lookup lists: 34 bytes in the files (record number, code, name).
-struct LookupEntry {
-    int32_t recordNumber = 0;
-    std::string code = std::string(4, ' ');
-    std::string name = std::string(26, ' ');
-};
 
 // Everything the program keeps from start-up to Quit.
 struct Taly15 {
@@ -33,7 +27,7 @@ struct Taly15 {
     forms::FormEditState editState;
     int32_t recordCount = 0;
     int32_t currentRecord = 0;
-    std::vector<LookupEntry> lookupA, lookupB;
+    std::vector<records::LookupEntry> lookupA, lookupB;
 };
 
 // The arguments joined by blanks and upper-cased, as the runtime's COMMAND$.

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "forms/model/formedit_convert.h"
-#include "forms/model/lebytes.h"
+#include "formmodel/fieldconvert.h"
+#include "formmodel/lebytes.h"
 #include "platform/headless.h"
 
 namespace fields {

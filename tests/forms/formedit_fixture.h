@@ -10,7 +10,7 @@
 #include "console/input.h"
 #include "console/video.h"
 #include "forms/formedit.h"
-#include "forms/model/formedit_convert.h"
+#include "formmodel/fieldconvert.h"
 #include "platform/headless.h"
 
 namespace forms::testing {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "fields/qscalc.h"
-#include "forms/model/lebytes.h"
+#include "formmodel/lebytes.h"
 #include "tests/forms/formedit_fixture.h"
 
 namespace forms::testing {

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "tests/forms/formedit_fixture.h"
-#include "forms/model/lebytes.h"
+#include "formmodel/lebytes.h"
 
 namespace forms::testing {
 namespace {

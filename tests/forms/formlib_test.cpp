@@ -20,11 +20,8 @@ class FieldLibraryTest : public testing::LibraryTest {
 protected:
     // Sizes the tables as the application's form loading does, then loads.
     int load(const std::string& form) {
-        const int count = CountFormFields("TALY15", form);
-        defs.assign(static_cast<size_t>(count) + 1, FieldDef{});
-        texts.assign(static_cast<size_t>(count) + 1, FieldText{});
         int error = 99;
-        LoadFormFields("TALY15", form, 0, defs, texts, error);
+        LoadFormTables("TALY15", form, defs, texts, error);
         return error;
     }
     FieldDefTable defs;

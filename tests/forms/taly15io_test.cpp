@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "forms/model/formedit_convert.h"
-#include "forms/model/lebytes.h"
+#include "formmodel/fieldconvert.h"
+#include "formmodel/lebytes.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 

@@ -9,7 +9,8 @@
 #include "designer/compiler.h"
 #include "fields/qscalc.h"
 #include "forms/formfile.h"
-#include "forms/model/formedit_convert.h"
+#include "forms/formload.h"
+#include "formmodel/fieldconvert.h"
 #include "forms/scrndisp.h"
 #include "forms/scrnlib.h"
 #include "library_fixture.h"
@@ -132,14 +133,7 @@ bool IsKind(const FieldDef& def, Kind kind) {
     return false;
 }
 
-// What AskForm answers for a key: the first field whose extra is the key, lower-case letters
-// taken as capitals; 0 when no field takes the key.
-int Answer(const forms::FieldDefTable& defs, int key) {
-    if (key >= 'a' && key <= 'z') key -= 32;
-    for (size_t k = 1; k < defs.size(); ++k)
-        if (defs[k].extra() == key) return static_cast<int>(k);
-    return 0;
-}
+int Answer(const forms::FieldDefTable& defs, int key) { return forms::AnsweringField(defs, key); }
 
 class LibraryForms : public BuiltLibraryTest {};
 

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "forms/model/formedit_convert.h"
+#include "formmodel/fieldconvert.h"
 #include "library_fixture.h"
 #include "platform/settings.h"
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/formlib.h"
-#include "forms/model/formmodel.h"
+#include "formmodel/form.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 
@@ -47,11 +47,8 @@ protected:
 
     // The form's tables as a screen gets them from LoadForm; fails the test when it is missing.
     void Load(const std::string& name, forms::FieldDefTable& defs, forms::FieldTextTable& texts) {
-        const int count = forms::CountFormFields("TALY15.QSL", name);
-        defs.assign(static_cast<size_t>(count) + 1, forms::FieldDef{});
-        texts.assign(static_cast<size_t>(count) + 1, forms::FieldText{});
         int error = 0;
-        forms::LoadFormFields("TALY15.QSL", name, 0, defs, texts, error);
+        forms::LoadFormTables("TALY15.QSL", name, defs, texts, error);
         ASSERT_EQ(error, 0) << name << " is not in the field library";
     }
 

@@ -1,12 +1,12 @@
-#include "shell/formload.h"
+#include "forms/formload.h"
 
 #include "forms/scrndisp.h"
 #include "tests/shell/shell_fixture.h"
 
-namespace shell {
+namespace forms {
 namespace {
 
-using testing::ShellTest;
+using shell::testing::ShellTest;
 
 class FormLoadTest : public ShellTest {
 protected:
@@ -114,4 +114,4 @@ TEST_F(FormLoadTest, AskFormOfAFormWithoutFieldsReturnsAtOnce) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace forms

@@ -14,7 +14,7 @@ using testing::FrameRow;
 using Frame = std::vector<platform::Cell>;
 namespace scan = platform::scan;
 
-constexpr uint8_t kF3 = scan::kF1 + 2, kF4 = scan::kF1 + 3, kF6 = scan::kF1 + 5, kF7 = scan::kF1 + 6;
+using scan::kF3, scan::kF4, scan::kF6, scan::kF7;
 
 // The whole program from the opening screen on, over the shell's small library, on a machine
 // that keeps the screen as it was before each scripted event.

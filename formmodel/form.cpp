@@ -1,9 +1,9 @@
-#include "forms/model/formmodel.h"
+#include "formmodel/form.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "forms/model/lebytes.h"
+#include "formmodel/lebytes.h"
 
 namespace forms {
 

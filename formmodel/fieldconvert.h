@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "forms/model/formmodel.h"
+#include "formmodel/form.h"
 
 namespace forms {
 

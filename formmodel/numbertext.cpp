@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "console/strings.h"
-#include "forms/model/formedit_convert.h"
+#include "formmodel/fieldconvert.h"
 
 namespace forms {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "forms/model/formedit_convert.h"
+#include "formmodel/fieldconvert.h"
 
 namespace forms {
 namespace {

@@ -1,5 +1,5 @@
 // Moving fields between their display texts and the record buffer.
-#include "forms/model/formedit_convert.h"
+#include "formmodel/fieldconvert.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 
 #include "console/dates.h"
 #include "console/strings.h"
-#include "forms/model/lebytes.h"
+#include "formmodel/lebytes.h"
 
 namespace forms {
 

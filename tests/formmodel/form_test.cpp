@@ -1,4 +1,4 @@
-#include "forms/model/formmodel.h"
+#include "formmodel/form.h"
 
 #include <gtest/gtest.h>
 

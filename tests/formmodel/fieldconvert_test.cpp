@@ -1,4 +1,4 @@
-#include "forms/model/formedit_convert.h"
+#include "formmodel/fieldconvert.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,0 +1,63 @@
+#include "forms/formscreen.h"
+
+#include "forms/formedit.h"
+#include "forms/formload.h"
+#include "forms/scrnlib.h"
+#include "forms/taly15io.h"
+#include "platform/files.h"
+
+namespace forms {
+
+void ShowBackgroundForm(const char* name) {
+    int option = kShadow;
+    int error = 0;
+    ShowFormScreen(std::string(kBackgroundLibrary), name, 0, option, error);
+}
+
+void DrawBackdrop() { ShowBackgroundForm("OPENING"); }
+
+void OpenFormAction(FormScreen& screen, const std::string& formName, bool dbf) {
+    DrawBackdrop();
+    LoadForm(screen.libraryFile, formName, screen.texts, screen.defs);
+    if (dbf) OpenRecordFileDbf(formName, screen.texts, screen.defs);
+    else OpenRecordFile(formName, screen.texts, screen.defs);
+    screen.recordCount = RecordCount(screen.defs);
+    screen.state = FormEditState{};
+    StartNewRecord(screen);
+}
+
+void EditOnce(FormScreen& screen) { EditForm(screen.texts, screen.defs, screen.state, screen.setup, screen.action); }
+
+int16_t AskAndResume(FormScreen& screen, const std::string& formName) {
+    const int16_t answer = AskForm(screen.libraryFile, formName, screen.setup);
+    screen.action = kFormReenter;
+    return answer;
+}
+
+void FinishScreen(FormScreen& screen) {
+    screen.state.current = 1;
+    screen.state.recordDirty = 0;
+    platform::files().closeAll();
+}
+
+void WriteCurrentRecord(FormScreen& screen) {
+    WriteRecord(screen.currentRecord, screen.texts, screen.defs);
+    if (screen.currentRecord > screen.recordCount) screen.recordCount = screen.currentRecord;
+    screen.state.recordDirty = 0;
+}
+
+void SaveRecord(FormScreen& screen) {
+    WriteCurrentRecord(screen);
+    StartNewRecord(screen);
+}
+
+void StartNewRecord(FormScreen& screen) {
+    if (screen.state.recordDirty != 0 && AskForm(screen.libraryFile, "SAVENOW", screen.setup) == 1)
+        WriteCurrentRecord(screen);
+    for (auto& text : screen.texts) text.value.clear();
+    screen.currentRecord = screen.recordCount + 1;
+    screen.state.current = 1;
+    screen.action = 1;
+}
+
+}  // namespace forms

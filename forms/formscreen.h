@@ -1,0 +1,54 @@
+#pragma once
+// The kit of a record screen: its working set (the loaded form, the bound record file and where
+// it stands), the steps every screen shares (open, edit once, ask, save, new record, finish),
+// and the backdrop the screens are drawn over.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "formmodel/form.h"
+#include "menus/screensetup.h"
+
+namespace forms {
+
+// The library the background forms are drawn from.
+inline constexpr std::string_view kBackgroundLibrary = "TALY15";
+
+// One of the background forms, drawn in colour.
+void ShowBackgroundForm(const char* name);
+// The backdrop every form screen is drawn over.
+void DrawBackdrop();
+
+// A form screen's working set: the loaded form, its bound record file and where it stands.
+struct FormScreen {
+    std::string libraryFile;
+    const menus::ScreenSetup& setup;
+    FieldTextTable& texts;
+    FieldDefTable& defs;
+    FormEditState& state;
+    int16_t& action;  // the edit loop's action word
+    int32_t& recordCount;
+    int32_t& currentRecord;
+};
+
+// The start of a form action: the backdrop, the form loaded and shown, its record file (base
+// name + ".DB", or ".DBF" for dbf) opened and counted, a new empty record on a fresh edit state.
+void OpenFormAction(FormScreen& screen, const std::string& formName, bool dbf);
+
+// One call of the edit loop; the key it ended on is in screen.state.key.
+void EditOnce(FormScreen& screen);
+// The message form asked; after it the edit loop takes up its field again.
+int16_t AskAndResume(FormScreen& screen, const std::string& formName);
+// The end of a screen: the cursor back on field 1, nothing unsaved, every file closed.
+void FinishScreen(FormScreen& screen);
+
+// Writes the record buffer as the current record (the count grows to cover it) and clears
+// recordDirty.
+void WriteCurrentRecord(FormScreen& screen);
+// The usual save: the current record written, then a new record with the cursor on field 1.
+void SaveRecord(FormScreen& screen);
+// A new record: unsaved changes offered for saving ("SAVENOW"), every field text emptied, the
+// current record count + 1, the cursor on field 1 and the edit loop told to set the form up again.
+void StartNewRecord(FormScreen& screen);
+
+}  // namespace forms

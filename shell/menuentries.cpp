@@ -1,0 +1,49 @@
+#include "shell/menuentries.h"
+
+#include <array>
+
+#include "console/video.h"
+#include "platform/command.h"
+#include "shell/codetables.h"
+#include "shell/mainscreen.h"
+
+namespace shell {
+namespace {
+
+void CodeTableScreen(forms::FormScreen& screen, const ScreenEntry& entry) {
+    CodeTable(screen, entry.form, entry.recordLength);
+}
+
+void CompanyScreen(forms::FormScreen& screen, const ScreenEntry&) { CompanyInformation(screen); }
+
+constexpr std::array kScreens{
+    ScreenEntry{2, 1, "COMPINF", RecordFile::Dbf, kCompanyRecordLength, CompanyScreen, true},
+    ScreenEntry{2, 2, "INVTERM", RecordFile::Db, 37, CodeTableScreen},
+    ScreenEntry{2, 3, "STATUS", RecordFile::Db, 37, CodeTableScreen},
+    ScreenEntry{2, 4, "RETTYPE", RecordFile::Db, 18, CodeTableScreen},
+};
+
+constexpr std::array kCommands{
+    CommandEntry{1, 1, [] { platform::RunProgram("BUA", {}); }},
+    CommandEntry{1, 2, [] { platform::RunProgram("REA", {}); }},
+    CommandEntry{1, 3,
+                 [] {
+                     console::PrintAt("Type EXIT to Return to Program.", 25, 1, 2);
+                     platform::Shell("");
+                 }},
+    CommandEntry{1, 4, [] { platform::RunProgram("TALY15-2", {}); }},
+};
+
+template <typename Table>
+auto Find(const Table& table, int menu, int item) -> decltype(&table[0]) {
+    for (const auto& entry : table)
+        if (entry.menu == menu && entry.item == item) return &entry;
+    return nullptr;
+}
+
+}  // namespace
+
+const ScreenEntry* FindScreenEntry(int menu, int item) { return Find(kScreens, menu, item); }
+const CommandEntry* FindCommandEntry(int menu, int item) { return Find(kCommands, menu, item); }
+
+}  // namespace shell

@@ -1,0 +1,32 @@
+#pragma once
+// What the entries of the menu bar run: a form screen over its record file, or a command.
+// A new screen is one more row of the screen table.
+#include <cstdint>
+
+#include "forms/formscreen.h"
+
+namespace shell {
+
+enum class RecordFile { Db, Dbf };  // the form's name + ".DB", or + ".DBF"
+
+struct ScreenEntry {
+    int16_t menu, item;
+    const char* form;
+    RecordFile file;
+    int recordLength;
+    // The screen's own loop, on the form the action frame has opened.
+    void (*screen)(forms::FormScreen& screen, const ScreenEntry& entry);
+    bool changesCompanyPanel = false;  // the main screen's panel is drawn again after it
+};
+
+// The commands of "File Maintance", run with every file closed on a cleared screen.
+struct CommandEntry {
+    int16_t menu, item;
+    void (*run)();
+};
+
+// The row for the entry, or nullptr.
+const ScreenEntry* FindScreenEntry(int menu, int item);
+const CommandEntry* FindCommandEntry(int menu, int item);
+
+}  // namespace shell
