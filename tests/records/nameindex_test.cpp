@@ -1,0 +1,183 @@
+#include "records/nameindex.h"
+
+#include <cstring>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "tests/platform/datadir.h"
+
+namespace records {
+namespace {
+
+// The office's sort as it was written down, kept here as the reference the fast route must match.
+void ReferenceIndexSort(std::vector<IndexEntry>& entry, int32_t n) {
+    auto at = [&entry](int32_t i) -> IndexEntry& { return entry[static_cast<size_t>(i - 1)]; };
+    int32_t gap = n / 2;
+    while (gap > 0) {
+        int32_t limit = n - gap;
+        int32_t last;
+        do {
+            last = 0;
+            for (int32_t row = 1; row <= limit; ++row) {
+                if (std::memcmp(at(row).name.data(), at(row + gap).name.data(), kIndexNameLength) > 0) {
+                    std::swap(at(row), at(row + gap));
+                    last = row;
+                }
+            }
+            limit = last;
+        } while (last != 0);
+        gap /= 2;
+    }
+}
+
+bool SameEntries(const std::vector<IndexEntry>& a, const std::vector<IndexEntry>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].recordNumber != b[i].recordNumber || a[i].code != b[i].code || a[i].name != b[i].name) return false;
+    }
+    return true;
+}
+
+std::vector<IndexEntry> RandomEntries(std::mt19937& random, int n, std::string_view alphabet, int nameLength) {
+    std::vector<IndexEntry> entries;
+    for (int i = 1; i <= n; ++i) {
+        std::string name;
+        for (int k = 0; k < nameLength; ++k) name += alphabet[random() % alphabet.size()];
+        entries.push_back(MakeEntry(i, std::to_string(i % 10000), name));
+    }
+    return entries;
+}
+
+TEST(IndexSort, MatchesTheExchangeSortOnRandomIndexesWithAndWithoutEqualNames) {
+    std::mt19937 random(19);
+    // Short names over a few letters give many equal names; long ones almost none.
+    const std::string_view alphabets[] = {std::string_view("AB", 2), std::string_view("Aa \0\xff", 5),
+                                          std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 26)};
+    int unlikeStableSort = 0;  // the cases only the exchange sort's own order of equal names passes
+    for (int round = 0; round < 600; ++round) {
+        const int n = round < 40 ? round : static_cast<int>(random() % 400);
+        const std::string_view alphabet = alphabets[round % 3];
+        const int nameLength = 1 + static_cast<int>(random() % (round % 3 == 2 ? 26 : 3));
+        std::vector<IndexEntry> fast = RandomEntries(random, n, alphabet, nameLength);
+        std::vector<IndexEntry> reference = fast;
+        std::vector<IndexEntry> stable = fast;
+        IndexSort(fast);
+        ReferenceIndexSort(reference, n);
+        ASSERT_TRUE(SameEntries(fast, reference)) << "round " << round << " n " << n;
+        std::stable_sort(stable.begin(), stable.end(), [](const IndexEntry& a, const IndexEntry& b) {
+            return std::memcmp(a.name.data(), b.name.data(), kIndexNameLength) < 0;
+        });
+        if (!SameEntries(stable, reference)) ++unlikeStableSort;
+    }
+    EXPECT_GT(unlikeStableSort, 100);
+    for (const int n : {4000, 4097}) {  // long enough for many gaps with repeated names
+        std::vector<IndexEntry> fast = RandomEntries(random, n, "ABCD", 4);
+        std::vector<IndexEntry> reference = fast;
+        IndexSort(fast);
+        ReferenceIndexSort(reference, n);
+        ASSERT_TRUE(SameEntries(fast, reference)) << "n " << n;
+    }
+}
+
+TEST(IndexSort, ComparesNameBytesUnsignedSoCapitalsComeFirst) {
+    std::vector<IndexEntry> entries = {MakeEntry(1, "1", "adams"), MakeEntry(2, "2", "\x81lvarez"),
+                                       MakeEntry(3, "3", "Zuber"), MakeEntry(4, "4", " Blank")};
+    IndexSort(entries);
+    std::vector<int32_t> order;
+    for (const IndexEntry& e : entries) order.push_back(e.recordNumber);
+    EXPECT_EQ(order, (std::vector<int32_t>{4, 3, 1, 2}));
+    EXPECT_EQ(entries[0].codeText(), "4   ");  // the identifier travels with its name
+}
+
+TEST(NameIndex, RoomIsTheRecordsPlusFiftyAndGrowsPastIt) {
+    std::vector<IndexEntry> found;
+    for (int i = 1; i <= 3; ++i) found.push_back(MakeEntry(i, "C" + std::to_string(i), "Name"));
+    NameIndex index(found);
+    EXPECT_EQ(index.count(), 3);
+    EXPECT_EQ(index.room(), 53);
+    for (int i = 4; i <= 60; ++i) ASSERT_TRUE(index.add(MakeEntry(i, "", "Later")));
+    EXPECT_EQ(index.count(), 60);
+    EXPECT_EQ(index.entry(60).recordNumber, 60);
+
+    ASSERT_TRUE(index.replace(2, "NEW", "Aardvark"));
+    EXPECT_FALSE(index.replace(99, "X", "Y"));
+    index.sort();
+    index.rebuildNames();
+    ASSERT_EQ(index.names().size(), 60u);
+    EXPECT_EQ(index.names()[0], "Aardvark                  ");
+    EXPECT_EQ(index.entry(1).codeText(), "NEW ");
+}
+
+class IndexFileTest : public platform::DataDirTest {};
+
+TEST_F(IndexFileTest, WritesEntriesAndKeepsTheSurplusOfALongerFile) {
+    WriteFile("CLIENT.NDX", std::string(34 * 3 + 5, 'x'));  // three old entries and a torn tail
+    const std::vector<IndexEntry> entries = {MakeEntry(0x01020304, "AB", "Smith"), MakeEntry(-1, "ABCDEFG", "")};
+    WriteIndexFile("client.ndx", entries, kNameIndexFile);
+    const std::string bytes = ReadFile("CLIENT.NDX");
+    ASSERT_EQ(bytes.size(), 34u * 3 + 5);
+    EXPECT_EQ(bytes.substr(0, 34), std::string("\x04\x03\x02\x01" "AB  Smith", 13) + std::string(21, ' '));
+    EXPECT_EQ(bytes.substr(34, 8), std::string("\xff\xff\xff\xff" "ABCD", 8));
+    EXPECT_EQ(bytes.substr(68), std::string(34 + 5, 'x'));
+}
+
+TEST_F(IndexFileTest, ReturnLayoutPutsFourZeroBytesBeforeTheIdentifier) {
+    WriteIndexFile("RETINP.NDX", std::vector<IndexEntry>{MakeEntry(7, "C1", "Jones")}, kReturnIndexFile);
+    EXPECT_EQ(ReadFile("RETINP.NDX"),
+              std::string("\x07\0\0\0\0\0\0\0" "C1  Jones", 17) + std::string(21, ' '));
+}
+
+TEST_F(IndexFileTest, AFailedWriteOrFlushLeavesTheOldIndexWhole) {
+    const std::string old(34 * 4, 'o');
+    const std::vector<IndexEntry> entries = {MakeEntry(1, "A", "New"), MakeEntry(2, "B", "Newer")};
+    for (const bool failSync : {false, true}) {
+        for (const auto kind : {platform::faults::Kind::DiskFull, platform::faults::Kind::ShortWrite}) {
+            WriteFile("CLIENT.NDX", old);
+            if (failSync) {
+                platform::faults::FailSync(1, kind);
+            } else {
+                platform::faults::FailWrite(1, kind);
+            }
+            EXPECT_THROW(WriteIndexFile("CLIENT.NDX", entries, kNameIndexFile), platform::RuntimeError);
+            platform::faults::Clear();
+            EXPECT_EQ(ReadFile("CLIENT.NDX"), old);
+        }
+    }
+    WriteIndexFile("CLIENT.NDX", entries, kNameIndexFile);
+    EXPECT_EQ(ReadFile("CLIENT.NDX").substr(68), old.substr(68));
+    EXPECT_EQ(std::filesystem::directory_iterator(dir_)->path().filename(), "CLIENT.NDX");  // no temporary left
+}
+
+TEST_F(IndexFileTest, EntriesComeFromEveryWholeRecordReadInBlocks) {
+    // More records than one read block holds, and a torn record at the end that is not counted.
+    constexpr int kLength = 215;
+    constexpr int kRecords = 5003;
+    std::string file;
+    for (int i = 1; i <= kRecords; ++i) {
+        std::string record(kLength, '\0');
+        const std::string code = std::to_string(i % 10000);
+        record.replace(3, code.size(), code);
+        record.replace(8, 5, "Name" + std::to_string(i % 10));
+        file += record;
+    }
+    WriteFile("CLIENT.DB", file + "torn");
+    platform::FileTable& files = platform::files();
+    files.open(1, "CLIENT.DB", platform::FileMode::Random, kLength);
+    const int32_t count = static_cast<int32_t>(files.length(1) / kLength);
+    const std::vector<IndexEntry> entries = ReadIndexEntries(1, kLength, count, IndexSource{3, 8, 26});
+    // A shorter name is padded with blanks.
+    const std::vector<IndexEntry> prefixes = ReadIndexEntries(1, kLength, 2, IndexSource{3, 8, 5});
+    files.close(1);
+    ASSERT_EQ(prefixes.size(), 2u);
+    EXPECT_EQ(std::string(prefixes[1].nameText()), "Name2" + std::string(21, ' '));
+    ASSERT_EQ(entries.size(), static_cast<size_t>(kRecords));
+    EXPECT_EQ(entries[4999].recordNumber, 5000);
+    EXPECT_EQ(std::string(entries[4999].codeText()), std::string("5000"));
+    EXPECT_EQ(std::string(entries[4999].nameText()), std::string("Name0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 26));
+}
+
+}  // namespace
+}  // namespace records
