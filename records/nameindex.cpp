@@ -6,7 +6,7 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "forms/model/lebytes.h"
+#include "formmodel/lebytes.h"
 #include "platform/files.h"
 
 namespace records {
