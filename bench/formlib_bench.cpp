@@ -14,6 +14,7 @@
 #include "forms/scrnlib.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -40,11 +41,7 @@ double MicrosecondsPer(int runs, F&& body) {
 }  // namespace
 
 int main() {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "formlib_bench.XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return 0;
-    const fs::path previous = fs::current_path();
-    fs::current_path(pattern);
+    const support::DataDirectory data("formlib_bench");
 
     std::vector<designer::Diagnostic> diagnostics;
     designer::FormSource form;
@@ -70,7 +67,5 @@ int main() {
     std::printf("screen library %zu bytes, field library %zu bytes\n", files.screenLibrary.size(), files.fieldLibrary.size());
 
     platform::files().closeAll();
-    fs::current_path(previous);
-    fs::remove_all(pattern);
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "shell/mainloop.h"
+#include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 using platform::BiosKey;
@@ -153,22 +154,17 @@ void TypingIntoACodeTable() {
 
 int main(int argc, char** argv) {
     const fs::path library = argc > 1 ? fs::path(argv[1]) : fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "library";
-    std::string dir = (fs::temp_directory_path() / "shell_bench.XXXXXX").string();
-    if (mkdtemp(dir.data()) == nullptr) return 1;
+    const support::DataDirectory data("shell_bench");
     for (const char* name : {"TALY15.QSL", "TALY15.QFL"}) {
         std::error_code error;
-        fs::copy_file(library / name, fs::path(dir) / name, error);
+        fs::copy_file(library / name, data.path() / name, error);
         if (error) {
             std::fprintf(stderr, "shell_bench: %s: %s\n", (library / name).c_str(), error.message().c_str());
             return 1;
         }
     }
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
     StartToMainScreen();
     TypingIntoACodeTable();
     IdleLoop();
-    fs::current_path(previous);
-    fs::remove_all(dir);
     return 0;
 }

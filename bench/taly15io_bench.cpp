@@ -9,6 +9,7 @@
 
 #include "forms/taly15io.h"
 #include "platform/files.h"
+#include "tests/support/scratch.h"
 
 using namespace forms;
 
@@ -21,11 +22,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }  // namespace
 
 int main() {
-    namespace fs = std::filesystem;
-    std::string dir = (fs::temp_directory_path() / "taly15io_bench.XXXXXX").string();
-    if (mkdtemp(dir.data()) == nullptr) return 1;
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
+    const support::DataDirectory data("taly15io_bench");
 
     // About a client record: 215 bytes with one notes field.
     FieldDefTable defs(3);
@@ -67,7 +64,5 @@ int main() {
     std::printf("read with notes:   %8.2f us per record\n", readSeconds / (rounds * records) * 1e6);
 
     platform::files().closeAll();
-    fs::current_path(previous);
-    fs::remove_all(dir);
     return 0;
 }

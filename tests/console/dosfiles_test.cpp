@@ -1,42 +1,28 @@
 #include "console/dosfiles.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
+
+#include "tests/support/datadir.h"
 
 namespace console {
 namespace {
 
 // Each test works in a fresh data directory of its own.
-class DosFiles : public ::testing::Test {
+class DosFiles : public support::DataDirTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/console-dosfiles-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        DataDirTest::SetUp();
         SetFileError(0);
     }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
-    }
-    static void Write(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
-    }
+    static void Write(const std::string& name, const std::string& bytes) { WriteFile(name, bytes); }
     static int Open(const std::string& name) {
         int handle = -1;
         OpenFile(name, handle);
         EXPECT_EQ(FileErrorCode(), 0) << name;
         return handle;
     }
-
-private:
-    std::filesystem::path dir_, previous_;
 };
 
 TEST_F(DosFiles, FileExistsMatchesWithoutRegardToCase) {

@@ -1,13 +1,13 @@
 #pragma once
 // A fresh data directory for each end-to-end test; skipped where tmux is missing.
-#include <stdlib.h>
-
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "tests/e2e/tmux.h"
+#include "tests/support/scratch.h"
 
 namespace e2e {
 
@@ -15,14 +15,14 @@ class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-        std::string pattern = (std::filesystem::temp_directory_path() / "e2e.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        data_ = pattern;
+        scratch_.emplace("e2e");
+        data_ = scratch_->path();
     }
-    void TearDown() override {
-        if (!data_.empty()) std::filesystem::remove_all(data_);
-    }
+    void TearDown() override { scratch_.reset(); }
     std::filesystem::path data_;
+
+private:
+    std::optional<support::ScratchDirectory> scratch_;
 };
 
 }  // namespace e2e

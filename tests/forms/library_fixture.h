@@ -15,6 +15,7 @@
 #include "forms/formlib.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "tests/support/datadir.h"
 
 namespace forms::testing {
 
@@ -44,22 +45,17 @@ struct TestForm {
     }
 };
 
-class LibraryTest : public ::testing::Test {
+class LibraryTest : public support::DataDirTest {
 protected:
     LibraryTest() : backend(clock), scope(backend, clock), machine(scope.get()) {}
 
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "formlib.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
+        DataDirTest::SetUp();
         ForgetFieldLibraryLookup();
     }
     void TearDown() override {
         platform::files().closeAll();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
+        DataDirTest::TearDown();
     }
 
     // Compiles the forms into base.QSL and base.QFL of the data directory.
@@ -97,9 +93,6 @@ protected:
     platform::HeadlessBackend backend;
     platform::MachineScope scope;
     platform::Machine& machine;
-
-private:
-    std::filesystem::path previous_, dir_;
 };
 
 }  // namespace forms::testing

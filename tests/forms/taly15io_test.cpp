@@ -17,16 +17,14 @@
 #include "formmodel/lebytes.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "tests/support/datadir.h"
 
 namespace forms {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string Slurp(const std::string& name) { return support::ReadFile(name); }
 
 void Spit(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
@@ -46,19 +44,11 @@ std::string Slot(const std::string& text) {
 }
 
 // Each test works in a fresh data directory, which is the current directory.
-class RecordFileTest : public ::testing::Test {
+class RecordFileTest : public support::DataDirTest {
 protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "taly15io.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        fs::current_path(dir_);
-    }
     void TearDown() override {
         platform::files().closeAll();
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
+        DataDirTest::TearDown();
     }
 
     // A form of the given fields, laid out as the loader lays them out.
@@ -104,9 +94,6 @@ protected:
 
     FieldDefTable defs;
     FieldTextTable texts;
-
-private:
-    fs::path previous_, dir_;
 };
 
 TEST_F(RecordFileTest, OpenCreatesMissingFilesAndBindsThem) {

@@ -14,6 +14,7 @@
 #include "formmodel/fieldconvert.h"
 #include "library_fixture.h"
 #include "platform/settings.h"
+#include "tests/support/scratch.h"
 
 namespace installation::testing {
 namespace {
@@ -84,13 +85,8 @@ TEST_F(StarterData, SettingsFileReadsWithoutProblems) {
 
 class ScratchDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "installation.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(root_); }
-    fs::path root_;
+    support::ScratchDirectory scratch_{"installation"};
+    const fs::path root_ = scratch_.path();
 };
 
 using PrepareData = ScratchDir;

@@ -13,6 +13,7 @@
 #include "formmodel/form.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "tests/support/datadir.h"
 
 namespace installation::testing {
 
@@ -23,26 +24,21 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class BuiltLibraryTest : public ::testing::Test {
+class BuiltLibraryTest : public support::DataDirTest {
 protected:
     BuiltLibraryTest() : backend(clock), scope(backend, clock), machine(scope.get()) {}
 
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "library.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        DataDirTest::SetUp();
         for (const char* file : {"TALY15.QSL", "TALY15.QFL"})
             ASSERT_TRUE(std::filesystem::exists(kLibraryDir / file)) << (kLibraryDir / file);
         std::filesystem::copy(kLibraryDir / "TALY15.QSL", dir_);
         std::filesystem::copy(kLibraryDir / "TALY15.QFL", dir_);
-        std::filesystem::current_path(dir_);
         forms::ForgetFieldLibraryLookup();
     }
     void TearDown() override {
         platform::files().closeAll();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
+        DataDirTest::TearDown();
     }
 
     // The form's tables as a screen gets them from LoadForm; fails the test when it is missing.
@@ -56,9 +52,6 @@ protected:
     platform::HeadlessBackend backend;
     platform::MachineScope scope;
     platform::Machine& machine;
-
-private:
-    std::filesystem::path dir_, previous_;
 };
 
 }  // namespace installation::testing

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless.h"
-#include "tests/platform/datadir.h"
+#include "tests/support/datadir.h"
 
 namespace platform {
 namespace {
 
-class CommandTest : public DataDirTest {
+class CommandTest : public support::DataDirTest {
 protected:
     void SetUp() override {
         DataDirTest::SetUp();

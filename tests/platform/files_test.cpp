@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
-#include "tests/platform/datadir.h"
+#include "tests/support/datadir.h"
 
 namespace platform {
 namespace {
@@ -23,7 +23,7 @@ int ErrorOf(const std::function<void()>& action) {
     return 0;
 }
 
-class FilesTest : public DataDirTest {
+class FilesTest : public support::DataDirTest {
 protected:
     void TearDown() override {
         files().closeAll();

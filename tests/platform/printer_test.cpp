@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
-#include "tests/platform/datadir.h"
+#include "tests/support/datadir.h"
 
 namespace platform {
 namespace {
 
-class PrinterTest : public DataDirTest {};
+class PrinterTest : public support::DataDirTest {};
 
 TEST_F(PrinterTest, ColumnRules) {
     Printer p("out.prn");

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/datadir.h"
+#include "tests/support/datadir.h"
 
 namespace platform {
 namespace {
@@ -37,7 +37,7 @@ TEST(Settings, ParsesKeysAndReportsBadLinesByNumber) {
     EXPECT_EQ(problems[4].line, 12);
 }
 
-class SettingsFile : public DataDirTest {};
+class SettingsFile : public support::DataDirTest {};
 
 TEST_F(SettingsFile, MissingFileGivesBuiltInValues) {
     std::vector<SettingsProblem> problems;

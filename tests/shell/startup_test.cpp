@@ -4,7 +4,7 @@
 
 #include "console/video.h"
 #include "platform/headless.h"
-#include "tests/platform/datadir.h"
+#include "tests/support/datadir.h"
 
 namespace shell {
 namespace {
@@ -32,7 +32,7 @@ TEST(StartUp, SchemeAttributes) {
               (std::vector<int>{112, 112, 112, 112, 15}));
 }
 
-class StartUpScreen : public platform::DataDirTest {
+class StartUpScreen : public support::DataDirTest {
 protected:
     void TearDown() override {
         console::ResetConsoleState();
