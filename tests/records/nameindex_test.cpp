@@ -7,7 +7,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "tests/platform/datadir.h"
+#include "tests/support/datadir.h"
 
 namespace records {
 namespace {
@@ -111,7 +111,7 @@ TEST(NameIndex, RoomIsTheRecordsPlusFiftyAndGrowsPastIt) {
     EXPECT_EQ(index.entry(1).codeText(), "NEW ");
 }
 
-class IndexFileTest : public platform::DataDirTest {};
+class IndexFileTest : public support::DataDirTest {};
 
 TEST_F(IndexFileTest, WritesEntriesAndKeepsTheSurplusOfALongerFile) {
     WriteFile("CLIENT.NDX", std::string(34 * 3 + 5, 'x'));  // three old entries and a torn tail
