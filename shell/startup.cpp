@@ -78,8 +78,8 @@ bool StartUp(Taly15& program, int argc, const char* const* argv) {
     program.defs.assign(1, forms::FieldDef{});
     program.editState = forms::FormEditState{};
     program.recordCount = program.currentRecord = 0;
-    program.lookupA.assign(2, records::LookupEntry{});
-    program.lookupB.assign(2, records::LookupEntry{});
+    program.lookupA.assign(2, records::MakeEntry(0, "", ""));
+    program.lookupB.assign(2, records::MakeEntry(0, "", ""));
     // 6. The error handler is the one RunTaly15 holds around everything after start-up's first steps.
     // 7. The form library.
     if (console::FileExists(program.libraryName) == 0) {

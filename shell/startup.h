@@ -8,7 +8,7 @@
 
 #include "formmodel/form.h"
 #include "menus/screensetup.h"
-#include "records/lookupentry.h"
+#include "records/nameindex.h"
 
 namespace shell {
 
@@ -27,7 +27,7 @@ struct Taly15 {
     forms::FormEditState editState;
     int32_t recordCount = 0;
     int32_t currentRecord = 0;
-    std::vector<records::LookupEntry> lookupA, lookupB;
+    std::vector<records::IndexEntry> lookupA, lookupB;  // the shared lookup lists
 };
 
 // The arguments joined by blanks and upper-cased, as the runtime's COMMAND$.
