@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "console/layouts.h"
 #include "fields/qscalc.h"
 #include "forms/formfile.h"
 
@@ -114,8 +115,8 @@ bool CheckForm(const FormSource& form, std::vector<Diagnostic>& diagnostics) {
     if (form.layout) {
         if (form.fields.empty() || form.fields[0].def.recordLen() != 1)
             error(form.line, "a layout needs field 1 as the one-byte deletion mark");
-        else if (form.fields.size() - 1 > static_cast<size_t>(forms::kLayoutMaxFields))
-            error(form.line, "a layout holds at most " + std::to_string(forms::kLayoutMaxFields) + " fields");
+        else if (form.fields.size() - 1 > static_cast<size_t>(console::kLayoutMaxFields))
+            error(form.line, "a layout holds at most " + std::to_string(console::kLayoutMaxFields) + " fields");
     }
     return diagnostics.size() == before;
 }
@@ -126,9 +127,14 @@ std::string LayoutFile(const FormSource& form) {
     std::string image;
     forms::AppendInt16(image, static_cast<int>(count));
     forms::AppendInt16(image, 1 + RecordLength(form) - (form.fields.empty() ? 0 : form.fields[0].def.recordLen()));
-    image.resize(forms::kLayoutEntryWords * 2, '\0');
-    for (size_t i = 2; i < elements.size(); ++i) image += elements[i].toBytes().substr(0, forms::kLayoutEntryWords * 2);
+    image.resize(console::kLayoutEntryWords * 2, '\0');
+    for (size_t i = 2; i < elements.size(); ++i) image += elements[i].toBytes().substr(0, console::kLayoutEntryWords * 2);
     return BsaveHeader(image.size()) + image;
+}
+
+std::string ScreenImageFile(const FormSource& form) {
+    const std::string block = forms::EncodeScreenBlock(form.image);
+    return BsaveHeader(block.size()) + block;
 }
 
 bool CompileLibrary(std::vector<FormSource> forms, LibraryFiles& files, std::vector<Diagnostic>& diagnostics) {

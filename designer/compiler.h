@@ -26,6 +26,10 @@ bool CompileLibrary(std::vector<FormSource> forms, LibraryFiles& files, std::vec
 // The layout file of a form: the fields after its deletion mark (field 1).
 std::string LayoutFile(const FormSource& form);
 
+// The form's screen alone as a stored screen image file (header, window, run-encoded cells), as
+// a program that paints a whole screen from one file loads it.
+std::string ScreenImageFile(const FormSource& form);
+
 // Every form of the screen library with its fields, help texts and formulas from the field
 // library. Forms that cannot be read back whole are reported and left out.
 bool DecompileLibrary(std::string_view screenLibrary, std::string_view fieldLibrary, std::vector<FormSource>& forms,

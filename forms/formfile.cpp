@@ -246,37 +246,4 @@ FormBlock ReadFormBlock(ByteSource& library, const FieldBlock& block) {
     return form;
 }
 
-// ---- Layout files ------------------------------------------------------------------------------
-
-std::vector<uint16_t> ReadLayoutImage(std::string_view file) {
-    std::vector<uint16_t> words(kLayoutWords, 0);
-    if (file.size() <= static_cast<size_t>(kLayoutHeaderBytes)) return words;
-    file.remove_prefix(kLayoutHeaderBytes);
-    const size_t bytes = std::min(file.size(), words.size() * 2);
-    for (size_t i = 0; i < bytes; ++i)
-        words[i / 2] = static_cast<uint16_t>(words[i / 2] | (static_cast<uint8_t>(file[i]) << (8 * (i % 2))));
-    return words;
-}
-
-Layout ParseLayout(std::string_view file) {
-    const std::vector<uint16_t> words = ReadLayoutImage(file);
-    Layout layout;
-    layout.recordLength = static_cast<int16_t>(words[1]);
-    const int count = std::clamp<int>(static_cast<int16_t>(words[0]), 0, kLayoutMaxFields);
-    for (int i = 1; i <= count; ++i) {
-        const size_t entry = static_cast<size_t>(i) * kLayoutEntryWords;
-        LayoutField field;
-        field.length = static_cast<int16_t>(words[entry + 4]);
-        field.type = static_cast<int16_t>(words[entry + 5]);
-        for (size_t w = entry + 12; w < entry + 16; ++w) {
-            for (const int shift : {0, 8}) {
-                const char c = static_cast<char>((words[w] >> shift) & 0xFF);
-                field.name += c == '\0' ? ' ' : c;
-            }
-        }
-        layout.fields.push_back(std::move(field));
-    }
-    return layout;
-}
-
 }  // namespace forms

@@ -1,7 +1,7 @@
 #pragma once
-// The byte formats of the form library pair (screen library ".QSL", field library ".QFL") and of
-// the rebuild's layout files (".AFF"), read from any byte source. Every offset and length taken
-// from a file is checked against the file: a broken file gives an error or a partial result.
+// The byte formats of the form library pair (screen library ".QSL", field library ".QFL"), read
+// from any byte source. Every offset and length taken from a file is checked against the file:
+// a broken file gives an error or a partial result.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -141,25 +141,5 @@ int ReadFieldCount(ByteSource& library, const FieldBlock& block);
 // characters before CR, the position moved past CR and the byte after it. False at the end of
 // the file or when 194 bytes hold no CR.
 bool ReadTextLine(ByteSource& source, int64_t& position, std::string& line);
-
-// ---- Layout files ------------------------------------------------------------------------------
-
-constexpr int kLayoutHeaderBytes = 7;  // not interpreted
-constexpr int kLayoutWords = 3001;
-constexpr int kLayoutEntryWords = 20;
-constexpr int kLayoutMaxFields = kLayoutWords / kLayoutEntryWords - 1;  // 149
-
-struct LayoutField {
-    int length = 0;
-    int type = 0;
-    std::string name;  // 8 bytes, NULs as blanks
-};
-struct Layout {
-    int recordLength = 0;
-    std::vector<LayoutField> fields;  // as many as the count word asks and the image holds
-};
-// The word image after the header, at most 3001 words; a short file gives zeros beyond its end.
-std::vector<uint16_t> ReadLayoutImage(std::string_view file);
-Layout ParseLayout(std::string_view file);
 
 }  // namespace forms

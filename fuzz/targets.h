@@ -4,6 +4,7 @@
 // the test that replays their seeds.
 #include <string_view>
 
+#include "console/layouts.h"
 #include "forms/formfile.h"
 #include "forms/formlib.h"
 #include "forms/scrndisp.h"
@@ -42,6 +43,10 @@ inline void FieldLibrary(std::string_view data) {
     }
 }
 
-inline void Layout(std::string_view data) { forms::ParseLayout(data); }
+inline void Layout(std::string_view data) {
+    console::ParseLayout(data);
+    console::Layout checked;
+    console::ReadLayout(data, checked);
+}
 
 }  // namespace fuzz

@@ -1,3 +1,5 @@
-// The rebuild utility. Its work is the rebuild module's; until that module has an entry the
-// program ends at once, as TALY15 expects of it, leaving every file as it is.
-int main() { return 0; }
+// The rebuild utility: takes no arguments, works on the files of the current directory.
+#include "programs/terminal_main.h"
+#include "rebuild/rebuild.h"
+
+int main() { return RunOnTerminal("TALY15-2", [] { return rebuild::RunRebuild(); }); }

@@ -15,9 +15,10 @@ namespace {
 int Usage() {
     std::cerr << "usage: formc compile [-o DIR] [-n NAME] SOURCE...\n"
                  "       formc decompile [-o DIR] LIBRARY\n"
+                 "       formc image -o FILE SOURCE\n"
                  "compile writes DIR/NAME.QSL, DIR/NAME.QFL and a FORM.AFF for each form with a layout line\n"
                  "(NAME defaults to TALY15); decompile reads LIBRARY.QSL and LIBRARY.QFL and writes one\n"
-                 "source per form into DIR\n";
+                 "source per form into DIR; image writes the screen of one form as a screen image FILE\n";
     return 2;
 }
 
@@ -49,6 +50,18 @@ int Compile(const fs::path& outDir, const std::string& name, const std::vector<s
                    designer::WriteWholeFile(outDir / (name + ".QFL"), files.fieldLibrary, "formc");
     for (const auto& [file, bytes] : files.layouts) written = designer::WriteWholeFile(outDir / file, bytes, "formc") && written;
     return written ? 0 : 1;
+}
+
+int Image(const fs::path& output, const std::string& source) {
+    std::string text;
+    std::vector<designer::Diagnostic> diagnostics;
+    designer::FormSource form;
+    if (!designer::ReadWholeFile(source, text)) diagnostics.push_back({source, 0, "cannot be read"});
+    else if (designer::ParseFormSource(text, source, form, diagnostics)) designer::CheckForm(form, diagnostics);
+    Report(diagnostics);
+    if (!diagnostics.empty()) return 1;
+    if (output.has_parent_path()) fs::create_directories(output.parent_path());
+    return designer::WriteWholeFile(output, designer::ScreenImageFile(form), "formc") ? 0 : 1;
 }
 
 int Decompile(const fs::path& outDir, std::string library) {
@@ -97,18 +110,24 @@ int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
     fs::path outDir = ".";
+    bool outGiven = false;
     std::string name = "TALY15";
     std::vector<std::string> rest;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "-o" || arg == "-n") && i + 1 < argc) {
-            if (arg == "-o") outDir = argv[++i];
-            else name = argv[++i];
+            if (arg == "-o") {
+                outDir = argv[++i];
+                outGiven = true;
+            } else {
+                name = argv[++i];
+            }
         } else {
             rest.push_back(arg);
         }
     }
     if (command == "compile") return Compile(outDir, name, rest);
+    if (command == "image" && rest.size() == 1 && outGiven) return Image(outDir, rest[0]);
     if (command == "decompile" && rest.size() == 1) return Decompile(outDir, rest[0]);
     return Usage();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/layouts.h"
 #include "forms/formfile.h"
 
 namespace designer {
@@ -160,7 +161,7 @@ TEST(Compiler, LayoutFileListsTheFieldsAfterTheDeletionMark) {
     ASSERT_TRUE(CompileLibrary({order}, files, diagnostics));
     ASSERT_EQ(files.layouts.size(), 1u);
     EXPECT_EQ(files.layouts[0].first, "ORDER.AFF");
-    const forms::Layout layout = forms::ParseLayout(files.layouts[0].second);
+    const console::Layout layout = console::ParseLayout(files.layouts[0].second);
     EXPECT_EQ(layout.recordLength, 28);
     ASSERT_EQ(layout.fields.size(), 7u);
     EXPECT_EQ(layout.fields[0].name, "QTY     ");

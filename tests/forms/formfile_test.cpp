@@ -231,25 +231,5 @@ TEST(FormBlock, HostileNumbersGiveAPartialTable) {
     }
 }
 
-TEST(Layout, ReadsCountLengthAndEntriesWithinTheImage) {
-    std::string file(7, '\0');
-    AppendInt16(file, 32767);  // far more fields than 3001 words hold
-    AppendInt16(file, 31);
-    file.resize(7 + 40, '\0');
-    std::string entry(40, '\0');
-    entry[8] = 30;
-    entry[10] = 16;
-    entry.replace(24, 4, "AB\0C", 4);
-    file += entry;
-    const Layout layout = ParseLayout(file);
-    EXPECT_EQ(layout.recordLength, 31);
-    ASSERT_EQ(layout.fields.size(), 149u);
-    EXPECT_EQ(layout.fields[0].length, 30);
-    EXPECT_EQ(layout.fields[0].type, 16);
-    EXPECT_EQ(layout.fields[0].name, "AB C    ");
-    EXPECT_EQ(layout.fields[1].length, 0);
-    EXPECT_TRUE(ParseLayout("short").fields.empty());
-}
-
 }  // namespace
 }  // namespace forms

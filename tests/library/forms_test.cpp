@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "designer/compiler.h"
+#include "console/layouts.h"
 #include "fields/qscalc.h"
 #include "forms/formfile.h"
 #include "forms/formload.h"
@@ -355,7 +356,7 @@ TEST_F(LibraryForms, LayoutFilesDescribeTheRebuiltRecords) {
         SCOPED_TRACE(name);
         const std::string file = ReadBytes(kLibraryDir / (name + ".AFF"));
         ASSERT_FALSE(file.empty());
-        const forms::Layout layout = forms::ParseLayout(file);
+        const console::Layout layout = console::ParseLayout(file);
         forms::FieldDefTable defs;
         forms::FieldTextTable texts;
         Load(name, defs, texts);

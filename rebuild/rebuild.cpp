@@ -1,0 +1,294 @@
+#include "rebuild/rebuild.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "console/dosfiles.h"
+#include "console/layouts.h"
+#include "console/runtime.h"
+#include "console/video.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "rebuild/convert.h"
+
+namespace rebuild {
+namespace {
+
+std::function<void()> stepHook;
+
+void Step() {
+    if (stepHook) stepHook();
+}
+
+constexpr int kLabelRow = 10, kLabelColumn = 42;
+constexpr int kCounterRow = 12, kCounterColumn = 28, kCounterWidth = 6, kCounterAttr = 0x70;
+constexpr int kTerminatedRow = 10, kTerminatedColumn = 30;
+constexpr int kMessageRow = 15, kPanelLeft = 23, kPanelWidth = 34, kPanelAttr = 0x70;
+constexpr int kDefaultText = 0x07;
+constexpr char kDeleted = '!';
+constexpr char kEsc = 27;
+constexpr int64_t kBlockBytes = 1 << 20;
+// Keys are looked at (and the counter shown) at the first record and then every tenth of a
+// second, never once per record: the look presents the screen and may wait for input.
+constexpr double kKeySeconds = 0.1;
+constexpr int64_t kRecordsBetweenClockReads = 256;
+
+struct Names {
+    explicit Names(std::string_view base)
+        : db(std::string(base) + ".DB"), layout(std::string(base) + ".AFF"), next(std::string(base) + ".NEW"),
+          temporary(std::string(base) + ".TMP"), swap(std::string(base) + ".SWP") {}
+    std::string db, layout, next, temporary, swap;
+};
+
+// Three lines in the panel below "Please Stand By a Moment", until a key is pressed.
+void Tell(const std::string& what, const std::string& state, const std::string& then) {
+    const std::string lines[] = {what, state, then};
+    for (int i = 0; i < 3; ++i) {
+        std::string line = lines[i].substr(0, kPanelWidth);
+        line.insert(0, (kPanelWidth - line.size()) / 2, ' ');
+        line.resize(kPanelWidth, ' ');
+        console::PrintAt(line, kMessageRow + i, kPanelLeft, kPanelAttr);
+    }
+    while (console::InKey().empty()) {
+    }
+    for (int i = 0; i < 3; ++i) console::PrintAt(std::string(kPanelWidth, ' '), kMessageRow + i, kPanelLeft, kPanelAttr);
+}
+
+std::string ErrorText(const platform::RuntimeError& error) {
+    switch (error.code()) {
+        case platform::kDiskFull: return "the disk is full";
+        case platform::kPathFileAccess:
+        case platform::kPermissionDenied: return "access denied";
+        default: return "disk error " + std::to_string(error.code());
+    }
+}
+
+// "" when the layout file was read whole, else what keeps it from being used.
+std::string LoadLayout(const std::string& name, console::Layout& layout) {
+    std::string image;
+    console::LoadImageFile(name, image);
+    if (console::FileErrorOccurred()) {
+        console::SetFileError(0);
+        return name + " cannot be read";
+    }
+    const std::string problem = console::ReadLayout(image, layout);
+    return problem.empty() ? "" : name + " " + problem;
+}
+
+// Six places: a count beyond them shows as 999999 until it comes down to them.
+void ShowCount(int64_t left) {
+    std::string text = std::to_string(std::min<int64_t>(left, 999999));
+    if (text.size() < kCounterWidth) text.insert(0, kCounterWidth - text.size(), ' ');
+    console::PrintAt(text, kCounterRow, kCounterColumn, kCounterAttr);
+}
+
+// Whether the key look is due at record r.
+class KeyClock {
+public:
+    bool due(int64_t record) {
+        if (record != 1 && record % kRecordsBetweenClockReads != 0) return false;
+        const double now = console::Timer();
+        if (record != 1 && now >= last_ && now - last_ < kKeySeconds) return false;
+        last_ = now;
+        return true;
+    }
+
+private:
+    double last_ = 0;
+};
+
+enum class Outcome { Rebuilt, LeftAlone, Stopped, Failed };
+
+class FileRebuild {
+public:
+    explicit FileRebuild(const RebuiltFile& file) : file_(file), names_(file.base) {}
+
+    Outcome run() {
+        const bool converting = console::FileExists(names_.next) != 0;
+        console::SetFileError(0);
+        console::PrintAt(std::string(file_.label), kLabelRow, kLabelColumn, kDefaultText);
+        console::Layout target, current;
+        std::string problem = LoadLayout(converting ? names_.next : names_.layout, target);
+        if (problem.empty()) problem = LoadLayout(names_.layout, current);
+        if (!problem.empty()) return leftAlone(problem);
+        const RecordConverter converter(current, target);
+
+        auto& files = platform::files();
+        int64_t count = 0;
+        try {
+            in_ = files.freeFile();
+            files.open(in_, names_.db, platform::FileMode::Binary);
+            const int64_t length = files.length(in_);
+            if (length % current.recordLength != 0) return leftAlone(names_.db + " holds a part record");
+            count = length / current.recordLength;
+            Step();
+            out_ = files.freeFile();
+            files.open(out_, names_.temporary, platform::FileMode::Output);
+        } catch (const platform::RuntimeError& error) {
+            const bool temporary = out_ != 0;
+            return leftAlone(temporary ? names_.temporary + " cannot be written" : names_.db + ": " + ErrorText(error));
+        }
+        try {
+            if (!copyRecords(converter, count)) return stopped();
+            Step();
+            files.sync(out_);
+            closeFiles();
+            commit(converting);
+            return Outcome::Rebuilt;
+        } catch (const platform::RuntimeError& error) {
+            return failed(error);
+        }
+    }
+
+private:
+    bool copyRecords(const RecordConverter& converter, int64_t count) {
+        auto& files = platform::files();
+        const auto oldLength = static_cast<int64_t>(converter.oldLength());
+        const size_t newLength = converter.newLength();
+        const int64_t perBlock = std::max<int64_t>(1, kBlockBytes / oldLength);
+        std::string output(static_cast<size_t>(perBlock) * newLength, '\0');
+        KeyClock keys;
+        for (int64_t first = 0; first < count; first += perBlock) {
+            const int64_t records = std::min(perBlock, count - first);
+            const std::string block = files.readBlock(in_, first * oldLength, records * oldLength);
+            if (static_cast<int64_t>(block.size()) != records * oldLength)
+                throw platform::RuntimeError(platform::kInputPastEnd, names_.db);
+            size_t used = 0;
+            for (int64_t k = 0; k < records; ++k) {
+                const int64_t record = first + k + 1;
+                if (keys.due(record)) {
+                    ShowCount(count - record);
+                    if (console::InKey() == std::string(1, kEsc)) return false;
+                }
+                const char* old = block.data() + k * oldLength;
+                if (old[0] == kDeleted) continue;
+                converter.convert(old, output.data() + used);
+                used += newLength;
+            }
+            if (used > 0) {
+                Step();
+                files.writeText(out_, std::string_view(output.data(), used));
+            }
+        }
+        if (count > 0) ShowCount(0);
+        return true;
+    }
+
+    // The rebuilt records replace the file. With a new layout the marker goes down first, so that
+    // a stop between the two renames is finished by the next run instead of leaving the new
+    // records under the old layout.
+    void commit(bool converting) {
+        if (converting) {
+            Step();
+            platform::ReplaceFile(names_.swap, names_.temporary + " and " + names_.next + " replace " + names_.db +
+                                                   " and " + names_.layout + "\r\n");
+            swapPending_ = true;
+        }
+        Step();
+        platform::RenameDataFile(names_.temporary, names_.db);
+        if (converting) {
+            Step();
+            platform::RenameDataFile(names_.next, names_.layout);
+            Step();
+            platform::RemoveDataFile(names_.swap);
+        }
+    }
+
+    void closeFiles() {
+        auto& files = platform::files();
+        if (in_ != 0) files.close(in_);
+        if (out_ != 0) files.close(out_);
+        in_ = out_ = 0;
+    }
+
+    void removeTemporary() {
+        closeFiles();
+        try {
+            Step();
+            platform::RemoveDataFile(names_.temporary);
+        } catch (const platform::RuntimeError&) {
+        }
+    }
+
+    Outcome leftAlone(const std::string& problem) {
+        closeFiles();
+        Tell(problem, "File Not Changed.", "Press any key to go on.");
+        return Outcome::LeftAlone;
+    }
+
+    Outcome stopped() {
+        removeTemporary();
+        console::PrintAt(std::string(kTerminated), kTerminatedRow, kTerminatedColumn, console::kKeepAttribute);
+        return Outcome::Stopped;
+    }
+
+    Outcome failed(const platform::RuntimeError& error) {
+        const std::string what = std::string(file_.base) + ": " + ErrorText(error);
+        if (swapPending_) {
+            closeFiles();
+            Tell(what, "The next run finishes it.", "Press any key to end.");
+        } else {
+            removeTemporary();
+            Tell(what, "File Not Changed.", "Press any key to end.");
+        }
+        return Outcome::Failed;
+    }
+
+    const RebuiltFile& file_;
+    Names names_;
+    int in_ = 0, out_ = 0;
+    bool swapPending_ = false;
+};
+
+}  // namespace
+
+void SetStepHook(std::function<void()> hook) { stepHook = std::move(hook); }
+
+bool FinishSwap(std::string_view base) {
+    const Names names(base);
+    if (!platform::DataFileExists(names.swap)) return true;
+    try {
+        if (platform::DataFileExists(names.temporary)) {
+            Step();
+            platform::RenameDataFile(names.temporary, names.db);
+        }
+        if (platform::DataFileExists(names.next)) {
+            Step();
+            platform::RenameDataFile(names.next, names.layout);
+        }
+        Step();
+        platform::RemoveDataFile(names.swap);
+        return true;
+    } catch (const platform::RuntimeError&) {
+        return false;
+    }
+}
+
+int RunRebuild() {
+    console::SetCursorVisible(0);
+    std::string screen;
+    if (console::FileExists(std::string(kScreenFile)) != 0) console::LoadImageFile(std::string(kScreenFile), screen);
+    console::SetFileError(0);
+    if (screen.empty()) console::ClearScreen();
+    else console::ShowScreenImage(screen, 0);
+
+    bool whole = true;
+    for (const RebuiltFile& file : kRebuiltFiles) {
+        if (!FinishSwap(file.base)) {
+            whole = false;
+            Tell(std::string(file.base) + ": an earlier run is unfinished", "File Not Changed.", "Press any key to go on.");
+            continue;
+        }
+        const Outcome outcome = FileRebuild(file).run();
+        if (outcome == Outcome::Stopped || outcome == Outcome::Failed) {
+            whole = false;
+            break;
+        }
+        if (outcome == Outcome::LeftAlone) whole = false;
+    }
+    console::ClearScreen();
+    return whole ? 0 : 1;
+}
+
+}  // namespace rebuild

@@ -1,0 +1,134 @@
+#pragma once
+// A fresh data directory as the current directory, a headless machine, and the pieces of the
+// four rebuilt files: layouts, records and the rebuild screen compiled from its source.
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/video.h"
+#include "designer/compiler.h"
+#include "designer/formsource.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "rebuild/rebuild.h"
+
+namespace rebuild::testing {
+
+struct Field {
+    std::string name;
+    int type;
+    int length;
+};
+
+inline void AppendWord(std::string& out, int value) {
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+// A layout file: 7-byte header, count, record length, one 40-byte entry per field. A count or
+// record length of -1 is taken from the fields.
+inline std::string LayoutFile(const std::vector<Field>& fields, int count = -1, int recordLength = -1) {
+    int length = 1;
+    for (const Field& f : fields) length += f.length;
+    std::string file(7, '\0');
+    AppendWord(file, count < 0 ? static_cast<int>(fields.size()) : count);
+    AppendWord(file, recordLength < 0 ? length : recordLength);
+    file.resize(7 + 40, '\0');
+    for (const Field& f : fields) {
+        std::string entry(40, '\0');
+        entry[8] = static_cast<char>(f.length & 0xFF);
+        entry[9] = static_cast<char>((f.length >> 8) & 0xFF);
+        entry[10] = static_cast<char>(f.type);
+        std::string name = f.name;
+        name.resize(8, ' ');
+        entry.replace(24, 8, name);
+        file += entry;
+    }
+    return file;
+}
+
+inline std::string Int16Bytes(int16_t value) {
+    std::string out(2, '\0');
+    std::memcpy(out.data(), &value, 2);
+    return out;
+}
+template <typename T>
+std::string Bytes(T value) {
+    std::string out(sizeof(T), '\0');
+    std::memcpy(out.data(), &value, sizeof(T));
+    return out;
+}
+
+// The layout every fixture file starts with: a text, a number and a date.
+inline const std::vector<Field> kPlain = {{"NAME", 1, 6}, {"HOURS", 5, 8}, {"WORKED", 6, 2}};
+
+inline std::string PlainRecord(char mark, const std::string& name, double hours, int16_t worked) {
+    std::string record(1, mark);
+    std::string text = name;
+    text.resize(6, ' ');
+    return record + text + Bytes(hours) + Bytes(worked);
+}
+
+class RebuildTest : public ::testing::Test {
+protected:
+    RebuildTest() : backend(clock), scope(backend, clock) {}
+
+    void SetUp() override {
+        console::ResetConsoleState();
+        previous_ = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "rebuild.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        std::filesystem::current_path(dir_);
+        WriteFile(std::string(kScreenFile), ScreenImage());
+    }
+    void TearDown() override {
+        SetStepHook({});
+        platform::faults::Clear();
+        platform::files().closeAll();
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    static std::string ScreenImage() {
+        std::ifstream in(VERDIMO_SOURCE_DIR "/installation/screens/rebuild.form", std::ios::binary);
+        const std::string source{std::istreambuf_iterator<char>(in), {}};
+        designer::FormSource form;
+        std::vector<designer::Diagnostic> diagnostics;
+        EXPECT_TRUE(designer::ParseFormSource(source, "rebuild.form", form, diagnostics));
+        return designer::ScreenImageFile(form);
+    }
+
+    static void WriteFile(const std::string& name, const std::string& bytes) {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+    static std::string ReadFile(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+
+    // Every rebuilt file with the plain layout and the records given, the same for all four.
+    void PlainFiles(const std::string& records) {
+        for (const auto& file : kRebuiltFiles) {
+            WriteFile(std::string(file.base) + ".AFF", LayoutFile(kPlain));
+            WriteFile(std::string(file.base) + ".DB", records);
+        }
+    }
+
+    std::string row(int r) { return platform::HeadlessBackend::RowText(scope.get(), r); }
+
+    platform::FakeClock clock;
+    platform::HeadlessBackend backend;
+    platform::MachineScope scope;
+    std::filesystem::path dir_, previous_;
+};
+
+}  // namespace rebuild::testing
