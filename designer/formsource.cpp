@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "designer/glyphs.h"
+#include "formmodel/recordslot.h"
 #include "platform/cp437.h"
 
 namespace designer {
@@ -505,17 +506,7 @@ int LayoutType(const FieldDef& def) {
     return def.fieldType() == static_cast<int>(FieldType::Indirect) ? def.extra() : def.fieldType();
 }
 
-int FixedRecordLength(int fieldType) {
-    switch (static_cast<FieldType>(fieldType)) {
-        case FieldType::Integer: case FieldType::Date: case FieldType::DateDMY: return 2;
-        case FieldType::Single: case FieldType::Long: case FieldType::Notes: return 4;
-        case FieldType::Double: case FieldType::Money: return 8;
-        case FieldType::Phone: return 10;
-        case FieldType::SocialSecurity: case FieldType::Zip: return 9;
-        case FieldType::Toggle: return 1;
-        default: return 0;
-    }
-}
+int FixedRecordLength(int fieldType) { return forms::StoredSize(static_cast<FieldType>(fieldType)); }
 
 double DefaultLowLimit(int fieldType) {
     switch (static_cast<FieldType>(fieldType)) {

@@ -1,9 +1,9 @@
 #include "fields/qscalc.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "console/input.h"
@@ -11,7 +11,7 @@
 #include "console/video.h"
 #include "fields/evaluate.h"
 #include "formmodel/fieldconvert.h"
-#include "formmodel/lebytes.h"
+#include "formmodel/recordslot.h"
 
 namespace fields {
 
@@ -37,34 +37,10 @@ bool IsNumericType(FieldType type) {
     }
 }
 
-int StoredSize(FieldType type) {
-    switch (type) {
-        case FieldType::Integer:
-        case FieldType::Date:
-        case FieldType::DateDMY:
-            return 2;
-        case FieldType::Long:
-        case FieldType::Single:
-            return 4;
-        default:
-            return 8;
-    }
-}
-
-// The field's bytes in the record buffer, cut at the buffer's end.
-struct Slot {
-    std::size_t offset = 0;
-    std::size_t size = 0;
-};
-
 // At most size bytes of the field's own recordLen bytes, so that a number is never written
 // into the next field.
-Slot SlotOf(const FieldDef& def, const std::string& buffer, int size) {
-    const int pos = def.recordPos();
-    size = std::min(size, def.recordLen());
-    if (pos < 1 || size <= 0 || static_cast<std::size_t>(pos) > buffer.size()) return {};
-    const std::size_t offset = static_cast<std::size_t>(pos - 1);
-    return {offset, std::min(static_cast<std::size_t>(size), buffer.size() - offset)};
+forms::SlotBounds SlotOf(const FieldDef& def, const std::string& buffer, int size) {
+    return forms::FieldSlot(def, buffer.size(), size);
 }
 
 bool IsField(const FieldDefTable& defs, const FieldTextTable& texts, long index) {
@@ -75,32 +51,14 @@ bool IsField(const FieldDefTable& defs, const FieldTextTable& texts, long index)
 // The stored number of a numeric field as formula text, with a leading blank when not
 // negative; a blank value counts as 0, bytes the field or the buffer lacks read as 0.
 std::string StoredNumberText(const FieldDef& def, FieldType type, const std::string& buffer) {
-    const Slot slot = SlotOf(def, buffer, StoredSize(type));
+    const forms::SlotBounds slot = SlotOf(def, buffer, forms::StoredSize(type));
     uint8_t p[8] = {};
     std::copy_n(buffer.begin() + static_cast<long>(slot.offset), slot.size, p);
     std::string text = "0";
-    switch (type) {
-        case FieldType::Integer:
-            if (const int16_t v = forms::GetInt16(p); v != forms::kBlankInteger) text = NumberText(static_cast<double>(v));
-            break;
-        case FieldType::Date:
-        case FieldType::DateDMY:
-            if (const int16_t v = forms::GetInt16(p); v >= -32766) text = NumberText(static_cast<double>(v));
-            break;
-        case FieldType::Long:
-            if (const int32_t v = forms::GetInt32(p); v != forms::kBlankLong) text = NumberText(static_cast<double>(v));
-            break;
-        case FieldType::Single:
-            // The float's own shortest text: 0.1 stays 0.1, not 0.10000000149.
-            if (const float v = forms::GetSingle(p);
-                std::bit_cast<uint32_t>(v) != forms::kBlankSingleBits && std::isfinite(v))
-                text = NumberText(v);
-            break;
-        default:
-            if (const double v = forms::GetDouble(p);
-                v > std::bit_cast<double>(forms::kBlankDoubleBits) && std::isfinite(v))
-                text = NumberText(v);
-            break;
+    // A blank value, and one that is no number at all, count as 0.
+    if (const std::optional<double> v = forms::DecodeNumber(type, p); v && std::isfinite(*v)) {
+        // The float's own shortest text: 0.1 stays 0.1, not 0.10000000149.
+        text = type == FieldType::Single ? NumberText(static_cast<float>(*v)) : NumberText(*v);
     }
     return text[0] == '-' ? text : " " + text;
 }
@@ -108,34 +66,34 @@ std::string StoredNumberText(const FieldDef& def, FieldType type, const std::str
 // Writes the value in the target's stored form. A value the type cannot hold becomes 0, as a
 // value outside the limits does.
 void StoreValue(const FieldDef& def, FieldType type, double value, std::string& buffer) {
-    uint8_t bytes[8];
-    const int size = StoredSize(type);
+    double stored = value;
     switch (type) {
         case FieldType::Integer:
         case FieldType::Date:
         case FieldType::DateDMY: {
             const double v = std::floor(value);
-            forms::PutInt16(bytes, v >= -32768 && v <= 32767 ? static_cast<int16_t>(v) : 0);
+            stored = v >= -32768 && v <= 32767 ? v : 0;
             break;
         }
         case FieldType::Long: {
             const double v = std::nearbyint(value);
-            forms::PutInt32(bytes, v >= -2147483648.0 && v <= 2147483647.0 ? static_cast<int32_t>(v) : 0);
+            stored = v >= -2147483648.0 && v <= 2147483647.0 ? v : 0;
             break;
         }
         case FieldType::Single:
-            forms::PutSingle(bytes, std::fabs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value) : 0);
+            stored = std::fabs(value) <= std::numeric_limits<float>::max() ? value : 0;
             break;
         default:
-            forms::PutDouble(bytes, value);
             break;
     }
-    const Slot slot = SlotOf(def, buffer, size);
+    uint8_t bytes[8];
+    forms::EncodeNumber(type, stored, bytes);
+    const forms::SlotBounds slot = SlotOf(def, buffer, forms::StoredSize(type));
     for (std::size_t i = 0; i < slot.size; ++i) buffer[slot.offset + i] = static_cast<char>(bytes[i]);
 }
 
 bool StoredBlank(const FieldDef& def, const std::string& buffer) {
-    const Slot slot = SlotOf(def, buffer, def.recordLen());
+    const forms::SlotBounds slot = SlotOf(def, buffer, def.recordLen());
     return std::all_of(buffer.begin() + static_cast<long>(slot.offset),
                        buffer.begin() + static_cast<long>(slot.offset + slot.size),
                        [](char c) { return c == ' ' || c == '\0'; });

@@ -6,12 +6,12 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "console/dates.h"
 #include "console/strings.h"
-#include "formmodel/lebytes.h"
 
 namespace forms {
 
@@ -47,20 +47,7 @@ bool IsTypedPosition(const Mask& mask, int position) {
     return std::find(mask.typed.begin(), mask.typed.end(), position) != mask.typed.end();
 }
 
-// Bytes of the record buffer that belong to the field: its recordLen bytes from recordPos,
-// cut at the buffer's end.
-struct Slot {
-    std::size_t offset = 0;
-    std::size_t size = 0;
-};
-
-Slot SlotOf(const FieldDef& def, const std::string& buffer) {
-    const int pos = def.recordPos();
-    const int len = def.recordLen();
-    if (pos < 1 || len <= 0 || static_cast<std::size_t>(pos) > buffer.size()) return {};
-    const std::size_t offset = static_cast<std::size_t>(pos - 1);
-    return {offset, std::min(static_cast<std::size_t>(len), buffer.size() - offset)};
-}
+SlotBounds SlotOf(const FieldDef& def, const std::string& buffer) { return FieldSlot(def, buffer.size()); }
 
 // The text padded with blanks or cut to exactly width characters.
 std::string Fit(std::string text, int width) {
@@ -69,13 +56,13 @@ std::string Fit(std::string text, int width) {
 }
 
 void WriteText(const FieldDef& def, std::string& buffer, const std::string& text) {
-    const Slot slot = SlotOf(def, buffer);
+    const SlotBounds slot = SlotOf(def, buffer);
     for (std::size_t i = 0; i < slot.size; ++i) buffer[slot.offset + i] = i < text.size() ? text[i] : ' ';
 }
 
 // A number is written only into a field that holds all of its bytes.
 bool WriteBytes(const FieldDef& def, std::string& buffer, const uint8_t* bytes, std::size_t size) {
-    const Slot slot = SlotOf(def, buffer);
+    const SlotBounds slot = SlotOf(def, buffer);
     if (slot.size < size) return false;
     for (std::size_t i = 0; i < size; ++i) buffer[slot.offset + i] = static_cast<char>(bytes[i]);
     return true;
@@ -83,63 +70,20 @@ bool WriteBytes(const FieldDef& def, std::string& buffer, const uint8_t* bytes, 
 
 // The field's first `size` bytes, or false when the field or the buffer lacks some of them.
 bool ReadBytes(const FieldDef& def, const std::string& buffer, std::size_t size, std::array<uint8_t, 8>& bytes) {
-    const Slot slot = SlotOf(def, buffer);
+    const SlotBounds slot = SlotOf(def, buffer);
     if (slot.size < size) return false;
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(buffer[slot.offset + i]);
     return true;
 }
 
-std::size_t NumberSize(FieldType type) {
-    switch (type) {
-        case FieldType::Integer: case FieldType::Date: case FieldType::DateDMY: return 2;
-        case FieldType::Long: case FieldType::Single: return 4;
-        default: return 8;
-    }
-}
-
-bool IsNumeric(FieldType type) {
-    return type == FieldType::Integer || type == FieldType::Long || type == FieldType::Single ||
-           type == FieldType::Double || type == FieldType::Money;
-}
-
-bool IsDate(FieldType type) { return type == FieldType::Date || type == FieldType::DateDMY; }
+std::size_t NumberSize(FieldType type) { return static_cast<std::size_t>(StoredSize(type)); }
 
 const float kBlankSingle = std::bit_cast<float>(kBlankSingleBits);
 const double kBlankDouble = std::bit_cast<double>(kBlankDoubleBits);
 
-// The stored number, or false for a blank value.
-bool ReadNumber(FieldType type, const std::array<uint8_t, 8>& bytes, double& value) {
-    switch (type) {
-        case FieldType::Integer: {
-            const int16_t v = GetInt16(bytes.data());
-            value = v;
-            return v != kBlankInteger;
-        }
-        case FieldType::Long: {
-            const int32_t v = GetInt32(bytes.data());
-            value = v;
-            return v != kBlankLong;
-        }
-        case FieldType::Single: {
-            const float v = GetSingle(bytes.data());
-            value = v;
-            return v != kBlankSingle;
-        }
-        default: {
-            value = GetDouble(bytes.data());
-            return !(value <= kBlankDouble);
-        }
-    }
-}
-
 bool StoreBlankNumber(FieldType type, const FieldDef& def, std::string& buffer) {
     uint8_t bytes[8];
-    switch (type) {
-        case FieldType::Integer: PutInt16(bytes, kBlankInteger); break;
-        case FieldType::Long: PutInt32(bytes, kBlankLong); break;
-        case FieldType::Single: PutSingle(bytes, kBlankSingle); break;
-        default: PutDouble(bytes, kBlankDouble); break;
-    }
+    EncodeBlank(type, bytes);
     return WriteBytes(def, buffer, bytes, NumberSize(type));
 }
 
@@ -166,7 +110,6 @@ int StoreNumber(FieldType type, const FieldDef& def, std::string& text, std::str
             if (!(value > -32768.5 && value < 32767.5)) return kOutOfRange;
             const auto v = static_cast<int16_t>(std::lround(value));
             if (v == kBlankInteger) return kOutOfRange;
-            PutInt16(bytes, v);
             stored = v;
             break;
         }
@@ -174,7 +117,6 @@ int StoreNumber(FieldType type, const FieldDef& def, std::string& text, std::str
             if (!(value > -2147483648.5 && value < 2147483647.5)) return kOutOfRange;
             const auto v = static_cast<int32_t>(std::llround(value));
             if (v == kBlankLong) return kOutOfRange;
-            PutInt32(bytes, v);
             stored = v;
             break;
         }
@@ -182,15 +124,14 @@ int StoreNumber(FieldType type, const FieldDef& def, std::string& text, std::str
             if (std::fabs(value) > FLT_MAX) return kOutOfRange;
             const auto v = static_cast<float>(value);
             if (v == kBlankSingle) return kOutOfRange;
-            PutSingle(bytes, v);
             stored = v;
             break;
         }
         default:
             if (value <= kBlankDouble) return kOutOfRange;
-            PutDouble(bytes, value);
             break;
     }
+    EncodeNumber(type, stored, bytes);
     if (!WriteBytes(def, buffer, bytes, NumberSize(type))) return kOutOfRange;
     text = FormatNumber(stored, def, width);
     return kStored;
@@ -214,7 +155,7 @@ int StoreDate(FieldType type, const FieldDef& def, std::string& text, std::strin
     }
     if (error != kStored) return error;
     uint8_t bytes[2];
-    PutInt16(bytes, static_cast<int16_t>(days));
+    EncodeNumber(type, days, bytes);
     return WriteBytes(def, buffer, bytes, 2) ? kStored : kOutOfRange;
 }
 
@@ -258,7 +199,7 @@ void PutMaskSeparators(FieldType type, std::string& text) {
     if (!mask) return;
     for (std::size_t i = 0; i < std::min(text.size(), mask->blank.size()); ++i)
         if (!IsTypedPosition(*mask, static_cast<int>(i + 1)) && mask->blank[i] != ' ') text[i] = mask->blank[i];
-    if (IsDate(type) && text.size() >= 8 && text[6] == ' ' && text[7] == ' ') text.replace(6, 2, "19");
+    if (IsDateType(type) && text.size() >= 8 && text[6] == ' ' && text[7] == ' ') text.replace(6, 2, "19");
 }
 
 void LoadFieldsFromRecord(int firstField, int lastField, FieldTextTable& texts, const FieldDefTable& defs) {
@@ -279,21 +220,22 @@ void LoadFieldsFromRecord(int firstField, int lastField, FieldTextTable& texts, 
         if (type == FieldType::Button) continue;
         std::array<uint8_t, 8> bytes{};
         // A number missing some of its bytes shows as blank.
-        if (IsNumeric(type)) {
-            double number = 0;
-            const bool shown = ReadBytes(def, buffer, NumberSize(type), bytes) && ReadNumber(type, bytes, number);
-            value = shown ? FormatNumber(number, def, width) : Fit({}, width);
-        } else if (IsDate(type)) {
-            const int days = ReadBytes(def, buffer, 2, bytes) ? GetInt16(bytes.data()) : kBlankDate;
-            value = Fit(days < -32766 ? std::string(kBlankDateText) : DateText(type, days), width);
+        if (IsNumberType(type)) {
+            const std::optional<double> number =
+                ReadBytes(def, buffer, NumberSize(type), bytes) ? DecodeNumber(type, bytes.data()) : std::nullopt;
+            value = number ? FormatNumber(*number, def, width) : Fit({}, width);
+        } else if (IsDateType(type)) {
+            const std::optional<double> days =
+                ReadBytes(def, buffer, 2, bytes) ? DecodeNumber(type, bytes.data()) : std::nullopt;
+            value = Fit(days ? DateText(type, static_cast<int>(*days)) : std::string(kBlankDateText), width);
         } else if (const Mask* mask = MaskOf(type)) {
-            const Slot slot = SlotOf(def, buffer);
+            const SlotBounds slot = SlotOf(def, buffer);
             std::string shown(mask->blank);
             for (std::size_t i = 0; i < std::min(slot.size, mask->typed.size()); ++i)
                 shown[mask->typed[i] - 1] = buffer[slot.offset + i];
             value = Fit(shown, width);
         } else {
-            const Slot slot = SlotOf(def, buffer);
+            const SlotBounds slot = SlotOf(def, buffer);
             value = Fit(buffer.substr(slot.offset, slot.size), width);
         }
     }
@@ -306,11 +248,11 @@ void StoreField(int field, FieldTextTable& texts, const FieldDefTable& defs, int
     std::string& buffer = RecordBuffer(texts);
     if (def.isHeader()) return;
     const FieldType type = EffectiveType(def);
-    if (IsNumeric(type)) {
+    if (IsNumberType(type)) {
         error = StoreNumber(type, def, text, buffer);
         return;
     }
-    if (IsDate(type)) {
+    if (IsDateType(type)) {
         error = StoreDate(type, def, text, buffer);
         return;
     }

@@ -5,15 +5,10 @@
 #include <string>
 
 #include "formmodel/form.h"
+#include "formmodel/recordslot.h"
 
 namespace forms {
 
-// Stored values of a blank numeric or date field.
-constexpr int16_t kBlankInteger = -32767;
-constexpr int32_t kBlankLong = -2147483647;
-constexpr uint32_t kBlankSingleBits = 0xFF7FFFFDu;           // bytes FD FF 7F FF
-constexpr uint64_t kBlankDoubleBits = 0xFFEFFFFFFFFFFFE2ull;  // bytes E2 FF FF FF FF FF EF FF
-constexpr int16_t kBlankDate = -32767;
 inline constexpr const char* kBlankDateText = "  -  -19  ";
 
 // Results of StoreField.

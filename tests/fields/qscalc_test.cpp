@@ -42,13 +42,10 @@ struct Spec {
     double high = 1e12;
 };
 
+// Numbers and dates take their stored size; the texts of these tests are as wide as shown.
 int StoredLength(FieldType type, int width) {
-    switch (type) {
-        case FieldType::Integer: case FieldType::Date: case FieldType::DateDMY: return 2;
-        case FieldType::Long: case FieldType::Single: return 4;
-        case FieldType::Double: case FieldType::Money: return 8;
-        default: return width;
-    }
+    const bool number = forms::IsNumberType(type) || forms::IsDateType(type);
+    return number ? forms::StoredSize(type) : width;
 }
 
 class Form : public ::testing::Test {

@@ -17,16 +17,11 @@ namespace forms::testing {
 
 namespace scan = platform::scan;
 
+// A fixed-size type takes its stored size, a text its width; a button stores nothing.
 inline int StoredLength(FieldType type, int width) {
-    switch (type) {
-        case FieldType::Integer: case FieldType::Date: case FieldType::DateDMY: return 2;
-        case FieldType::Long: case FieldType::Single: case FieldType::Notes: return 4;
-        case FieldType::Double: case FieldType::Money: return 8;
-        case FieldType::Phone: return 10;
-        case FieldType::SocialSecurity: case FieldType::Zip: return 9;
-        case FieldType::Button: return 0;
-        default: return width;
-    }
+    if (type == FieldType::Button) return 0;
+    const int fixed = forms::StoredSize(type);
+    return fixed > 0 && type != FieldType::Toggle ? fixed : width;
 }
 
 class FormEditTest : public ::testing::Test {
