@@ -4,6 +4,7 @@
 
 #include "console/video.h"
 #include "platform/command.h"
+#include "records/clients.h"
 #include "shell/codetables.h"
 #include "shell/mainscreen.h"
 
@@ -16,11 +17,14 @@ void CodeTableScreen(forms::FormScreen& screen, const ScreenEntry& entry) {
 
 void CompanyScreen(forms::FormScreen& screen, const ScreenEntry&) { CompanyInformation(screen); }
 
+void ClientScreen(forms::FormScreen& screen, const ScreenEntry&) { records::ClientScreen(screen); }
+
 constexpr std::array kScreens{
     ScreenEntry{2, 1, "COMPINF", RecordFile::Dbf, kCompanyRecordLength, CompanyScreen, true},
     ScreenEntry{2, 2, "INVTERM", RecordFile::Db, 37, CodeTableScreen},
     ScreenEntry{2, 3, "STATUS", RecordFile::Db, 37, CodeTableScreen},
     ScreenEntry{2, 4, "RETTYPE", RecordFile::Db, 18, CodeTableScreen},
+    ScreenEntry{4, 2, "CLIENT", RecordFile::Db, records::kClientRecordLength, ClientScreen},
 };
 
 constexpr std::array kCommands{

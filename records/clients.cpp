@@ -1,0 +1,227 @@
+#include "records/clients.h"
+
+#include <array>
+
+#include "console/dates.h"
+#include "console/runtime.h"
+#include "console/strings.h"
+#include "formmodel/fieldconvert.h"
+#include "forms/formedit.h"
+#include "forms/taly15io.h"
+#include "menus/vertment.h"
+#include "platform/settings.h"
+#include "records/conventions.h"
+
+namespace records {
+namespace {
+
+namespace keys = forms::keys;
+
+// Field numbers of the CLIENT form.
+constexpr int16_t kIdentifierField = 3;
+constexpr int16_t kNameField = 5;
+constexpr int16_t kCityField = 12, kStateField = 13, kZipField = 14;
+constexpr int kLastClientField = 21;  // the fields this screen fills from a record
+
+// Where the converted fields stand in a client record.
+struct StoredField {
+    int field, offset;
+};
+constexpr std::array kDates{StoredField{2, 1}, StoredField{6, 34}, StoredField{9, 71}, StoredField{20, 189}};
+constexpr std::array kSocialSecurity{StoredField{7, 36}, StoredField{10, 73}};
+constexpr std::array kPhones{StoredField{18, 169}, StoredField{19, 179}};
+
+constexpr char kDeletedMark = '!';
+// Day numbers strictly inside the date range are shown; anything else shows as an empty date.
+constexpr int kFirstShownDay = console::kFirstDay + 1, kLastShownDay = console::kLastDay - 1;
+
+std::string Trimmed(std::string_view text) { return console::TrimBlanks(std::string(text)); }
+
+// The stored digits in parts, each part trimmed, joined by the separators of the display form.
+std::string Grouped(std::string_view stored, std::string_view open, std::array<int, 3> parts,
+                    std::array<std::string_view, 2> separators) {
+    std::string shown(open);
+    size_t at = 0;
+    for (size_t part = 0; part < parts.size(); ++part) {
+        shown += Trimmed(stored.substr(at, static_cast<size_t>(parts[part])));
+        at += static_cast<size_t>(parts[part]);
+        if (part < separators.size()) shown += separators[part];
+    }
+    return shown;
+}
+
+class Clients {
+public:
+    explicit Clients(forms::FormScreen& screen) : screen_(screen), direct_("CLIENT.DB", kClientRecordLength) {}
+
+    void run() {
+        putDefaults();
+        RequestRepaint(screen_);
+        if (screen_.recordCount > 0) {
+            index_ = NameIndex(
+                ReadIndexEntries(direct_.number(), kClientRecordLength, screen_.recordCount, kClientIndexSource));
+            saveIndex();
+        }
+        for (;;) {
+            forms::EditOnce(screen_);
+            switch (screen_.state.key) {
+                case keys::kF2: newClient(); break;
+                case keys::kF3: add(); break;
+                case keys::kF4: replace(); break;
+                case keys::kF5: find(); break;
+                case keys::kF7: remove(); break;
+                case keys::kEsc:
+                    if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW") && !add()) break;
+                    forms::FinishScreen(screen_);
+                    return;
+                default:
+                    if (FieldChanged(screen_.state, kIdentifierField)) checkIdentifier();
+                    break;
+            }
+        }
+    }
+
+private:
+    std::string& text(int field) { return screen_.texts.at(static_cast<size_t>(field)).value; }
+
+    void putDefaults() {
+        const platform::Settings& settings = platform::settings();
+        text(kCityField) = settings.city;
+        text(kStateField) = settings.state;
+        text(kZipField) = settings.zip;
+    }
+
+    void saveIndex() {
+        index_.sort();
+        WriteIndexFile(kClientIndexFile, index_.entries(), kNameIndexFile);
+        index_.rebuildNames();
+    }
+
+    // A fresh form, the retrieved client forgotten; unsaved changes are offered for adding first.
+    void newClient() {
+        if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW") && !add()) return;
+        clearForm();
+    }
+
+    void clearForm() {
+        screen_.state.recordDirty = 0;
+        forms::StartNewRecord(screen_);
+        retrieved_ = 0;
+    }
+
+    // The form added as the next record and to the index. A taken identifier or a full memory
+    // keeps the form on the screen unsaved.
+    bool add() {
+        screen_.recordCount = forms::RecordCount(screen_.defs);
+        const std::string identifier = Trimmed(text(kIdentifierField));
+        if (!identifier.empty() && identifierTaken(identifier)) {
+            refuseIdentifier();
+            return false;
+        }
+        const int32_t record = screen_.recordCount + 1;
+        if (!index_.add(MakeEntry(record, identifier, Trimmed(text(kNameField))))) {
+            forms::AskAndResume(screen_, "RECLIM");
+            return false;
+        }
+        screen_.currentRecord = record;
+        forms::WriteCurrentRecord(screen_);
+        saveIndex();
+        clearForm();
+        putDefaults();
+        PutCursorOn(screen_, 1);
+        return true;
+    }
+
+    void replace() {
+        CheckFields(screen_, 2, kLastClientField);
+        screen_.currentRecord = retrieved_;
+        forms::WriteCurrentRecord(screen_);
+    }
+
+    void find() {
+        RequestRepaint(screen_);
+        if (index_.count() == 0) {
+            forms::AskAndResume(screen_, "NOCLOO");
+            return;
+        }
+        int16_t current = 1, bottom = 18, action = 0;
+        std::string key;
+        console::Locate(12, 20);
+        menus::LookupList(index_.names(), current, bottom, key, action, screen_.setup);
+        if (current < 1 || current > index_.count()) return;  // a list of blank names only
+        const int32_t record = index_.entry(current).recordNumber;
+        const std::string stored = direct_.read(record);
+        if (stored[0] == kDeletedMark) {
+            // The form still shows the client retrieved before, and F4 and F7 still act on it.
+            Warn(screen_, "DELETED");
+            return;
+        }
+        retrieved_ = record;
+        // The whole record with its notes, so that F4 writes back the fields this screen does
+        // not show as they were.
+        forms::ReadRecord(record, screen_.texts, screen_.defs);
+        forms::LoadFieldsFromRecord(2, forms::LastFieldIndex(screen_.defs), screen_.texts, screen_.defs);
+        const std::string_view bytes(stored);
+        for (const StoredField& date : kDates) {
+            const int days = static_cast<int16_t>(static_cast<uint8_t>(stored[static_cast<size_t>(date.offset)]) |
+                                                  static_cast<uint8_t>(stored[static_cast<size_t>(date.offset) + 1]) << 8);
+            text(date.field) = days >= kFirstShownDay && days <= kLastShownDay ? console::DaysToDate(days)
+                                                                               : std::string(forms::kBlankDateText);
+        }
+        for (const StoredField& number : kSocialSecurity) {
+            const std::string_view digits = bytes.substr(static_cast<size_t>(number.offset), 9);
+            text(number.field) = console::IsBlank(std::string(digits)) != 0 ? forms::BlankMaskText(forms::FieldType::SocialSecurity)
+                                                                       : Grouped(digits, "", {3, 2, 4}, {"-", "-"});
+        }
+        for (const StoredField& phone : kPhones) {
+            const std::string_view digits = bytes.substr(static_cast<size_t>(phone.offset), 10);
+            text(phone.field) = console::IsBlank(std::string(digits)) != 0 ? forms::BlankMaskText(forms::FieldType::Phone)
+                                                                      : Grouped(digits, "(", {3, 3, 4}, {") ", "-"});
+        }
+        CheckFields(screen_, 2, kLastClientField);
+    }
+
+    void remove() {
+        if (Confirmed(screen_, "DELETE")) {
+            std::string record = direct_.read(retrieved_);
+            record[0] = kDeletedMark;
+            direct_.write(retrieved_, record);
+            screen_.state.recordDirty = 0;
+        }
+        newClient();
+    }
+
+    // Every client that has the identifier, deleted ones included, is named in turn.
+    void checkIdentifier() {
+        const std::string identifier = Trimmed(text(kIdentifierField));
+        if (identifier.empty()) return;  // emptying it is all a refusal would do
+        for (const IndexEntry& entry : index_.entries()) {
+            if (entry.recordNumber != retrieved_ && Trimmed(entry.codeText()) == identifier) refuseIdentifier();
+        }
+    }
+
+    bool identifierTaken(const std::string& identifier) const {
+        for (const IndexEntry& entry : index_.entries()) {
+            if (Trimmed(entry.codeText()) == identifier) return true;
+        }
+        return false;
+    }
+
+    void refuseIdentifier() {
+        Warn(screen_, "CLIEX");
+        text(kIdentifierField).clear();
+        RequestRepaint(screen_);
+        PutCursorOn(screen_, kIdentifierField);
+    }
+
+    forms::FormScreen& screen_;
+    DirectFile direct_;
+    NameIndex index_;
+    int32_t retrieved_ = 0;
+};
+
+}  // namespace
+
+void ClientScreen(forms::FormScreen& screen) { Clients(screen).run(); }
+
+}  // namespace records

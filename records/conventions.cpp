@@ -1,0 +1,59 @@
+#include "records/conventions.h"
+
+#include "formmodel/fieldconvert.h"
+#include "forms/formedit.h"
+#include "forms/formload.h"
+#include "forms/scrndisp.h"
+#include "platform/files.h"
+
+namespace records {
+
+void PutCursorOn(forms::FormScreen& screen, int16_t field) { screen.state.current = field; }
+
+void RequestRepaint(forms::FormScreen& screen) { screen.action = forms::kFormStart; }
+
+void CheckFields(forms::FormScreen& screen, int first, int last) {
+    for (int field = first; field <= last; ++field) {
+        int error = 0;
+        forms::StoreField(field, screen.texts, screen.defs, error);
+    }
+    forms::ShowFields(first, last, screen.texts, screen.defs);
+}
+
+void ShowAllFromRecord(forms::FormScreen& screen) {
+    forms::LoadFieldsFromRecord(1, forms::LastFieldIndex(screen.defs), screen.texts, screen.defs);
+}
+
+bool Confirmed(forms::FormScreen& screen, const std::string& question) {
+    return forms::AskAndResume(screen, question) == 1;
+}
+
+void Warn(forms::FormScreen& screen, const std::string& message) {
+    forms::PlayWarning();
+    forms::AskAndResume(screen, message);
+}
+
+DirectFile::DirectFile(std::string_view fileName, int recordLength) : recordLength_(recordLength) {
+    platform::FileTable& files = platform::files();
+    number_ = files.freeFile();
+    files.open(number_, fileName, platform::FileMode::Random, recordLength);
+}
+
+DirectFile::~DirectFile() { platform::files().close(number_); }
+
+int32_t DirectFile::recordCount() const {
+    return static_cast<int32_t>(platform::files().length(number_) / recordLength_);
+}
+
+std::string DirectFile::read(int32_t record) const {
+    std::string bytes;
+    platform::files().getRecord(number_, record, bytes);
+    return bytes;
+}
+
+void DirectFile::write(int32_t record, std::string_view bytes) {
+    platform::files().putRecord(number_, record, bytes);
+    platform::files().sync(number_);
+}
+
+}  // namespace records

@@ -1,0 +1,58 @@
+#pragma once
+// What every record screen does the same way around its edit loop. A screen runs on the
+// forms::FormScreen that the shell's action frame opened for it, and after each EditOnce acts
+// first on state.key (forms::keys: kF2..kF7, kEsc), then on the fields left:
+//
+//   LeftField(state, k)        field k had the cursor and another field has it now
+//   FieldChanged(state, k)     the same, and k's text was edited
+//   PutCursorOn(screen, k)     the next call of the edit loop continues on field k
+//   RequestRepaint(screen)     the next call draws the whole form again and re-stores every field
+//   CheckFields(screen, a, b)  fields a..b converted into the record buffer and shown
+//   ShowAllFromRecord(screen)  every field's display text rebuilt from the record buffer
+//   Confirmed(screen, form)    the question form answered with its first button
+//   Warn(screen, form)         the warning tune, then the message form
+//   DirectFile                 a second look at a record file, past the form: whole records read
+//                              and written as bytes
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "forms/formscreen.h"
+
+namespace records {
+
+inline bool LeftField(const forms::FormEditState& state, int16_t field) {
+    return state.previous == field && state.current != field;
+}
+inline bool FieldChanged(const forms::FormEditState& state, int16_t field) {
+    return LeftField(state, field) && state.fieldEdited != 0;
+}
+
+void PutCursorOn(forms::FormScreen& screen, int16_t field);
+void RequestRepaint(forms::FormScreen& screen);
+void CheckFields(forms::FormScreen& screen, int first, int last);
+void ShowAllFromRecord(forms::FormScreen& screen);
+
+bool Confirmed(forms::FormScreen& screen, const std::string& question);
+void Warn(forms::FormScreen& screen, const std::string& message);
+
+class DirectFile {
+public:
+    DirectFile(std::string_view fileName, int recordLength);
+    ~DirectFile();
+    DirectFile(const DirectFile&) = delete;
+    DirectFile& operator=(const DirectFile&) = delete;
+
+    int number() const { return number_; }  // the file number, for whole-file scans
+    int32_t recordCount() const;
+    // Record numbers from 1; a bad number is the runtime's error 63.
+    std::string read(int32_t record) const;
+    // On disk when the call returns.
+    void write(int32_t record, std::string_view bytes);
+
+private:
+    int number_;
+    int recordLength_;
+};
+
+}  // namespace records
