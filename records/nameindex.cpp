@@ -53,6 +53,14 @@ void SortChainsLikeTheExchangeSort(std::vector<uint32_t>& order, const std::vect
     }
 }
 
+void CheckLayout(const IndexFileFormat& format) {
+    if (format.codeOffset < 4 || format.nameOffset < 4 || format.nameWidth < 0 ||
+        format.nameWidth > kIndexNameLength || format.codeOffset + kIndexCodeLength > format.entryLength ||
+        format.nameOffset + format.nameWidth > format.entryLength) {
+        throw std::logic_error("index file entry layout");
+    }
+}
+
 }  // namespace
 
 IndexEntry MakeEntry(int32_t recordNumber, std::string_view code, std::string_view name) {
@@ -150,11 +158,7 @@ void NameIndex::rebuildNames() {
 }
 
 void WriteIndexFile(std::string_view fileName, std::span<const IndexEntry> entries, const IndexFileFormat& format) {
-    if (format.codeOffset < 4 || format.nameOffset < 4 || format.nameWidth < 0 ||
-        format.codeOffset + kIndexCodeLength > format.entryLength ||
-        format.nameOffset + format.nameWidth > format.entryLength) {
-        throw std::logic_error("index file entry layout");
-    }
+    CheckLayout(format);
     platform::FileTable& files = platform::files();
     const int number = files.freeFile();
     files.open(number, fileName, platform::FileMode::Binary);
@@ -182,6 +186,36 @@ void WriteIndexFile(std::string_view fileName, std::span<const IndexEntry> entri
     }
     // An index that already holds these entries is left alone rather than written again.
     if (changed) platform::ReplaceFile(fileName, contents);
+}
+
+std::vector<IndexEntry> ReadIndexFile(std::string_view fileName, const IndexFileFormat& format) {
+    CheckLayout(format);
+    std::vector<IndexEntry> entries;
+    if (!platform::DataFileExists(fileName)) return entries;
+    platform::FileTable& files = platform::files();
+    const int number = files.freeFile();
+    files.open(number, fileName, platform::FileMode::Binary);
+    try {
+        const int64_t length = format.entryLength;
+        const int64_t count = files.length(number) / length;
+        entries.reserve(static_cast<size_t>(count));
+        const int64_t perBlock = std::max<int64_t>(1, (int64_t{1} << 20) / length);
+        for (int64_t first = 0; first < count; first += perBlock) {
+            const std::string block = files.readBlock(number, first * length, std::min(perBlock, count - first) * length);
+            for (size_t at = 0; at + static_cast<size_t>(length) <= block.size(); at += static_cast<size_t>(length)) {
+                const std::string_view slot = std::string_view(block).substr(at, static_cast<size_t>(length));
+                entries.push_back(MakeEntry(forms::GetInt32(reinterpret_cast<const uint8_t*>(slot.data())),
+                                            slot.substr(static_cast<size_t>(format.codeOffset), kIndexCodeLength),
+                                            slot.substr(static_cast<size_t>(format.nameOffset),
+                                                        static_cast<size_t>(format.nameWidth))));
+            }
+        }
+    } catch (...) {
+        files.close(number);
+        throw;
+    }
+    files.close(number);
+    return entries;
 }
 
 }  // namespace records

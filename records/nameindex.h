@@ -18,6 +18,8 @@
 //                     it: entries past n that the file already holds are kept. The file is
 //                     replaced through a flushed temporary file, so a crash leaves the old index
 //                     or the new one, never a torn one.
+//   ReadIndexFile     the entries an index file holds, in file order, for the screens that look
+//                     things up in another screen's index.
 //
 // Record numbers are 1-based; entry(i) and the names list are 1-based and 0-based respectively,
 // as their users index them.
@@ -96,5 +98,8 @@ inline constexpr IndexFileFormat kReturnIndexFile{38, 8, 12, kIndexNameLength};
 
 // Failures throw platform::RuntimeError.
 void WriteIndexFile(std::string_view fileName, std::span<const IndexEntry> entries, const IndexFileFormat& format);
+// Every whole entry of the file (a missing file has none), read in blocks; a piece of an entry
+// at the end is left out.
+std::vector<IndexEntry> ReadIndexFile(std::string_view fileName, const IndexFileFormat& format);
 
 }  // namespace records

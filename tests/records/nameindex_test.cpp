@@ -151,6 +151,25 @@ TEST_F(IndexFileTest, AFailedWriteOrFlushLeavesTheOldIndexWhole) {
     EXPECT_EQ(std::filesystem::directory_iterator(dir_)->path().filename(), "CLIENT.NDX");  // no temporary left
 }
 
+TEST_F(IndexFileTest, ReadsBackEveryWholeEntryOfEitherLayout) {
+    EXPECT_TRUE(ReadIndexFile("CLIENT.NDX", kNameIndexFile).empty());  // missing
+    // More entries than one read block holds.
+    std::vector<IndexEntry> entries;
+    for (int i = 1; i <= 31000; ++i) entries.push_back(MakeEntry(i * 3 - 40000, std::to_string(i % 997), "N" + std::to_string(i)));
+    for (const IndexFileFormat& format : {kNameIndexFile, kReturnIndexFile}) {
+        const std::string name = format.entryLength == 34 ? "CLIENT.NDX" : "RETINP.NDX";
+        WriteIndexFile(name, entries, format);
+        WriteFile(name, ReadFile(name) + "torn");
+        const std::vector<IndexEntry> read = ReadIndexFile(name, format);
+        ASSERT_EQ(read.size(), entries.size()) << name;
+        for (size_t i : {size_t{0}, size_t{30839}, size_t{30840}, entries.size() - 1}) {
+            EXPECT_EQ(read[i].recordNumber, entries[i].recordNumber) << name << i;
+            EXPECT_EQ(read[i].codeText(), entries[i].codeText()) << name << i;
+            EXPECT_EQ(read[i].nameText(), entries[i].nameText()) << name << i;
+        }
+    }
+}
+
 TEST_F(IndexFileTest, EntriesComeFromEveryWholeRecordReadInBlocks) {
     // More records than one read block holds, and a torn record at the end that is not counted.
     constexpr int kLength = 215;

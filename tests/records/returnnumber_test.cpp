@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/forms/library_fixture.h"
+#include "platform/files.h"
+#include "tests/support/datadir.h"
 
 namespace records {
 namespace {
@@ -38,28 +39,28 @@ TEST(NextReturnNumberTest, CountsLikeAnOdometer) {
     for (const auto& c : cases) EXPECT_EQ(NextReturnNumber(c.last), c.next) << '"' << c.last << '"';
 }
 
-class CounterFileTest : public forms::testing::LibraryTest {};
+class CounterFileTest : public support::DataDirTest {};
 
 TEST_F(CounterFileTest, WithoutAWholeRecordTheLastNumberIsAllZeros) {
     EXPECT_EQ(ReadLastReturnNumber(), "0000");  // missing
-    Write("RETNUM.DB", "");
+    WriteFile("RETNUM.DB", "");
     EXPECT_EQ(ReadLastReturnNumber(), "0000");
-    Write("RETNUM.DB", "12");
+    WriteFile("RETNUM.DB", "12");
     EXPECT_EQ(ReadLastReturnNumber(), "0000");
     EXPECT_EQ(NextReturnNumber(ReadLastReturnNumber()), "0001");
 }
 
 TEST_F(CounterFileTest, StoresRecordOneBlankPaddedAndKeepsTheRest) {
     StoreLastReturnNumber("0001");
-    EXPECT_EQ(Read("RETNUM.DB"), "0001");
+    EXPECT_EQ(ReadFile("RETNUM.DB"), "0001");
     StoreLastReturnNumber("13");
-    EXPECT_EQ(Read("RETNUM.DB"), "13  ");
+    EXPECT_EQ(ReadFile("RETNUM.DB"), "13  ");
     EXPECT_EQ(NextReturnNumber(ReadLastReturnNumber()), "14");
 
-    Write("RETNUM.DB", "0041XXXX");
+    WriteFile("RETNUM.DB", "0041XXXX");
     EXPECT_EQ(ReadLastReturnNumber(), "0041");
     StoreLastReturnNumber("0042");
-    EXPECT_EQ(Read("RETNUM.DB"), "0042XXXX");
+    EXPECT_EQ(ReadFile("RETNUM.DB"), "0042XXXX");
 }
 
 TEST_F(CounterFileTest, TheFileIsClosedAfterEachCall) {
