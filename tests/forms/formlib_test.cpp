@@ -78,6 +78,27 @@ TEST_F(FieldLibraryTest, TheLastLookupIsRememberedSoTheDirectoryIsSearchedOnce) 
     EXPECT_EQ(load("INVTERM"), 1);
 }
 
+// The remembered lookup belongs to one library: a form of the same name in a second library
+// is looked up there, not taken from the first one's place.
+TEST_F(FieldLibraryTest, TheSameFormNameInTwoLibrariesLoadsFromTheLibraryNamed) {
+    Build({kInvterm});
+    TestForm other = kInvterm;
+    other.fields = "WIDE Text 2 1-30 - - - - - - - -\n";
+    other.texts = "";
+    // Another form ahead of it, so that its block lies elsewhere in the second library.
+    const TestForm ahead{.name = "AHEAD", .right = 20, .fields = "A Text 1 1-9 - - - - - - - -\nB Text 1 11-19 - - - - - - - -\n"};
+    Build({ahead, other}, "OTHER");
+    for (const char* library : {"TALY15", "OTHER", "TALY15"}) {
+        SCOPED_TRACE(library);
+        int error = 99;
+        LoadFormTables(library, "INVTERM", defs, texts, error);
+        ASSERT_EQ(error, 0);
+        const bool first = std::string(library) == "TALY15";
+        EXPECT_EQ(defs.size(), first ? 5u : 2u);
+        EXPECT_EQ(defs[1].width(), first ? 1 : 30);
+    }
+}
+
 TEST_F(FieldLibraryTest, TheLastFormsSectionsRunToTheFileEndAndFormsWithoutSectionsLoadEmpty) {
     // APLAIN sorts first: its block is followed by INVTERM's, which runs to the file end.
     Build({{.name = "APLAIN", .fields = "A Text 1 1 - - - - - - - -\n"}, kInvterm});
