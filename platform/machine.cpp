@@ -11,12 +11,51 @@ Machine* current = nullptr;
 
 Machine::Machine(Backend& backend, Clock& clock) : backend_(backend), clock_(clock) {}
 
+namespace {
+
+constexpr int64_t kDayMs = 86'400'000;
+
+int64_t MillisecondsSinceMidnight(const LocalTime& time) {
+    return ((time.hour * 60 + time.minute) * 60 + time.second) * int64_t{1000} + time.millisecond;
+}
+
+// later - earlier across midnight, in -12 h .. +12 h.
+int64_t Between(int64_t earlier, int64_t later) {
+    int64_t d = (later - earlier) % kDayMs;
+    if (d > kDayMs / 2) d -= kDayMs;
+    if (d <= -kDayMs / 2) d += kDayMs;
+    return d;
+}
+
+}  // namespace
+
+int Machine::idleWaitMs(int64_t now) const {
+    if (mouse.state().buttons != 0 || clockLate_) return kIdleWaitMs;
+    const int64_t due = clockDueAt_ < 0 ? -1 : Between(now, clockDueAt_);
+    return due > 0 && due < kClockPeriodMs ? static_cast<int>(due) : kClockPeriodMs;
+}
+
 void Machine::pollInput() {
     // A terminal reports Alt with the key it modifies, so Alt is held for one poll only.
     keyboard.altDown = false;
+    if (idleWoke_) {
+        if (video.changes() != changesBeforeSleep_) {
+            clockDueAt_ = (wokeAt_ + kClockPeriodMs) % kDayMs;
+            clockLate_ = false;
+        } else {
+            const int64_t late = clockDueAt_ < 0 ? -1 : Between(clockDueAt_, wokeAt_);
+            clockLate_ = late >= 0 && late < kClockLateMs;
+        }
+    }
+    idleWoke_ = false;
     if (backend_.pumpInput(*this, 0) || !keyboard.empty()) return;
     backend_.present(*this);
-    backend_.pumpInput(*this, kIdleWaitMs);
+    changesBeforeSleep_ = video.changes();
+    const bool arrived = backend_.pumpInput(*this, idleWaitMs(MillisecondsSinceMidnight(clock_.now())));
+    if (!arrived) {
+        idleWoke_ = true;
+        wokeAt_ = MillisecondsSinceMidnight(clock_.now());
+    }
 }
 
 void Machine::wait(int milliseconds) {

@@ -21,7 +21,8 @@ public:
     // Whether mouse reports arrive, i.e. whether a mouse driver would answer its reset.
     virtual bool mouseAvailable() const = 0;
     // Moves waiting input into the keyboard buffer and the mouse driver. When nothing is waiting,
-    // waits up to timeoutMs for something to arrive. True when anything arrived.
+    // sleeps up to timeoutMs for something to arrive (a back end may wake earlier for work of its
+    // own, such as a frame put off or a key sequence to settle). True when anything arrived.
     virtual bool pumpInput(Machine& machine, int timeoutMs) = 0;
     // Shows video memory, the text cursor and the mouse pointer.
     virtual void present(const Machine& machine) = 0;
@@ -37,12 +38,20 @@ public:
 
 class Machine {
 public:
+    // An idle poll sleeps until input comes or, at the latest, until the screen may next change
+    // on its own: the clock, which the polled loops redraw once more than a second has passed
+    // since they last drew it (the margin covers their single-precision time).
+    static constexpr int kClockPeriodMs = 1000 + 6;
+    // Short sleeps while something runs on the clock: a mouse button held (list boxes repeat),
+    // or a clock that did not redraw when it was due.
     static constexpr int kIdleWaitMs = 10;
+    static constexpr int kClockLateMs = 100;
 
     Machine(Backend& backend, Clock& clock);
 
     // One look at the keyboard, as the BIOS keyboard check: takes waiting input; when none is
-    // waiting, presents the screen and waits a few milliseconds so polled loops stay idle.
+    // waiting, presents the screen and sleeps until input comes or the clock is due, so polled
+    // loops stay idle.
     void pollInput();
     void present() { backend_.present(*this); }
     // Presents, then lets the given time pass.
@@ -61,8 +70,18 @@ public:
     bool soundOn = true;
 
 private:
+    // How long an idle poll may sleep, at the given milliseconds since midnight.
+    int idleWaitMs(int64_t now) const;
+
     Backend& backend_;
     Clock& clock_;
+    // The last idle sleep that ended with nothing arriving: when it ended, and the video memory's
+    // change count before it. A change after such a wake-up is the screen changing on its own.
+    bool idleWoke_ = false;
+    int64_t wokeAt_ = 0;
+    uint64_t changesBeforeSleep_ = 0;
+    int64_t clockDueAt_ = -1;  // milliseconds since midnight; -1 unknown
+    bool clockLate_ = false;   // woken when the clock was due, and it did not redraw
 };
 
 // The machine the console layer talks to. Exactly one is installed while the program runs.

@@ -174,6 +174,7 @@ void TerminalBackend::enter() {
     TakeTerminal();
     active_ = true;
     writer_.invalidate();
+    shownStamp_.reset();
 }
 
 void TerminalBackend::leave() {
@@ -197,16 +198,21 @@ void TerminalBackend::updateSize() {
 
 void TerminalBackend::presentNow(const Machine& machine) {
     framePending_ = false;
+    shownStamp_ = StampFrame(machine);
     const std::string bytes = writer_.render(BuildFrame(machine), rows_, columns_);
     if (bytes.empty()) return;
     write(bytes);
-    nextFrameAt_ = NowMs() + kFrameMs;
+    frameCredit_ = std::max(frameCredit_, NowMs()) + kFrameMs;
 }
 
 void TerminalBackend::present(const Machine& machine) {
     shown_ = &machine;
     if (!active_) return;
-    if (NowMs() < nextFrameAt_) {
+    if (shownStamp_ && *shownStamp_ == StampFrame(machine)) {
+        framePending_ = false;  // the terminal shows it already
+        return;
+    }
+    if (NowMs() < frameCredit_ - kFrameMs) {
         framePending_ = true;  // sent by the pump once the frame time has come
         return;
     }
@@ -240,15 +246,15 @@ bool TerminalBackend::deliver(Machine& machine) {
     return delivered;
 }
 
-bool TerminalBackend::readInput(Machine& machine) {
+bool TerminalBackend::readInput(Machine& machine, bool readable) {
     std::vector<InputEvent> events;
     char buffer[4096];
-    for (;;) {
+    while (readable) {
         const ssize_t n = ::read(in_, buffer, sizeof buffer);
         if (n > 0) {
             parser_.feed(std::string_view(buffer, static_cast<size_t>(n)), NowMs(), events);
-            if (static_cast<size_t>(n) == sizeof buffer) continue;
-            break;
+            readable = static_cast<size_t>(n) == sizeof buffer;  // there may be more
+            continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) ::raise(SIGHUP);  // the terminal is gone
@@ -265,41 +271,47 @@ bool TerminalBackend::readInput(Machine& machine) {
     return deliver(machine);
 }
 
+void TerminalBackend::takeSignals() {
+    if (gResized) {
+        gResized = 0;
+        updateSize();
+        writer_.invalidate();
+        shownStamp_.reset();
+        framePending_ = true;
+    }
+    if (gRepaint) {
+        gRepaint = 0;
+        writer_.invalidate();
+        shownStamp_.reset();
+        framePending_ = true;
+    }
+}
+
 bool TerminalBackend::pumpInput(Machine& machine, int timeoutMs) {
     shown_ = &machine;
     const int64_t end = NowMs() + std::max(timeoutMs, 0);
+    pollfd fds[2] = {{in_, POLLIN, 0}, {gWake[0], POLLIN, 0}};
+    const nfds_t count = gWake[0] >= 0 ? 2 : 1;
+    int64_t wait = 0;  // the first look does not wait
     for (;;) {
-        if (gWake[0] >= 0) {
+        const int ready = ::poll(fds, count, static_cast<int>(wait));
+        if (ready > 0 && count == 2 && (fds[1].revents & POLLIN)) {
             char drain[64];
-            while (::read(gWake[0], drain, sizeof drain) > 0) {
-            }
+            [[maybe_unused]] const ssize_t n = ::read(gWake[0], drain, sizeof drain);
         }
-        if (gResized) {
-            gResized = 0;
-            updateSize();
-            writer_.invalidate();
-            framePending_ = true;
-        }
-        if (gRepaint) {
-            gRepaint = 0;
-            writer_.invalidate();
-            framePending_ = true;
-        }
+        takeSignals();
         if (!active_) return false;
-        if (readInput(machine)) return true;
+        const short terminal = ready > 0 ? fds[0].revents : 0;
+        if (readInput(machine, (terminal & (POLLIN | POLLHUP | POLLERR)) != 0)) return true;
+        // The terminal is gone (it may still report POLLIN with nothing to read). What it still
+        // held has been taken; polling on would only spin.
+        if (terminal & (POLLHUP | POLLERR | POLLNVAL)) ::raise(SIGHUP);
         const int64_t now = NowMs();
-        if (framePending_ && now >= nextFrameAt_) presentNow(machine);
+        if (framePending_ && now >= frameCredit_ - kFrameMs) presentNow(machine);
         if (now >= end) return false;
-        int64_t wait = end - now;
+        wait = end - now;
         if (parser_.waiting()) wait = std::min(wait, std::max<int64_t>(parser_.deadline() - now, 0));
-        if (framePending_) wait = std::min(wait, std::max<int64_t>(nextFrameAt_ - now, 0));
-        pollfd fds[2] = {{in_, POLLIN, 0}, {gWake[0], POLLIN, 0}};
-        if (::poll(fds, gWake[0] >= 0 ? 2 : 1, static_cast<int>(wait)) > 0 && (fds[0].revents & (POLLHUP | POLLERR))) {
-            // The terminal is gone (it may still report POLLIN with nothing to read). Take what
-            // it still held; after that, polling on would only spin.
-            if (readInput(machine)) return true;
-            ::raise(SIGHUP);
-        }
+        if (framePending_) wait = std::min(wait, std::max<int64_t>(frameCredit_ - kFrameMs - now, 0));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "platform/machine.h"
@@ -14,7 +15,8 @@ namespace platform {
 
 class TerminalBackend : public Backend {
 public:
-    static constexpr int kFrameMs = 16;  // at most about 60 frames a second
+    // At most about 60 frames a second in a burst; a frame after a quiet spell goes at once.
+    static constexpr int kFrameMs = 16;
 
     // Takes over the terminal on the descriptors (raw input, the alternate screen, mouse
     // reports) until destroyed. Throws std::runtime_error when they are not a terminal.
@@ -43,7 +45,10 @@ private:
     void write(const std::string& bytes);
     void updateSize();
     void presentNow(const Machine& machine);
-    bool readInput(Machine& machine);
+    void takeSignals();
+    // Reads what the terminal holds (once poll has said it is readable) and settles key sequences
+    // whose time is up; true when anything reached the machine.
+    bool readInput(Machine& machine, bool readable);
     // Moves waiting input into the keyboard buffer and the mouse driver, in order; true when
     // anything moved.
     bool deliver(Machine& machine);
@@ -59,8 +64,11 @@ private:
     std::deque<InputEvent> pending_;
     ScreenWriter writer_;
     const Machine* shown_ = nullptr;  // the machine last presented, for a frame put off
+    std::optional<FrameStamp> shownStamp_;  // of the frame on the terminal, if it is whole
     bool framePending_ = false;
-    int64_t nextFrameAt_ = 0;
+    // Frame pacing: each frame moves this on by kFrameMs from now or from where it stood; a frame
+    // may go while it is at most kFrameMs ahead, so one frame may follow another at once.
+    int64_t frameCredit_ = 0;
     int64_t bytesWritten_ = 0;
 };
 

@@ -31,6 +31,19 @@ Frame BuildFrame(const Machine& machine) {
     return frame;
 }
 
+FrameStamp StampFrame(const Machine& machine) {
+    const VideoMemory& video = machine.video;
+    const MouseDriver& mouse = machine.mouse;
+    FrameStamp stamp{video.changes(), video.rows(), video.cursor};
+    if (mouse.pointerVisible() && video.contains(mouse.row(), mouse.column())) {
+        stamp.pointer = true;
+        stamp.pointerRow = mouse.row();
+        stamp.pointerColumn = mouse.column();
+        stamp.pointerCell = mouse.pointerCell(video.at(mouse.row(), mouse.column()));
+    }
+    return stamp;
+}
+
 bool ScreenWriter::Visible(uint8_t attribute, bool colour) {
     if (colour) return true;
     // The monochrome adapter shows nothing for black on black, in any intensity or blink.

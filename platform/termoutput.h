@@ -19,6 +19,18 @@ struct Frame {
 };
 Frame BuildFrame(const Machine& machine);
 
+// What a frame is made of, cheaply compared: equal stamps give equal frames.
+struct FrameStamp {
+    uint64_t changes = 0;  // of video memory
+    int rows = 0;
+    TextCursor cursor;
+    bool pointer = false;
+    int pointerRow = 0, pointerColumn = 0;
+    Cell pointerCell = 0;
+    bool operator==(const FrameStamp&) const = default;
+};
+FrameStamp StampFrame(const Machine& machine);
+
 class ScreenWriter {
 public:
     explicit ScreenWriter(bool colour) : colour_(colour) {}

@@ -20,6 +20,7 @@ struct TextCursor {
     int startLine = 6;  // cursor shape in scan lines, as the BIOS keeps it
     int endLine = 7;
     bool visible = true;
+    bool operator==(const TextCursor&) const = default;
 };
 
 class VideoMemory {
@@ -37,18 +38,28 @@ public:
     bool contains(int row, int column) const {
         return row >= 0 && row < rows_ && column >= 0 && column < kColumns;
     }
-    // 0-based; callers check `contains` first.
-    Cell& at(int row, int column) { return cells_[static_cast<size_t>(row) * kColumns + column]; }
+    // 0-based; callers check `contains` first. Writable access counts as a change.
+    Cell& at(int row, int column) {
+        ++changes_;
+        return cells_[static_cast<size_t>(row) * kColumns + column];
+    }
     Cell at(int row, int column) const { return cells_[static_cast<size_t>(row) * kColumns + column]; }
-    std::span<Cell> cells() { return cells_; }
+    std::span<Cell> cells() {
+        ++changes_;
+        return cells_;
+    }
     std::span<const Cell> cells() const { return cells_; }
     void clear(uint8_t attribute = 0x07);
+    // Grows with every writable access, so an unchanged count means an unchanged screen and an
+    // idle back end has nothing to copy or compare.
+    uint64_t changes() const { return changes_; }
 
     TextCursor cursor;
 
 private:
     int rows_;
     std::vector<Cell> cells_;
+    uint64_t changes_ = 0;
 };
 
 }  // namespace platform

@@ -123,6 +123,8 @@ void Tmux::resize(int columns, int rows) {
     tmux({"resize-window", "-t", "main", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
+int Tmux::pid() const { return std::atoi(tmux({"display-message", "-p", "-t", "main", "#{pane_pid}"}).c_str()); }
+
 std::string Tmux::screen() const { return tmux({"capture-pane", "-p", "-t", "main"}); }
 
 std::vector<std::vector<ScreenCell>> Tmux::cells() const {

@@ -41,6 +41,7 @@ public:
     bool waitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     bool waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     int exitStatus() const;  // -1 while running
+    int pid() const;         // of the program
 
 private:
     std::string tmux(const std::vector<std::string>& arguments, bool capture = true) const;

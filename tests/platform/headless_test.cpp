@@ -21,14 +21,36 @@ TEST(Headless, ScriptedKeysArriveOnePerPoll) {
     EXPECT_EQ(*m.keyboard.read(), ExtendedKey(68));
 }
 
-TEST(Headless, IdlePollPresentsAndAdvancesClock) {
+// The fake clock moves by what each idle poll sleeps: until the clock is due when the screen
+// only changes on its own, briefly while something runs on the clock.
+TEST(Headless, IdlePollSleepsUntilTheClockIsDue) {
     FakeClock clock;
     HeadlessBackend backend(clock);
     MachineScope scope(backend, clock);
-    const double before = SecondsSinceMidnight(clock.now());
-    scope.get().pollInput();
+    Machine& m = scope.get();
+    const auto slept = [&] {
+        const double before = SecondsSinceMidnight(clock.now());
+        m.pollInput();
+        return static_cast<int>((SecondsSinceMidnight(clock.now()) - before) * 1000.0 + 0.5);
+    };
+    EXPECT_EQ(slept(), Machine::kClockPeriodMs);
     EXPECT_EQ(backend.presentCount(), 1);
-    EXPECT_NEAR(SecondsSinceMidnight(clock.now()) - before, Machine::kIdleWaitMs / 1000.0, 1e-6);
+    // The clock redraws after the wake-up: the next one is a period after it.
+    m.video.at(23, 70) = MakeCell('1', 0x4E);
+    clock.advanceMilliseconds(3);
+    EXPECT_EQ(slept(), Machine::kClockPeriodMs - 3);
+    // Due, and nothing redrew (its rounding): look again soon, then give up on it.
+    int shortSleeps = 0;
+    while (slept() == Machine::kIdleWaitMs) ++shortSleeps;
+    EXPECT_EQ(shortSleeps, Machine::kClockLateMs / Machine::kIdleWaitMs);
+    EXPECT_EQ(slept(), Machine::kClockPeriodMs);
+    // A mouse button held: list boxes repeat by the clock.
+    backend.mouseButton(0, true, 5, 5);
+    m.pollInput();
+    EXPECT_EQ(slept(), Machine::kIdleWaitMs);
+    backend.mouseButton(0, false, 5, 5);
+    m.pollInput();
+    EXPECT_EQ(slept(), Machine::kClockPeriodMs);
 }
 
 TEST(Headless, AltHoldsForThePollThatDeliversIt) {

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ TEST_F(TerminalTest, FramesResizeAndTheTerminalGivenBack) {
         EXPECT_NE(entered.find("\x1b[?1006h"), std::string::npos);
 
         m.video.at(0, 0) = MakeCell('V', 0x1F);
-        m.pollInput();  // nothing waiting: the screen is presented
+        m.present();
         EXPECT_NE(pty_.output().find("V"), std::string::npos);
 
         pty_.resize(20, 60);
@@ -156,6 +157,49 @@ TEST_F(TerminalTest, FramesResizeAndTheTerminalGivenBack) {
     tcgetattr(pty_.slave(), &after);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_NE(pty_.output().find("\x1b[?1000l"), std::string::npos);
+}
+
+// Frames in a burst are paced, but one after a quiet spell goes at once: a key that comes just
+// after the clock's frame is not held back.
+TEST_F(TerminalTest, AFrameAfterAQuietSpellGoesAtOnceABurstIsPaced) {
+    TerminalBackend terminal(pty_.slave(), pty_.slave());
+    MachineScope scope(terminal, clock_);
+    Machine& m = scope.get();
+    m.present();
+    usleep(50000);
+    pty_.output();
+    m.video.at(23, 70) = MakeCell('1', 0x4E);  // the clock
+    m.present();
+    m.video.at(5, 5) = MakeCell('K', 0x1F);  // a key's echo right after it
+    m.present();
+    m.video.at(5, 6) = MakeCell('L', 0x1F);
+    m.present();  // third in a row: waits its turn
+    const std::string burst = pty_.output();
+    EXPECT_NE(burst.find('K'), std::string::npos);
+    EXPECT_EQ(burst.find('L'), std::string::npos);
+    m.backend().pumpInput(m, 40);
+    EXPECT_NE(pty_.output().find('L'), std::string::npos);
+    const int64_t written = terminal.bytesWritten();
+    m.present();  // nothing changed: nothing to send
+    EXPECT_EQ(terminal.bytesWritten(), written);
+}
+
+// An idle poll sleeps long, but input ends the sleep at once.
+TEST_F(TerminalTest, AnIdlePollWakesForAKey) {
+    TerminalBackend terminal(pty_.slave(), pty_.slave());
+    MachineScope scope(terminal, clock_);
+    Machine& m = scope.get();
+    std::thread typist([&] {
+        usleep(100000);
+        pty_.type("q");
+    });
+    const auto start = std::chrono::steady_clock::now();
+    m.pollInput();
+    const auto took = std::chrono::steady_clock::now() - start;
+    typist.join();
+    EXPECT_EQ(m.keyboard.size(), 1);
+    EXPECT_GE(took, std::chrono::milliseconds(90));
+    EXPECT_LT(took, std::chrono::milliseconds(500));
 }
 
 TEST_F(TerminalTest, MonochromeWithoutColoursOrWithNoColor) {
