@@ -5,8 +5,10 @@
 #include "console/video.h"
 #include "platform/command.h"
 #include "records/clients.h"
+#include "records/returnnumber.h"
 #include "shell/codetables.h"
 #include "shell/mainscreen.h"
+#include "shell/utilitycommands.h"
 
 namespace shell {
 namespace {
@@ -16,6 +18,9 @@ void CodeTableScreen(forms::FormScreen& screen, const ScreenEntry& entry) {
 }
 
 void CompanyScreen(forms::FormScreen& screen, const ScreenEntry&) { CompanyInformation(screen); }
+void SetUpFormsScreen(forms::FormScreen& screen, const ScreenEntry&) { SetUpForms(screen); }
+void ChangeStatusScreen(forms::FormScreen& screen, const ScreenEntry&) { ChangeStatus(screen); }
+void ReturnNumberScreen(forms::FormScreen& screen, const ScreenEntry&) { NextReturnNumberScreen(screen); }
 
 void ClientScreen(forms::FormScreen& screen, const ScreenEntry&) { records::ClientScreen(screen); }
 
@@ -25,6 +30,9 @@ constexpr std::array kScreens{
     ScreenEntry{2, 3, "STATUS", RecordFile::Db, 37, CodeTableScreen},
     ScreenEntry{2, 4, "RETTYPE", RecordFile::Db, 18, CodeTableScreen},
     ScreenEntry{4, 2, "CLIENT", RecordFile::Db, records::kClientRecordLength, ClientScreen},
+    ScreenEntry{1, 5, "FORMSEL", RecordFile::Db, kFormSelRecordLength, SetUpFormsScreen},
+    ScreenEntry{4, 5, "STATUSCH", RecordFile::Db, kStatusChangeRecordLength, ChangeStatusScreen},
+    ScreenEntry{4, 6, "RETNUM", RecordFile::Db, records::kReturnNumberLength, ReturnNumberScreen},
 };
 
 constexpr std::array kCommands{

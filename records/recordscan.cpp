@@ -1,0 +1,12 @@
+#include "records/recordscan.h"
+
+namespace records {
+
+std::string_view TrimmedField(std::string_view bytes) {
+    const auto blank = [](char c) { return c == ' ' || c == '\0'; };
+    while (!bytes.empty() && blank(bytes.front())) bytes.remove_prefix(1);
+    while (!bytes.empty() && blank(bytes.back())) bytes.remove_suffix(1);
+    return bytes;
+}
+
+}  // namespace records

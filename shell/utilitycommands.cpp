@@ -1,0 +1,178 @@
+#include "shell/utilitycommands.h"
+
+#include <string>
+#include <string_view>
+
+#include "formmodel/fieldconvert.h"
+#include "forms/formedit.h"
+#include "forms/scrndisp.h"
+#include "forms/taly15io.h"
+#include "platform/files.h"
+#include "records/conventions.h"
+#include "records/recordscan.h"
+#include "records/returnnumber.h"
+
+namespace shell {
+namespace {
+
+using forms::FormScreen;
+namespace keys = forms::keys;
+
+constexpr char kDeletedMark = '!';
+
+// --- Set Up Forms ---------------------------------------------------------------------------
+
+void WriteLayoutRecord(FormScreen& screen) {
+    screen.currentRecord = 1;
+    forms::WriteCurrentRecord(screen);
+}
+
+// Leaving a layout's field with its own letter blanks the other two.
+void KeepOneLayout(FormScreen& screen) {
+    static constexpr char kLetters[] = {'P', 'Q', 'S'};
+    for (int16_t field = 1; field <= 3; ++field) {
+        if (!records::LeftField(screen.state, field) || screen.texts.at(field).value != std::string(1, kLetters[field - 1]))
+            continue;
+        for (int16_t other = 1; other <= 3; ++other)
+            if (other != field) screen.texts.at(other).value.assign(1, ' ');
+        records::CheckFields(screen, 1, 3);
+    }
+}
+
+// --- Change Status --------------------------------------------------------------------------
+
+constexpr int kReturnLength = 113;
+constexpr int kTimeSheetLength = 131;
+constexpr size_t kReturnNumberAt = 1, kReturnClientAt = 5, kReturnStatusAt = 40;
+constexpr size_t kSheetNumberAt = 31, kSheetClientAt = 35, kSheetStatusAt = 91;
+constexpr size_t kCodeWidth = 4;
+
+std::string_view Trimmed(const FormScreen& screen, int field) {
+    return records::TrimmedField(screen.texts.at(field).value);
+}
+
+bool AnyLiveReturn(const records::DirectFile& returns, size_t at, std::string_view wanted) {
+    bool found = false;
+    records::ScanRecords(returns.number(), kReturnLength, returns.recordCount(), [&](int32_t, std::string_view record) {
+        found = record[0] != kDeletedMark && records::TrimmedField(record.substr(at, kCodeWidth)) == wanted;
+        return !found;
+    });
+    return found;
+}
+
+// The status byte of every record of the pair, written back in place and flushed once.
+void GiveStatus(records::DirectFile& file, int recordLength, size_t numberAt, size_t clientAt, size_t statusAt,
+                bool skipDeleted, std::string_view client, std::string_view number, char status) {
+    auto& files = platform::files();
+    bool wrote = false;
+    records::ScanRecords(file.number(), recordLength, file.recordCount(), [&](int32_t recordNumber, std::string_view record) {
+        if (skipDeleted && record[0] == kDeletedMark) return true;
+        if (records::TrimmedField(record.substr(clientAt, kCodeWidth)) != client ||
+            records::TrimmedField(record.substr(numberAt, kCodeWidth)) != number)
+            return true;
+        std::string changed(record);
+        changed[statusAt] = status;
+        files.putRecord(file.number(), recordNumber, changed);
+        wrote = true;
+        return true;
+    });
+    if (wrote) files.sync(file.number());
+}
+
+}  // namespace
+
+void SetUpForms(FormScreen& screen) {
+    screen.currentRecord = 1;
+    // An empty file keeps the blank fields: reading past its end would give NUL bytes.
+    if (screen.recordCount >= 1) {
+        forms::ReadRecord(1, screen.texts, screen.defs);
+        forms::LoadFieldsFromRecord(1, 3, screen.texts, screen.defs);
+        forms::ShowFields(1, 3, screen.texts, screen.defs);
+    }
+    for (;;) {
+        forms::EditOnce(screen);
+        switch (screen.state.key) {
+        case keys::kF3:
+            WriteLayoutRecord(screen);
+            records::PutCursorOn(screen, 1);
+            break;
+        case keys::kEsc:
+            if (screen.state.recordDirty != 0 && records::Confirmed(screen, "SAVENOW")) WriteLayoutRecord(screen);
+            forms::FinishScreen(screen);
+            return;
+        default:
+            KeepOneLayout(screen);
+            break;
+        }
+    }
+}
+
+void NextReturnNumberScreen(FormScreen& screen) {
+    const auto writeNumber = [&] {
+        records::StoreLastReturnNumber(
+            std::string_view(screen.texts.at(1).value).substr(0, records::kReturnNumberLength));
+    };
+    screen.texts.at(1).value = records::ReadLastReturnNumber();
+    records::CheckFields(screen, 1, 1);
+    for (;;) {
+        forms::EditOnce(screen);
+        switch (screen.state.key) {
+        case keys::kF3:
+            writeNumber();
+            records::PutCursorOn(screen, 1);
+            break;
+        case keys::kEsc:
+            if (screen.state.recordDirty != 0 && records::Confirmed(screen, "SAVENOW")) writeNumber();
+            forms::FinishScreen(screen);
+            return;
+        default:
+            if (records::FieldChanged(screen.state, 1)) records::CheckFields(screen, 1, 1);
+            break;
+        }
+    }
+}
+
+void ChangeStatus(FormScreen& screen) {
+    records::DirectFile sheets("TIMESH.DB", kTimeSheetLength);
+    records::DirectFile returns("RETINP.DB", kReturnLength);
+    const auto refuse = [&](int16_t field, const char* message) {
+        records::Warn(screen, message);
+        screen.texts.at(field).value.clear();
+        records::CheckFields(screen, field, field);
+        records::PutCursorOn(screen, field);
+    };
+    for (;;) {
+        forms::EditOnce(screen);
+        switch (screen.state.key) {
+        case keys::kF2:
+            forms::StartNewRecord(screen);
+            continue;
+        case keys::kF3:
+            forms::SaveRecord(screen);
+            continue;
+        case keys::kEsc:
+            if (screen.state.recordDirty != 0 && records::Confirmed(screen, "SAVENOW")) forms::SaveRecord(screen);
+            forms::FinishScreen(screen);
+            return;
+        default:
+            break;
+        }
+        if (records::FieldChanged(screen.state, 2) &&
+            !AnyLiveReturn(returns, kReturnClientAt, Trimmed(screen, 2)))
+            refuse(2, "NOCLI");
+        if (records::FieldChanged(screen.state, 3) &&
+            !AnyLiveReturn(returns, kReturnNumberAt, Trimmed(screen, 3)))
+            refuse(3, "NORTN");
+        if (!records::LeftField(screen.state, 4)) continue;
+        const std::string_view client = Trimmed(screen, 2), number = Trimmed(screen, 3), status = Trimmed(screen, 4);
+        // An empty form tabbed through would otherwise blank the status of every unnumbered line.
+        if (client.empty() || number.empty() || status.empty()) continue;
+        if (screen.state.fieldEdited != 0)
+            GiveStatus(returns, kReturnLength, kReturnNumberAt, kReturnClientAt, kReturnStatusAt, true, client, number,
+                       status.front());
+        GiveStatus(sheets, kTimeSheetLength, kSheetNumberAt, kSheetClientAt, kSheetStatusAt, false, client, number,
+                   status.front());
+    }
+}
+
+}  // namespace shell

@@ -1,0 +1,168 @@
+#include "shell/utilitycommands.h"
+
+#include "menus/screensetup.h"
+#include "platform/files.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace shell {
+namespace {
+
+using platform::CharKey;
+using platform::ExtendedKey;
+namespace scan = platform::scan;
+
+std::vector<testing::TestForm> UtilityForms() {
+    auto forms = testing::ShellForms();
+    forms.push_back({.name = "FORMSEL", .top = 3, .left = 1, .bottom = 8, .right = 60, .fill = ' ', .attribute = 0x70,
+                     .fields = "PLAIN Toggle 4 10 - - - - - - - \"P/ \"\n"
+                               "PREQ Toggle 5 10 - - - - - - - \"Q/ \"\n"
+                               "PRES Toggle 6 10 - - - - - - - \"S/ \"\n"});
+    forms.push_back({.name = "RETNUM", .top = 3, .left = 1, .bottom = 8, .right = 60, .fill = ' ', .attribute = 0x70,
+                     .fields = "LASTNUM UpperText 4 10-13 - - - - - - - -\n"});
+    forms.push_back({.name = "STATUSCH", .top = 3, .left = 1, .bottom = 9, .right = 60, .fill = ' ', .attribute = 0x70,
+                     .fields = "MARK Text 4 2 - - -1 - - - - -\n"
+                               "CLIENT UpperText 5 10-13 - - - - - - - -\n"
+                               "RETNUM UpperText 6 10-13 - - - - - - - -\n"
+                               "STATUS UpperText 7 10 - - - - - - - -\n"
+                               "CHANGED Date 8 10-19 - - - - - - - -\n"});
+    forms.push_back(testing::Message("NOCLI", testing::kOk, 'c'));
+    forms.push_back(testing::Message("NORTN", testing::kOk, 'r'));
+    return forms;
+}
+
+// A return: mark, number, client, and the status at byte 40.
+std::string Return(char mark, const char* number, const char* client, char status) {
+    std::string record(113, ' ');
+    record[0] = mark;
+    record.replace(1, 4, number);
+    record.replace(5, 4, client);
+    record[40] = status;
+    return record;
+}
+
+// A time-sheet line: mark, return number at 31, client at 35, status at 91.
+std::string Sheet(char mark, const char* number, const char* client, char status) {
+    std::string record(131, ' ');
+    record[0] = mark;
+    record.replace(31, 4, number);
+    record.replace(35, 4, client);
+    record[91] = status;
+    return record;
+}
+
+class UtilityCommandsTest : public testing::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        Build(UtilityForms());
+        menus::FillScreenSetup(setup, true);
+    }
+
+    // Opens the form as the menu's action frame does and runs the screen on the scripted keys.
+    void run(const char* form, void (*screenFunction)(forms::FormScreen&)) {
+        forms::FormScreen screen{"TALY15.QSL", setup, texts, defs, state, action, recordCount, currentRecord};
+        forms::OpenFormAction(screen, form, false);
+        screenFunction(screen);
+    }
+    void type(const char* text) {
+        for (; *text; ++text) backend.key(CharKey(static_cast<uint8_t>(*text)));
+    }
+    void key(uint8_t scanCode) { backend.key(ExtendedKey(scanCode)); }
+    void esc() { type("\x1b"); }
+
+    menus::ScreenSetup setup{};
+    forms::FieldTextTable texts;
+    forms::FieldDefTable defs;
+    forms::FormEditState state{};
+    int16_t action = 1;
+    int32_t recordCount = 0, currentRecord = 0;
+};
+
+TEST_F(UtilityCommandsTest, EachLayoutLetterClearsTheOtherTwoWhenItsFieldIsLeft) {
+    type("P\t");
+    key(scan::kF3);  // an empty file gets record 1
+    type("\t\tS\t");  // S in field 3 clears the P once the cursor leaves it
+    esc();
+    type("y");
+    run("FORMSEL", SetUpForms);
+    EXPECT_EQ(Read("FORMSEL.DB"), "  S");
+}
+
+TEST_F(UtilityCommandsTest, ALetterTypedOverAnotherLayoutClearsItAtOnce) {
+    Write("FORMSEL.DB", "  S");
+    type("P");  // the one-letter field is left as soon as it is typed
+    key(scan::kF3);
+    esc();
+    run("FORMSEL", SetUpForms);
+    EXPECT_EQ(Read("FORMSEL.DB"), "P  ");
+}
+
+TEST_F(UtilityCommandsTest, TheNextReturnNumberIsWrittenPaddedToFourCharacters) {
+    // A missing counter shows 0000; the number typed replaces it.
+    type("a7");
+    key(scan::kDel);
+    key(scan::kDel);
+    type("\t");
+    key(scan::kF3);
+    esc();
+    type("n");  // F3 leaves the record marked changed, so Esc still asks
+    run("RETNUM", NextReturnNumberScreen);
+    EXPECT_EQ(Read("RETNUM.DB"), "A7  ");
+    EXPECT_NE(platform::HeadlessBackend::ScreenText(machine).find("A7"), std::string::npos);
+}
+
+TEST_F(UtilityCommandsTest, AStatusChangeReachesEveryLiveReturnAndEveryTimeSheetOfThePair) {
+    const std::string returns = Return(' ', "0001", "C001", 'A') + Return(' ', "0001", "C001", 'A') +
+                                Return('!', "0001", "C001", 'A') + Return(' ', "0002", "C001", 'A') +
+                                Return(' ', "0001", "C002", 'A');
+    const std::string sheets = Sheet(' ', "0001", "C001", 'A') + Sheet('!', "0001", "C001", 'A') +
+                               Sheet(' ', "0002", "C001", 'A') + Sheet(' ', "0001", "C002", 'A');
+    Write("RETINP.DB", returns);
+    Write("TIMESH.DB", sheets);
+    type("c0010001f");  // each field full: the cursor moves on by itself
+    key(scan::kF3);
+    esc();
+    run("STATUSCH", ChangeStatus);
+    EXPECT_EQ(Read("RETINP.DB"), Return(' ', "0001", "C001", 'F') + Return(' ', "0001", "C001", 'F') +
+                                     Return('!', "0001", "C001", 'A') + Return(' ', "0002", "C001", 'A') +
+                                     Return(' ', "0001", "C002", 'A'));
+    EXPECT_EQ(Read("TIMESH.DB"), Sheet(' ', "0001", "C001", 'F') + Sheet('!', "0001", "C001", 'F') +
+                                     Sheet(' ', "0002", "C001", 'A') + Sheet(' ', "0001", "C002", 'A'));
+    const std::string log = Read("STATUSCH.DB");
+    ASSERT_EQ(log.size(), size_t{kStatusChangeRecordLength});
+    EXPECT_EQ(log.substr(1, 9), "C0010001F");
+}
+
+TEST_F(UtilityCommandsTest, LeavingAnUnchangedStatusRewritesTheTimeSheetsButNotTheReturns) {
+    Write("RETINP.DB", Return(' ', "0001", "C001", 'A') + Return(' ', "0002", "C001", 'A'));
+    Write("TIMESH.DB", Sheet(' ', "0001", "C001", 'A') + Sheet(' ', "0002", "C001", 'A'));
+    type("c0010001b");  // return 0001 and its line become B
+    key(scan::kUp);
+    key(scan::kUp);
+    type("0002");       // the other return; the status B is left as it is
+    type("\t");
+    esc();
+    type("n");
+    run("STATUSCH", ChangeStatus);
+    EXPECT_EQ(Read("RETINP.DB"), Return(' ', "0001", "C001", 'B') + Return(' ', "0002", "C001", 'A'));
+    EXPECT_EQ(Read("TIMESH.DB"), Sheet(' ', "0001", "C001", 'B') + Sheet(' ', "0002", "C001", 'B'));
+}
+
+TEST_F(UtilityCommandsTest, UnknownClientsAndNumbersAreRefusedAndNothingIsWritten) {
+    const std::string returns = Return('!', "0001", "C009", 'A') + Return(' ', "0001", "C001", 'A');
+    const std::string sheets = Sheet(' ', "0001", "C009", 'A');
+    Write("RETINP.DB", returns);
+    Write("TIMESH.DB", sheets);
+    type("c009\r");   // only in a deleted return: NOCLI, field emptied
+    type("\t0007\r");  // no such number: NORTN
+    type("\tz");       // client and number now empty: nothing to change
+    esc();
+    type("n");
+    run("STATUSCH", ChangeStatus);
+    EXPECT_EQ(Read("RETINP.DB"), returns);
+    EXPECT_EQ(Read("TIMESH.DB"), sheets);
+    EXPECT_EQ(texts.at(2).value.find_first_not_of(' '), std::string::npos);
+}
+
+}  // namespace
+}  // namespace shell
