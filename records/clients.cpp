@@ -3,12 +3,10 @@
 #include <array>
 
 #include "console/dates.h"
-#include "console/runtime.h"
 #include "console/strings.h"
 #include "formmodel/fieldconvert.h"
 #include "forms/formedit.h"
 #include "forms/taly15io.h"
-#include "menus/vertment.h"
 #include "platform/settings.h"
 #include "records/conventions.h"
 
@@ -31,7 +29,6 @@ constexpr std::array kDates{StoredField{2, 1}, StoredField{6, 34}, StoredField{9
 constexpr std::array kSocialSecurity{StoredField{7, 36}, StoredField{10, 73}};
 constexpr std::array kPhones{StoredField{18, 169}, StoredField{19, 179}};
 
-constexpr char kDeletedMark = '!';
 // Day numbers strictly inside the date range are shown; anything else shows as an empty date.
 constexpr int kFirstShownDay = console::kFirstDay + 1, kLastShownDay = console::kLastDay - 1;
 
@@ -140,18 +137,11 @@ private:
 
     void find() {
         RequestRepaint(screen_);
-        if (index_.count() == 0) {
-            forms::AskAndResume(screen_, "NOCLOO");
-            return;
-        }
-        int16_t current = 1, bottom = 18, action = 0;
-        std::string key;
-        console::Locate(12, 20);
-        menus::LookupList(index_.names(), current, bottom, key, action, screen_.setup);
-        if (current < 1 || current > index_.count()) return;  // a list of blank names only
-        const int32_t record = index_.entry(current).recordNumber;
+        const int32_t chosen = ChooseByName(screen_, index_, "NOCLOO");
+        if (chosen == 0) return;
+        const int32_t record = index_.entry(chosen).recordNumber;
         const std::string stored = direct_.read(record);
-        if (stored[0] == kDeletedMark) {
+        if (IsDeleted(stored)) {
             // The form still shows the client retrieved before, and F4 and F7 still act on it.
             Warn(screen_, "DELETED");
             return;

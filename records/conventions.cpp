@@ -1,9 +1,11 @@
 #include "records/conventions.h"
 
+#include "console/runtime.h"
 #include "formmodel/fieldconvert.h"
 #include "forms/formedit.h"
 #include "forms/formload.h"
 #include "forms/scrndisp.h"
+#include "menus/vertment.h"
 #include "platform/files.h"
 
 namespace records {
@@ -31,6 +33,18 @@ bool Confirmed(forms::FormScreen& screen, const std::string& question) {
 void Warn(forms::FormScreen& screen, const std::string& message) {
     forms::PlayWarning();
     forms::AskAndResume(screen, message);
+}
+
+int32_t ChooseByName(forms::FormScreen& screen, const NameIndex& index, const std::string& none) {
+    if (index.count() == 0) {
+        forms::AskAndResume(screen, none);
+        return 0;
+    }
+    int16_t current = 1, bottom = 18, action = 0;
+    std::string key;
+    console::Locate(12, 20);
+    menus::LookupList(index.names(), current, bottom, key, action, screen.setup);
+    return current >= 1 && current <= index.count() ? current : 0;  // 0: a list of blank names only
 }
 
 DirectFile::DirectFile(std::string_view fileName, int recordLength) : recordLength_(recordLength) {

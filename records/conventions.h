@@ -11,6 +11,8 @@
 //   ShowAllFromRecord(screen)  every field's display text rebuilt from the record buffer
 //   Confirmed(screen, form)    the question form answered with its first button
 //   Warn(screen, form)         the warning tune, then the message form
+//   ChooseByName(screen, index, none)  F5's lookup list of the index's names; the entry chosen
+//   IsDeleted(record)          byte 0 is the deletion mark kDeletedMark
 //   DirectFile                 a second look at a record file, past the form: whole records read
 //                              and written as bytes
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <string_view>
 
 #include "forms/formscreen.h"
+#include "records/nameindex.h"
 
 namespace records {
 
@@ -35,6 +38,14 @@ void ShowAllFromRecord(forms::FormScreen& screen);
 
 bool Confirmed(forms::FormScreen& screen, const std::string& question);
 void Warn(forms::FormScreen& screen, const std::string& message);
+
+// The lookup list of the index's names below row 12, column 20 and down to row 18 at most,
+// from entry 1, kept until Enter or Esc, which both take the entry highlighted. With no
+// entries the message form `none` is shown instead. The entry chosen (1-based), or 0.
+int32_t ChooseByName(forms::FormScreen& screen, const NameIndex& index, const std::string& none);
+
+inline constexpr char kDeletedMark = '!';
+inline bool IsDeleted(std::string_view record) { return !record.empty() && record[0] == kDeletedMark; }
 
 class DirectFile {
 public:
