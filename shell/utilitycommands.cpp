@@ -108,9 +108,11 @@ void SetUpForms(FormScreen& screen) {
 }
 
 void NextReturnNumberScreen(FormScreen& screen) {
+    // Written, the number is saved: Esc after F3 must not ask about changes not saved.
     const auto writeNumber = [&] {
         records::StoreLastReturnNumber(
             std::string_view(screen.texts.at(1).value).substr(0, records::kReturnNumberLength));
+        screen.state.recordDirty = 0;
     };
     screen.texts.at(1).value = records::ReadLastReturnNumber();
     records::CheckFields(screen, 1, 1);

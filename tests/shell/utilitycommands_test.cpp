@@ -104,8 +104,7 @@ TEST_F(UtilityCommandsTest, TheNextReturnNumberIsWrittenPaddedToFourCharacters) 
     key(scan::kDel);
     type("\t");
     key(scan::kF3);
-    esc();
-    type("n");  // F3 leaves the record marked changed, so Esc still asks
+    esc();  // saved: no question
     run("RETNUM", NextReturnNumberScreen);
     EXPECT_EQ(Read("RETNUM.DB"), "A7  ");
     EXPECT_NE(platform::HeadlessBackend::ScreenText(machine).find("A7"), std::string::npos);
