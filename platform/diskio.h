@@ -1,13 +1,56 @@
 #pragma once
-// The one path by which data reaches the disk, so that the fault hook of files.h sees every
-// write and every flush. Both return 0 or a DOS error number.
+// The one path by which the data files reach the disk: opens, reads, writes, flushes, renames,
+// removals and directory flushes. Every call returns 0 or a DOS error number. Tests can make
+// the Nth call of a kind fail (after SQLite's test file layer) and can log the calls in order.
+#include <sys/types.h>
+
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
-namespace platform::diskio {
+namespace platform {
 
+// The error number of a failed system call, as the runtime would have reported it.
+int DosErrorFromErrno(int error);
+
+namespace diskio {
+
+// open(2) with O_CLOEXEC, retried when interrupted.
+int Open(const std::string& path, int flags, mode_t mode, int& fd);
+// A new file from a mkstemp pattern (mode 0600); the pattern becomes its name.
+int OpenTemporary(std::string& pattern, int& fd);
+int Close(int fd);
+// Up to size bytes at offset into out; got is the count read, short only at the end.
+int ReadAt(int fd, int64_t offset, char* out, int64_t size, int64_t& got);
 int WriteAt(int fd, int64_t offset, std::string_view bytes);
 int Append(int fd, std::string_view bytes);
 int Sync(int fd, bool metadata);  // fdatasync, or fsync with metadata
+int Rename(const std::string& from, const std::string& to);
+int Unlink(const std::string& path);
+// The current directory's entries reach the disk (after a create, rename or removal).
+int SyncDirectory();
 
-}  // namespace platform::diskio
+// The calls from StartLog on, one line each: "open NAME", "read NAME", "write NAME",
+// "sync NAME", "close NAME", "rename FROM TO", "unlink NAME", "syncdir".
+void StartLog();
+std::vector<std::string> StopLog();
+
+}  // namespace diskio
+
+// The fault hook: makes the Nth call of a kind from now fail as a full or failing disk would,
+// so that tests can check that every failure point leaves whole files.
+namespace faults {
+enum class Call { Open, Read, Write, Sync, Rename, Unlink };
+enum class Kind { DiskFull, IoError, ShortWrite };
+// nth = 1 is the next such call. A short write stores the first half of the bytes, then reports
+// a full disk (for other calls it is a full disk). With `sticky` every later call of the kind
+// fails too, as a disk that stays full. Directory flushes count as syncs.
+void Fail(Call call, int nth, Kind kind, bool sticky = false);
+inline void FailWrite(int nth, Kind kind, bool sticky = false) { Fail(Call::Write, nth, kind, sticky); }
+inline void FailSync(int nth, Kind kind, bool sticky = false) { Fail(Call::Sync, nth, kind, sticky); }
+void Clear();
+bool Fired();  // whether an armed fault has gone off since it was armed
+}  // namespace faults
+
+}  // namespace platform

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/diskio.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
@@ -40,13 +41,11 @@ int OpenWith(std::string_view name, int flags, int& handle) {
     while (index < kMaxHandles && handles[index].fd >= 0) ++index;
     if (index == kMaxHandles) return kTooManyFiles;
     const std::string path = ResolveDataPath(name);
-    int fd;
-    do fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) return DosErrorFromErrno(errno);
+    int fd = -1;
+    if (const int code = diskio::Open(path, flags, 0, fd); code != 0) return code;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+        diskio::Close(fd);
         return kPathFileAccess;
     }
     handles[index] = Handle{fd, 0};
@@ -63,7 +62,7 @@ int OpenReadOnly(std::string_view name, int& handle) { return OpenWith(name, O_R
 int Close(int handle) {
     Handle* h = Find(handle);
     if (!h) return kBadFileNumber;
-    ::close(h->fd);
+    diskio::Close(h->fd);
     *h = Handle{};
     return 0;
 }
@@ -73,17 +72,9 @@ int Read(int handle, void* buffer, int64_t count, int64_t& got) {
     Handle* h = Find(handle);
     if (!h) return kBadFileNumber;
     if (count < 0) return kBadRecordNumber;
-    auto* out = static_cast<char*>(buffer);
-    while (got < count) {
-        const ssize_t n = ::pread(h->fd, out + got, static_cast<size_t>(count - got), h->position);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return DosErrorFromErrno(errno);
-        }
-        if (n == 0) break;
-        got += n;
-        h->position += n;
-    }
+    const int code = diskio::ReadAt(h->fd, h->position, static_cast<char*>(buffer), count, got);
+    h->position += got;
+    if (code != 0) return code;
     return got < count ? kInputPastEnd : 0;
 }
 

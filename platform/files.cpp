@@ -39,68 +39,22 @@ void Check(int code, std::string_view name) {
     if (code != 0) Fail(code, name);
 }
 
-int OpenWithRetry(const std::string& path, int flags, mode_t mode = kNewFileMode) {
-    int fd;
-    do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 int64_t FdLength(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return -1;
     return static_cast<int64_t>(st.st_size);
 }
 
-// Reads up to size bytes at offset; the count read, or -1 with errno set.
-int64_t ReadAt(int fd, char* out, int64_t size, int64_t offset) {
-    int64_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, out + done, static_cast<size_t>(size - done), offset + done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (n == 0) break;
-        done += n;
-    }
-    return done;
+// Reads up to size bytes at offset; the count read. Failures throw for the file's name.
+int64_t ReadAt(int fd, char* out, int64_t size, int64_t offset, std::string_view name) {
+    int64_t got = 0;
+    Check(diskio::ReadAt(fd, offset, out, size, got), name);
+    return got;
 }
 
-void SyncDirectory() {
-    const int fd = OpenWithRetry(".", O_RDONLY | O_DIRECTORY);
-    if (fd < 0) Fail(DosErrorFromErrno(errno), ".");
-    const int code = diskio::Sync(fd, true);
-    ::close(fd);
-    Check(code, ".");
-}
+void SyncDirectory() { Check(diskio::SyncDirectory(), "."); }
 
 }  // namespace
-
-int DosErrorFromErrno(int error) {
-    switch (error) {
-        case ENOENT: return kFileNotFound;
-        case ENOTDIR: return kPathNotFound;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-        case EEXIST:
-        case ETXTBSY: return kPathFileAccess;
-        case EROFS: return kPermissionDenied;
-        case EMFILE:
-        case ENFILE: return kTooManyFiles;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG: return kDiskFull;
-        case ENAMETOOLONG:
-        case EINVAL: return kBadFileName;
-        case ENOMEM: return kOutOfMemory;
-        case EBADF: return kBadFileNumber;
-        case ENXIO:
-        case ENODEV: return kDeviceUnavailable;
-        default: return kDeviceIoError;
-    }
-}
 
 std::string ResolveDataPath(std::string_view name) {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
@@ -138,14 +92,14 @@ bool DataFileExists(std::string_view name) {
 void ReplaceFile(std::string_view name, std::string_view contents) {
     const std::string path = ResolveDataPath(name);
     std::string temporary = "." + path + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
-    if (fd < 0) Fail(DosErrorFromErrno(errno), name);
+    int fd = -1;
+    Check(diskio::OpenTemporary(temporary, fd), name);
     int code = diskio::WriteAt(fd, 0, contents);
     if (code == 0) code = diskio::Sync(fd, true);
-    if (::close(fd) != 0 && code == 0) code = DosErrorFromErrno(errno);
-    if (code == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) code = DosErrorFromErrno(errno);
+    if (const int closed = diskio::Close(fd); code == 0) code = closed;
+    if (code == 0) code = diskio::Rename(temporary, path);
     if (code != 0) {
-        ::unlink(temporary.c_str());
+        diskio::Unlink(temporary);
         Fail(code, name);
     }
     SyncDirectory();
@@ -154,12 +108,12 @@ void ReplaceFile(std::string_view name, std::string_view contents) {
 void RenameDataFile(std::string_view from, std::string_view to) {
     const std::string source = ResolveDataPath(from);
     const std::string target = ResolveDataPath(to);
-    if (::rename(source.c_str(), target.c_str()) != 0) Fail(DosErrorFromErrno(errno), from);
+    Check(diskio::Rename(source, target), from);
     SyncDirectory();
 }
 
 void RemoveDataFile(std::string_view name) {
-    if (::unlink(ResolveDataPath(name).c_str()) != 0) Fail(DosErrorFromErrno(errno), name);
+    Check(diskio::Unlink(ResolveDataPath(name)), name);
 }
 
 // ---- numbered files ----
@@ -180,36 +134,36 @@ void FileTable::open(int number, std::string_view name, FileMode mode, int recor
     const std::string path = ResolveDataPath(name);
     const bool existed = ::access(path.c_str(), F_OK) == 0;
     int fd = -1;
+    int code = 0;
     bool writable = true;
     switch (mode) {
         case FileMode::Random:
         case FileMode::Binary:
-            fd = OpenWithRetry(path, O_RDWR | O_CREAT);
-            if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-                fd = OpenWithRetry(path, O_RDONLY);
+            code = diskio::Open(path, O_RDWR | O_CREAT, kNewFileMode, fd);
+            // A file we may only read is opened for reading.
+            if (code == kPathFileAccess || code == kPermissionDenied) {
+                code = diskio::Open(path, O_RDONLY, 0, fd);
                 writable = false;
             }
             break;
         case FileMode::Input:
-            fd = OpenWithRetry(path, O_RDONLY);
+            code = diskio::Open(path, O_RDONLY, 0, fd);
             writable = false;
             break;
-        case FileMode::Output: fd = OpenWithRetry(path, O_WRONLY | O_CREAT | O_TRUNC); break;
-        case FileMode::Append: fd = OpenWithRetry(path, O_WRONLY | O_CREAT | O_APPEND); break;
+        case FileMode::Output: code = diskio::Open(path, O_WRONLY | O_CREAT | O_TRUNC, kNewFileMode, fd); break;
+        case FileMode::Append: code = diskio::Open(path, O_WRONLY | O_CREAT | O_APPEND, kNewFileMode, fd); break;
     }
-    if (fd < 0) Fail(DosErrorFromErrno(errno), name);
+    Check(code, name);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+        diskio::Close(fd);
         Fail(kPathFileAccess, name);
     }
     // A file created here must still be there after a crash, with the records saved into it.
     if (!existed) {
-        try {
-            SyncDirectory();
-        } catch (...) {
-            ::close(fd);
-            throw;
+        if (const int synced = diskio::SyncDirectory(); synced != 0) {
+            diskio::Close(fd);
+            Fail(synced, ".");
         }
     }
     files_[number] = Open{fd, mode, mode == FileMode::Random ? recordLength : 1, writable, 0, path};
@@ -217,7 +171,7 @@ void FileTable::open(int number, std::string_view name, FileMode mode, int recor
 
 void FileTable::close(int number) {
     if (number < 1 || number > kMaxFiles || files_[number].fd < 0) return;
-    ::close(files_[number].fd);
+    diskio::Close(files_[number].fd);
     files_[number] = Open{};
 }
 
@@ -254,8 +208,7 @@ void FileTable::getRecord(int number, int64_t record, std::string& buffer) const
     if (file.mode != FileMode::Random) Fail(kBadFileMode, file.name);
     if (record < 1 || record > INT64_MAX / file.recordLength) Fail(kBadRecordNumber, file.name);
     buffer.assign(static_cast<size_t>(file.recordLength), '\0');
-    if (ReadAt(file.fd, buffer.data(), file.recordLength, (record - 1) * file.recordLength) < 0)
-        Fail(DosErrorFromErrno(errno), file.name);
+    ReadAt(file.fd, buffer.data(), file.recordLength, (record - 1) * file.recordLength, file.name);
 }
 
 void FileTable::putRecord(int number, int64_t record, std::string_view buffer) {
@@ -272,8 +225,7 @@ void FileTable::getBytes(int number, int64_t position, std::string& buffer) cons
     const Open& file = get(number);
     if (file.mode != FileMode::Binary) Fail(kBadFileMode, file.name);
     if (position < 1) Fail(kBadRecordNumber, file.name);
-    const int64_t got = ReadAt(file.fd, buffer.data(), static_cast<int64_t>(buffer.size()), position - 1);
-    if (got < 0) Fail(DosErrorFromErrno(errno), file.name);
+    const int64_t got = ReadAt(file.fd, buffer.data(), static_cast<int64_t>(buffer.size()), position - 1, file.name);
     if (got < static_cast<int64_t>(buffer.size())) Fail(kInputPastEnd, file.name);
 }
 
@@ -290,8 +242,7 @@ std::string FileTable::readBlock(int number, int64_t offset, int64_t size) const
     const int64_t fileLength = FdLength(file.fd);
     size = std::clamp<int64_t>(fileLength - offset, 0, size);
     std::string block(static_cast<size_t>(size), '\0');
-    const int64_t got = ReadAt(file.fd, block.data(), size, offset);
-    if (got < 0) Fail(DosErrorFromErrno(errno), file.name);
+    const int64_t got = ReadAt(file.fd, block.data(), size, offset, file.name);
     block.resize(static_cast<size_t>(got));
     return block;
 }
@@ -310,8 +261,7 @@ std::string FileTable::readLine(int number) {
     char chunk[512];
     bool any = false;
     for (;;) {
-        const int64_t got = ReadAt(file.fd, chunk, sizeof chunk, file.textPosition);
-        if (got < 0) Fail(DosErrorFromErrno(errno), file.name);
+        const int64_t got = ReadAt(file.fd, chunk, sizeof chunk, file.textPosition, file.name);
         if (got == 0) break;
         any = true;
         char* end = chunk + got;

@@ -13,8 +13,6 @@ namespace platform {
 // (error 64).
 std::string ResolveDataPath(std::string_view name);
 bool DataFileExists(std::string_view name);
-// The error number of a failed system call, as the runtime would have reported it.
-int DosErrorFromErrno(int error);
 
 // Whole-file operations. Failures throw RuntimeError.
 // Replaces the file's contents so that a crash leaves either the old or the new file: a
@@ -82,18 +80,6 @@ private:
 };
 
 FileTable& files();
-
-// A test hook after SQLite's test file layer: makes the Nth write or sync from now fail as a
-// full or failing disk would, so that tests can check that every failure point leaves whole files.
-namespace faults {
-enum class Kind { DiskFull, IoError, ShortWrite };
-// nth = 1 is the next call. A short write stores the first half of the bytes, then reports a full
-// disk. With `sticky` every later call fails too, as a disk that stays full.
-void FailWrite(int nth, Kind kind, bool sticky = false);
-void FailSync(int nth, Kind kind, bool sticky = false);
-void Clear();
-bool Fired();  // whether an armed fault has gone off since it was armed
-}  // namespace faults
 
 // DOS file calls for the console layer: they never throw, they return a DOS-style error
 // number (0 on success; 53 not found, 62 short read, 52 bad handle, 64 bad name, 67 too many

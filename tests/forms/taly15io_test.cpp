@@ -15,6 +15,7 @@
 
 #include "formmodel/fieldconvert.h"
 #include "formmodel/lebytes.h"
+#include "platform/diskio.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "tests/support/datadir.h"

@@ -2,12 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/diskio.h"
 #include "platform/errors.h"
 #include "tests/support/datadir.h"
 
@@ -183,6 +187,56 @@ TEST_F(FilesTest, ReplaceFileLeavesTheOldOrTheNewContents) {
     EXPECT_TRUE(DataFileExists("CLIENT.TMP"));
     RemoveDataFile("client.tmp");
     EXPECT_EQ(ErrorOf([] { RemoveDataFile("CLIENT.TMP"); }), kFileNotFound);
+}
+
+// A crash at any moment leaves the old file or the new one only if the temporary file is on
+// the disk before it takes the name, and the name change itself is flushed afterwards.
+TEST_F(FilesTest, ReplaceFileFlushesTheTemporaryBeforeTheRenameAndTheDirectoryAfter) {
+    WriteFile("client.ndx", "old");
+    diskio::StartLog();
+    ReplaceFile("CLIENT.NDX", "new contents");
+    const std::vector<std::string> log = diskio::StopLog();
+    const auto at = [&](const std::string& prefix) {
+        const auto it = std::find_if(log.begin(), log.end(), [&](const std::string& line) { return line.starts_with(prefix); });
+        return it == log.end() ? -1 : static_cast<int>(it - log.begin());
+    };
+    const int write = at("write .client.ndx."), sync = at("sync .client.ndx."), rename = at("rename .client.ndx.");
+    ASSERT_GE(write, 0);
+    EXPECT_LT(write, sync);
+    EXPECT_LT(sync, rename);
+    EXPECT_TRUE(log.at(static_cast<size_t>(rename)).ends_with(" client.ndx")) << log.at(static_cast<size_t>(rename));
+    EXPECT_EQ(log.back(), "syncdir");
+}
+
+// Opens, reads, renames and removals fail through the same hook as writes and syncs, and a
+// failed one changes nothing.
+TEST_F(FilesTest, EveryKindOfFileCallCanBeMadeToFail) {
+    auto& table = files();
+    WriteFile("client.ndx", "old");
+    table.open(1, "A.DB", FileMode::Random, 4);
+    table.putRecord(1, 1, "abcd");
+    struct Case { faults::Call call; std::function<void()> action; };
+    const Case cases[] = {
+        {faults::Call::Open, [&] { table.open(2, "B.DB", FileMode::Random, 4); }},
+        {faults::Call::Read, [&] { std::string record; table.getRecord(1, 1, record); }},
+        {faults::Call::Rename, [] { ReplaceFile("CLIENT.NDX", "new"); }},
+        {faults::Call::Unlink, [] { RemoveDataFile("client.ndx"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.call));
+        faults::Fail(c.call, 1, faults::Kind::IoError);
+        EXPECT_EQ(ErrorOf(c.action), kDeviceIoError);
+        EXPECT_TRUE(faults::Fired());
+        faults::Clear();
+    }
+    EXPECT_FALSE(table.isOpen(2));
+    EXPECT_EQ(ReadFile("client.ndx"), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 2);  // A.DB and client.ndx alone
+
+    int handle = -1;
+    faults::Fail(faults::Call::Open, 1, faults::Kind::DiskFull);
+    EXPECT_EQ(dos::Open("A.DB", handle), kDiskFull);
+    EXPECT_EQ(handle, -1);
 }
 
 TEST_F(FilesTest, DosHandleCalls) {

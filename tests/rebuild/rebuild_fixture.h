@@ -16,6 +16,7 @@
 #include "designer/compiler.h"
 #include "designer/formsource.h"
 #include "platform/files.h"
+#include "platform/diskio.h"
 #include "platform/headless.h"
 #include "rebuild/rebuild.h"
 

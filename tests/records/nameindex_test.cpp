@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/diskio.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "tests/support/datadir.h"
