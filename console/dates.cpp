@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/clock.h"
+#include "platform/machine.h"
+
 namespace console {
 
 namespace {
@@ -125,6 +128,11 @@ std::string DaysToDayFirstDate(int days) {
     std::swap(text[0], text[3]);
     std::swap(text[1], text[4]);
     return text;
+}
+
+int Today() {
+    const platform::LocalTime now = platform::HasMachine() ? platform::machine().now() : platform::SystemClock().now();
+    return DateToDays(platform::DateText(now));
 }
 
 }  // namespace console

@@ -14,5 +14,8 @@ int DateToDays(const std::string& text);
 std::string DaysToDate(int days);  // "MM-DD-YYYY"; ten "%" outside kFirstDay..kLastDay
 int DayFirstDateToDays(const std::string& text);
 std::string DaysToDayFirstDate(int days);  // "DD-MM-YYYY"
+// Today's day number by the machine's clock (the system's where no machine runs, as for a
+// calculation outside any screen).
+int Today();
 
 }  // namespace console

@@ -47,6 +47,8 @@ void Beep() { Machine().backend().bell(); }
 
 void Play(const std::string& music) { Machine().play(music); }
 
+void SetSound(bool on) { Machine().soundOn = on; }
+
 double Timer() { return platform::SecondsSinceMidnight(Machine().now()); }
 std::string DateString() { return platform::DateText(Machine().now()); }
 std::string TimeString() { return platform::TimeText(Machine().now()); }

@@ -14,6 +14,7 @@ void SetCursorVisible(int visible);  // nonzero shows the cursor
 void SetCursorShape(int startLine, int endLine);
 void Beep();
 void Play(const std::string& music);  // music-macro string, played without waiting
+void SetSound(bool on);  // off: Play and the warning tunes stay silent
 double Timer();  // seconds since midnight
 std::string DateString();  // "MM-DD-YYYY"
 std::string TimeString();  // "HH:MM:SS"

@@ -81,6 +81,8 @@ void GetVideoState(int& mode, int& page, int& pageSize, int& rows, int& columns)
     pageSize = (rows * columns * 2 + 255) / 256 * 256;
 }
 
+void SetScreenRows(int rows) { Video().setRows(rows); }
+
 void PrintAtCursor(const std::string& text, int attribute) {
     MouseHide();
     WriteRun(CursorOffset(), text, attribute);

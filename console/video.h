@@ -18,6 +18,8 @@ constexpr int kKeepAttribute = 255;
 int DetectMonitor();
 // mode 3 (colour) or 7 (monochrome), page 0, page size in bytes, screen rows, 80 columns.
 void GetVideoState(int& mode, int& page, int& pageSize, int& rows, int& columns);
+// Switches the text mode to 25, 43 or 50 rows (the font switch of an EGA or VGA).
+void SetScreenRows(int rows);
 
 // None of the text writers moves the cursor.
 void PrintAtCursor(const std::string& text, int attribute);  // hides the mouse pointer meanwhile

@@ -9,8 +9,6 @@
 
 #include "console/dates.h"
 #include "console/strings.h"
-#include "platform/clock.h"
-#include "platform/machine.h"
 
 namespace fields {
 
@@ -247,13 +245,11 @@ struct Constant {
 // Built at the first evaluation of the run, so @TODAY keeps that day for the rest of it.
 const std::array<Constant, 3>& Constants() {
     static const std::array<Constant, 3> table = [] {
-        const platform::LocalTime now =
-            platform::HasMachine() ? platform::machine().now() : platform::SystemClock().now();
         // Written without the leading blank of a positive number: blanks are already gone
         // from the text, and "2*" followed by a blank would read no operand.
         return std::array<Constant, 3>{{{"PI", "3.14159265358979323846"},
                                         {"e", "2.71828182845904523536"},
-                                        {"@TODAY", std::to_string(console::DateToDays(platform::DateText(now)))}}};
+                                        {"@TODAY", std::to_string(console::Today())}}};
     }();
     return table;
 }

@@ -7,7 +7,6 @@
 #include "console/video.h"
 #include "forms/formfile.h"
 #include "forms/scrndisp.h"
-#include "platform/machine.h"
 
 namespace forms {
 
@@ -35,7 +34,7 @@ int ScreenRows() {
 
 void SwitchScreenRows(int rows) {
     console::MouseHide();
-    platform::machine().video.setRows(rows);
+    console::SetScreenRows(rows);
     console::MouseSetWindow(1, 1, ScreenRows(), platform::VideoMemory::kColumns);
     console::MouseShow();
 }

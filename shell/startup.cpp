@@ -8,7 +8,6 @@
 #include "console/runtime.h"
 #include "console/video.h"
 #include "platform/errors.h"
-#include "platform/machine.h"
 #include "platform/printer.h"
 #include "platform/settings.h"
 #include "shell/mainloop.h"
@@ -20,7 +19,7 @@ namespace {
 void LoadSettings() {
     std::vector<platform::SettingsProblem> problems;
     platform::settings() = platform::LoadSettings(problems);
-    platform::machine().soundOn = platform::settings().sound;
+    console::SetSound(platform::settings().sound);
     platform::printer().setTarget(platform::settings().printer);
     if (problems.empty()) return;
     console::ClearScreen();
