@@ -1,8 +1,14 @@
 #pragma once
 // A fresh data directory for each end-to-end test; skipped where tmux is missing.
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +29,78 @@ protected:
 
 private:
     std::optional<support::ScratchDirectory> scratch_;
+};
+
+// TALY15 over the installation's form library in a fresh data directory, with the steps of a
+// person at the keyboard: keys one at a time, past the opening screen, Quit.
+class ProgramTest : public EndToEnd {
+protected:
+    static inline const std::filesystem::path kLibraryDir =
+        std::filesystem::path(TALY15_PATH).parent_path().parent_path() / "library";
+
+    void SetUp() override {
+        EndToEnd::SetUp();
+        if (IsSkipped()) return;
+        for (const char* name : {"TALY15.QSL", "TALY15.QFL"})
+            std::filesystem::copy_file(kLibraryDir / name, data_ / name);
+    }
+
+    std::string read(const char* name) const {
+        std::ifstream in(data_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    void write(const char* name, const std::string& bytes) const {
+        std::ofstream(data_ / name, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    static std::string row(const std::string& screen, int r) {
+        size_t start = 0;
+        for (int i = 1; i < r && start != std::string::npos; ++i) start = screen.find('\n', start) + 1;
+        return screen.substr(start, screen.find('\n', start) - start);
+    }
+    // The screen with the running time on row 24 left out.
+    static std::string withoutTime(std::string screen) {
+        return std::regex_replace(screen, std::regex("\\d\\d:\\d\\d:\\d\\d"), "--:--:--");
+    }
+
+    // Keys one at a time, as a person types: the keyboard buffer holds 15 keys.
+    static void press(Tmux& session, const std::vector<std::string>& keys) {
+        for (const auto& key : keys) {
+            session.keys({key});
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    }
+    static void type(Tmux& session, const std::string& text) {
+        for (const char c : text) {
+            session.text(std::string(1, c));
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    }
+    // Past the opening screen to the main screen with the bar drawn.
+    static void start(Tmux& session) {
+        ASSERT_TRUE(session.waitFor("Verdimo")) << session.screen();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        press(session, {"x"});
+        ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    static void quit(Tmux& session) {
+        session.click(1, 6);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        press(session, {"Q", "Enter"});
+        ASSERT_TRUE(session.waitForExit()) << session.screen();
+        EXPECT_EQ(session.exitStatus(), 0);
+    }
+    // Waits until the screen stops changing, and gives it.
+    static std::string settled(Tmux& session) {
+        std::string last = session.screen();
+        for (int i = 0; i < 40; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const std::string now = session.screen();
+            if (withoutTime(now) == withoutTime(last)) return now;
+            last = now;
+        }
+        return last;
+    }
 };
 
 }  // namespace e2e

@@ -15,71 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::filesystem::path kLibraryDir = std::filesystem::path(TALY15_PATH).parent_path().parent_path() / "library";
-
-class Shell : public EndToEnd {
-protected:
-    void SetUp() override {
-        EndToEnd::SetUp();
-        if (IsSkipped()) return;
-        for (const char* name : {"TALY15.QSL", "TALY15.QFL"})
-            std::filesystem::copy_file(kLibraryDir / name, data_ / name);
-    }
-
-    std::string read(const char* name) const {
-        std::ifstream in(data_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    static std::string row(const std::string& screen, int r) {
-        size_t start = 0;
-        for (int i = 1; i < r && start != std::string::npos; ++i) start = screen.find('\n', start) + 1;
-        return screen.substr(start, screen.find('\n', start) - start);
-    }
-    // The screen with the running time on row 24 left out.
-    static std::string withoutTime(std::string screen) {
-        return std::regex_replace(screen, std::regex("\\d\\d:\\d\\d:\\d\\d"), "--:--:--");
-    }
-
-    // Keys one at a time, as a person types: the keyboard buffer holds 15 keys.
-    static void press(Tmux& session, const std::vector<std::string>& keys) {
-        for (const auto& key : keys) {
-            session.keys({key});
-            std::this_thread::sleep_for(25ms);
-        }
-    }
-    static void type(Tmux& session, const std::string& text) {
-        for (const char c : text) {
-            session.text(std::string(1, c));
-            std::this_thread::sleep_for(25ms);
-        }
-    }
-    // Past the opening screen to the main screen with the bar drawn.
-    static void start(Tmux& session) {
-        ASSERT_TRUE(session.waitFor("Verdimo")) << session.screen();
-        std::this_thread::sleep_for(200ms);
-        press(session, {"x"});
-        ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
-        std::this_thread::sleep_for(200ms);
-    }
-    static void quit(Tmux& session) {
-        session.click(1, 6);
-        std::this_thread::sleep_for(100ms);
-        press(session, {"Q", "Enter"});
-        ASSERT_TRUE(session.waitForExit()) << session.screen();
-        EXPECT_EQ(session.exitStatus(), 0);
-    }
-    // Waits until the screen stops changing, and gives it.
-    static std::string settled(Tmux& session) {
-        std::string last = session.screen();
-        for (int i = 0; i < 40; ++i) {
-            std::this_thread::sleep_for(50ms);
-            const std::string now = session.screen();
-            if (withoutTime(now) == withoutTime(last)) return now;
-            last = now;
-        }
-        return last;
-    }
-};
+using Shell = ProgramTest;
 
 TEST_F(Shell, OpeningScreenThenTheMainScreenWithARunningClock) {
     Tmux session(TALY15_PATH, data_.string());
