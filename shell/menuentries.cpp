@@ -5,6 +5,8 @@
 #include "console/video.h"
 #include "platform/command.h"
 #include "records/clients.h"
+#include "records/returns.h"
+#include "records/returnsfile.h"
 #include "records/returnnumber.h"
 #include "shell/codetables.h"
 #include "shell/mainscreen.h"
@@ -24,12 +26,15 @@ void ReturnNumberScreen(forms::FormScreen& screen, const ScreenEntry&) { NextRet
 
 void ClientScreen(forms::FormScreen& screen, const ScreenEntry&) { records::ClientScreen(screen); }
 
+void ReturnsScreen(forms::FormScreen& screen, const ScreenEntry&) { records::ReturnsScreen(screen); }
+
 constexpr std::array kScreens{
     ScreenEntry{2, 1, "COMPINF", RecordFile::Dbf, kCompanyRecordLength, CompanyScreen, true},
     ScreenEntry{2, 2, "INVTERM", RecordFile::Db, 37, CodeTableScreen},
     ScreenEntry{2, 3, "STATUS", RecordFile::Db, 37, CodeTableScreen},
     ScreenEntry{2, 4, "RETTYPE", RecordFile::Db, 18, CodeTableScreen},
     ScreenEntry{4, 2, "CLIENT", RecordFile::Db, records::kClientRecordLength, ClientScreen},
+    ScreenEntry{4, 3, "RETINP", RecordFile::Db, records::kReturnRecordLength, ReturnsScreen},
     ScreenEntry{1, 5, "FORMSEL", RecordFile::Db, kFormSelRecordLength, SetUpFormsScreen},
     ScreenEntry{4, 5, "STATUSCH", RecordFile::Db, kStatusChangeRecordLength, ChangeStatusScreen},
     ScreenEntry{4, 6, "RETNUM", RecordFile::Db, records::kReturnNumberLength, ReturnNumberScreen},

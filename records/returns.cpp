@@ -1,0 +1,212 @@
+#include "records/returns.h"
+
+#include <optional>
+#include <string>
+
+#include "forms/formedit.h"
+#include "forms/taly15io.h"
+#include "records/clients.h"
+#include "records/conventions.h"
+#include "records/nameindex.h"
+#include "records/returnnumber.h"
+#include "records/returnsfile.h"
+
+namespace records {
+namespace {
+
+namespace keys = forms::keys;
+
+// Field numbers of the RETINP form.
+constexpr int16_t kNumberField = 2, kClientField = 3, kClientNameField = 4;
+
+std::string WithoutTrailingBlanks(std::string_view text) {
+    return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
+}
+
+class Returns {
+public:
+    explicit Returns(forms::FormScreen& screen)
+        : screen_(screen), returns_(kReturnFile, kReturnRecordLength), clients_("CLIENT.DB", kClientRecordLength) {}
+
+    void run() {
+        RequestRepaint(screen_);
+        // The client check looks identifiers up in the client screen's index as it stands now.
+        clientIndexFile_ = ReadIndexFile(kClientIndexFile, kNameIndexFile);
+        const int32_t clients = clients_.recordCount();
+        if (clients > 0) {
+            index_ = NameIndex(ReadIndexEntries(clients_.number(), kClientRecordLength, clients, kClientIndexSource));
+            index_.sort();
+            index_.rebuildNames();
+        }
+        WriteIndexFile(kReturnIndexFileName, index_.entries(), kReturnIndexFile);
+        for (;;) {
+            forms::EditOnce(screen_);
+            switch (screen_.state.key) {
+                case keys::kF2: clear(); break;
+                case keys::kF3: add(); break;
+                case keys::kF4: replace(); break;
+                case keys::kF5: chooseClient(); break;
+                case keys::kF6: back(); break;
+                case keys::kF7: remove(); break;
+                case keys::kEsc:
+                    if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW")) add();
+                    forms::FinishScreen(screen_);
+                    return;
+                default:
+                    afterFieldLeft();
+                    break;
+            }
+        }
+    }
+
+private:
+    std::string& text(int field) { return screen_.texts.at(static_cast<size_t>(field)).value; }
+
+    void afterFieldLeft() {
+        if (LeftField(screen_.state, kClientField)) {
+            const bool changed = FieldChanged(screen_.state, kClientField);
+            issueNumber();
+            if (changed) checkNumber();
+            if (changed) checkClient();
+        } else if (FieldChanged(screen_.state, kNumberField)) {
+            checkNumber();
+        }
+    }
+
+    // F2: a fresh form for the next return, unsaved changes offered for adding first.
+    void clear() {
+        if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW")) {
+            add();  // which ends with a clear of its own
+            return;
+        }
+        screen_.state.recordDirty = 0;
+        forms::StartNewRecord(screen_);
+        shown_ = 0;
+    }
+
+    // F3: the number issued goes to the counter, the form to the record the last clear set aside.
+    void add() {
+        if (issued_) StoreLastReturnNumber(*issued_);
+        screen_.recordCount = forms::RecordCount(screen_.defs);
+        forms::WriteCurrentRecord(screen_);
+        clear();
+    }
+
+    // F4: the form written over the return on it; with none shown since the last clear that is
+    // record 0, which the file layer refuses.
+    void replace() {
+        screen_.currentRecord = shown_;
+        forms::WriteCurrentRecord(screen_);
+        clear();
+    }
+
+    void chooseClient() {
+        const int32_t chosen = ChooseByName(screen_, index_, "NOCLOO");
+        if (chosen == 0) return;
+        const IndexEntry& entry = index_.entry(chosen);
+        if (IsDeleted(clients_.read(entry.recordNumber))) {
+            Warn(screen_, "DELETED");
+            return;
+        }
+        text(kClientField) = std::string(entry.codeText());
+        text(kClientNameField) = std::string(entry.nameText());
+        CheckFields(screen_, kNumberField, kClientNameField);
+    }
+
+    // F6: newest first; a deleted return is named and passed over, the form keeping the one
+    // shown before, so that F4 and F7 still act on that one. Past the oldest it starts again.
+    void back() {
+        const int32_t count = screen_.recordCount;
+        if (count == 0) {
+            forms::AskAndResume(screen_, "NOREC");
+            return;
+        }
+        if (browse_ == 0) browse_ = count;
+        const int32_t record = browse_--;
+        std::string bytes = returns_.read(record);
+        if (IsDeleted(bytes)) {
+            Warn(screen_, "DELETED");
+            return;
+        }
+        forms::ReadRecord(record, screen_.texts, screen_.defs);
+        ShowAllFromRecord(screen_);
+        RequestRepaint(screen_);
+        shown_ = record;
+        shownBytes_ = std::move(bytes);
+    }
+
+    // F7: the return on the form marked deleted as it was read; record 0 when none is shown.
+    void remove() {
+        if (Confirmed(screen_, "DELETE")) {
+            std::string bytes = shownBytes_;
+            bytes.resize(kReturnRecordLength, ' ');
+            bytes[0] = kDeletedMark;
+            returns_.write(shown_, bytes);
+            screen_.state.recordDirty = 0;
+        }
+        clear();
+    }
+
+    // The number after the counter's goes into field 2 each time the client field is left; the
+    // counter itself moves only when the return is added.
+    void issueNumber() {
+        issued_ = NextReturnNumber(ReadLastReturnNumber());
+        text(kNumberField) = *issued_;
+        CheckFields(screen_, kNumberField, kNumberField);
+    }
+
+    // A number that a live return already has is refused.
+    void checkNumber() {
+        CheckFields(screen_, kNumberField, kNumberField);
+        const std::string number(kReturnNumberSlot.of(forms::RecordBuffer(screen_.texts)));
+        screen_.recordCount = forms::RecordCount(screen_.defs);
+        if (!LiveReturnsNumbered(returns_, screen_.recordCount, number).empty()) refuse(kNumberField, "RETEX");
+    }
+
+    // The typed identifier is looked up in the client index file; the first entry that has it
+    // gives the client's name unless that client is deleted. With no entry at all nothing is
+    // refused.
+    void checkClient() {
+        const std::string identifier = WithoutTrailingBlanks(text(kClientField));
+        const int32_t clients = clients_.recordCount();
+        bool found = false;
+        for (const IndexEntry& entry : clientIndexFile_) {
+            if (WithoutTrailingBlanks(entry.codeText()) != identifier) continue;
+            // An entry left over from a longer client file names no client.
+            if (entry.recordNumber < 1 || entry.recordNumber > clients) continue;
+            const std::string client = clients_.read(entry.recordNumber);
+            if (!IsDeleted(client))
+                text(kClientNameField) = WithoutTrailingBlanks(std::string_view(client).substr(
+                    static_cast<size_t>(kClientIndexSource.nameOffset), kIndexNameLength));
+            found = true;
+            break;
+        }
+        if (!found && !clientIndexFile_.empty()) refuse(kClientField, "NOCLI");
+        CheckFields(screen_, kNumberField, kClientNameField);
+    }
+
+    // The field emptied and shown so, the cursor back in it. The rest of the form stays as it
+    // was, unsaved changes included.
+    void refuse(int16_t field, const std::string& message) {
+        Warn(screen_, message);
+        text(field).clear();
+        CheckFields(screen_, field, field);
+        PutCursorOn(screen_, field);
+    }
+
+    forms::FormScreen& screen_;
+    DirectFile returns_;
+    DirectFile clients_;
+    NameIndex index_;                          // the clients by name, for F5
+    std::vector<IndexEntry> clientIndexFile_;  // CLIENT.NDX as found at opening
+    int32_t browse_ = 0;                       // the record the next F6 shows; 0: the newest
+    int32_t shown_ = 0;                        // the return on the form, 0 for a new one
+    std::string shownBytes_;
+    std::optional<std::string> issued_;        // the number most recently issued on this visit
+};
+
+}  // namespace
+
+void ReturnsScreen(forms::FormScreen& screen) { Returns(screen).run(); }
+
+}  // namespace records
