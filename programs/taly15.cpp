@@ -1,6 +1,8 @@
+#include "programs/datadir_lock.h"
 #include "programs/terminal_main.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
+    if (!HoldDataDirectory("TALY15")) return 1;
     return RunOnTerminal("TALY15", [&] { return shell::RunTaly15(argc, argv); });
 }

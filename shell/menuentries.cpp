@@ -4,6 +4,7 @@
 
 #include "console/video.h"
 #include "platform/command.h"
+#include "platform/dirlock.h"
 #include "records/clients.h"
 #include "records/returns.h"
 #include "records/returnsfile.h"
@@ -48,7 +49,12 @@ constexpr std::array kCommands{
                      console::PrintAt("Type EXIT to Return to Program.", 25, 1, 2);
                      platform::Shell("");
                  }},
-    CommandEntry{1, 4, [] { platform::RunProgram("TALY15-2", {}); }},
+    // The rebuild works on the data directory this program holds: it is handed the lock.
+    CommandEntry{1, 4,
+                 [] {
+                     platform::LockHandover handover;
+                     platform::RunProgram("TALY15-2", {});
+                 }},
 };
 
 template <typename Table>
