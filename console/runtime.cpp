@@ -8,15 +8,27 @@ namespace console {
 
 namespace {
 platform::Machine& Machine() { return platform::machine(); }
+
+std::string ReadKey(platform::Machine& machine) {
+    const auto key = machine.keyboard.read();
+    if (!key) return {};
+    if (key->extended()) return std::string{'\0', static_cast<char>(key->scan)};
+    return std::string(1, static_cast<char>(key->character));
+}
 }  // namespace
 
 std::string InKey() {
     platform::Machine& machine = Machine();
     machine.pollInput();
-    const auto key = machine.keyboard.read();
-    if (!key) return {};
-    if (key->extended()) return std::string{'\0', static_cast<char>(key->scan)};
-    return std::string(1, static_cast<char>(key->character));
+    return ReadKey(machine);
+}
+
+std::string InKeyWhileWorking() {
+    platform::Machine& machine = Machine();
+    machine.present();
+    machine.keyboard.altDown = false;
+    machine.backend().pumpInput(machine, 0);
+    return ReadKey(machine);
 }
 
 void ClearScreen() {

@@ -6,6 +6,9 @@ namespace console {
 
 // "" when no key waits, else the key: one character, or "\0" + scan code for an extended key.
 std::string InKey();
+// The same for a loop busy with work between its looks at the keys: the screen is shown, and
+// when no key waits there is no idle wait.
+std::string InKeyWhileWorking();
 void ClearScreen();  // blanks in attribute 7, cursor home
 void Locate(int row, int column);  // 1-based; clipped to the screen
 int CursorRow();                   // 1-based

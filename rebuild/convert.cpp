@@ -33,33 +33,36 @@ std::vector<int> MapFields(const console::Layout& target, const console::Layout&
 }
 
 double TextValue(std::string_view text) {
+    const auto digit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
     size_t at = 0;
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\0')) ++at;
     bool negative = false;
     if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
     // Digits and point, then an exponent only when digits follow its letter and sign.
-    std::string number;
-    bool digits = false;
-    bool point = false;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c >= '0' && c <= '9') digits = true;
-        else if (c == '.' && !point) point = true;
-        else break;
-        number += c;
+    const size_t start = at;
+    bool digits = false, point = false;
+    for (; digit(at) || (at < text.size() && text[at] == '.' && !point); ++at) {
+        if (text[at] == '.') point = true;
+        else digits = true;
     }
     if (!digits) return 0;
+    size_t letter = std::string_view::npos;
     if (at < text.size() && (text[at] == 'E' || text[at] == 'e' || text[at] == 'D' || text[at] == 'd')) {
         size_t e = at + 1;
-        std::string exponent = "e";
-        if (e < text.size() && (text[e] == '-' || text[e] == '+')) exponent += text[e++];
-        const size_t first = e;
-        while (e < text.size() && text[e] >= '0' && text[e] <= '9') exponent += text[e++];
-        if (e > first) number += exponent;
+        if (e < text.size() && (text[e] == '-' || text[e] == '+')) ++e;
+        if (digit(e)) {
+            letter = at;
+            for (at = e; digit(at);) ++at;
+        }
     }
+    std::string number(text.substr(start, at - start));  // short texts stay in the string itself
+    if (letter != std::string_view::npos) number[letter - start] = 'e';
     double value = 0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (result.ec == std::errc::result_out_of_range) value = HUGE_VAL;
+    if (result.ec == std::errc::result_out_of_range) {
+        const bool tiny = letter != std::string_view::npos && number[letter - start + 1] == '-';
+        value = tiny ? 0 : HUGE_VAL;
+    }
     return negative ? -value : value;
 }
 

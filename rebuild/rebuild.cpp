@@ -29,9 +29,9 @@ constexpr int kDefaultText = 0x07;
 constexpr char kDeleted = '!';
 constexpr char kEsc = 27;
 constexpr int64_t kBlockBytes = 1 << 20;
-// Keys are looked at (and the counter shown) at the first record and then every tenth of a
-// second, never once per record: the look presents the screen and may wait for input.
-constexpr double kKeySeconds = 0.1;
+// Keys are looked at (and the counter shown) at the first record and then every 50 ms, never
+// once per record: each look presents the screen.
+constexpr double kKeySeconds = 0.05;
 constexpr int64_t kRecordsBetweenClockReads = 256;
 
 struct Names {
@@ -147,19 +147,19 @@ private:
         const auto oldLength = static_cast<int64_t>(converter.oldLength());
         const size_t newLength = converter.newLength();
         const int64_t perBlock = std::max<int64_t>(1, kBlockBytes / oldLength);
-        std::string output(static_cast<size_t>(perBlock) * newLength, '\0');
+        // Both buffers are reused, block after block.
+        std::string block, output(static_cast<size_t>(perBlock) * newLength, '\0');
         KeyClock keys;
         for (int64_t first = 0; first < count; first += perBlock) {
             const int64_t records = std::min(perBlock, count - first);
-            const std::string block = files.readBlock(in_, first * oldLength, records * oldLength);
-            if (static_cast<int64_t>(block.size()) != records * oldLength)
-                throw platform::RuntimeError(platform::kInputPastEnd, names_.db);
+            block.resize(static_cast<size_t>(records * oldLength));
+            files.getBytes(in_, first * oldLength + 1, block);
             size_t used = 0;
             for (int64_t k = 0; k < records; ++k) {
                 const int64_t record = first + k + 1;
                 if (keys.due(record)) {
                     ShowCount(count - record);
-                    if (console::InKey() == std::string(1, kEsc)) return false;
+                    if (console::InKeyWhileWorking() == std::string(1, kEsc)) return false;
                 }
                 const char* old = block.data() + k * oldLength;
                 if (old[0] == kDeleted) continue;

@@ -1,5 +1,7 @@
 #include "rebuild/convert.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "rebuild_fixture.h"
@@ -90,6 +92,9 @@ TEST(Conversion, TextNumbers) {
     EXPECT_EQ(TextValue(std::string("\0\0 9", 4)), 9);
     EXPECT_EQ(TextValue("x12"), 0);
     EXPECT_EQ(TextValue("-"), 0);
+    EXPECT_EQ(TextValue("1e-999"), 0);
+    EXPECT_EQ(TextValue("-1D999"), -HUGE_VAL);
+    EXPECT_EQ(TextValue(std::string(120, '9')), 1e120);
     EXPECT_EQ(RoundToInt16(-1e30), -32768);
     EXPECT_EQ(DecimalText(0, false), " 0");
     EXPECT_EQ(DecimalText(-0.25, true), "-0.25");

@@ -1,12 +1,9 @@
 #pragma once
 // A fresh data directory as the current directory, a headless machine, and the pieces of the
 // four rebuilt files: layouts, records and the rebuild screen compiled from its source.
-#include <stdlib.h>
-
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +16,7 @@
 #include "platform/diskio.h"
 #include "platform/headless.h"
 #include "rebuild/rebuild.h"
+#include "tests/support/scratch.h"
 
 namespace rebuild::testing {
 
@@ -83,37 +81,26 @@ protected:
 
     void SetUp() override {
         console::ResetConsoleState();
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "rebuild.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
+        data_.emplace("rebuild");
         WriteFile(std::string(kScreenFile), ScreenImage());
     }
     void TearDown() override {
         SetStepHook({});
         platform::faults::Clear();
         platform::files().closeAll();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
+        data_.reset();
     }
 
     static std::string ScreenImage() {
-        std::ifstream in(VERDIMO_SOURCE_DIR "/installation/screens/rebuild.form", std::ios::binary);
-        const std::string source{std::istreambuf_iterator<char>(in), {}};
+        const std::string source = support::ReadFile(VERDIMO_SOURCE_DIR "/installation/screens/rebuild.form");
         designer::FormSource form;
         std::vector<designer::Diagnostic> diagnostics;
         EXPECT_TRUE(designer::ParseFormSource(source, "rebuild.form", form, diagnostics));
         return designer::ScreenImageFile(form);
     }
 
-    static void WriteFile(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
-    }
-    static std::string ReadFile(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static void WriteFile(const std::string& name, const std::string& bytes) { support::WriteFile(name, bytes); }
+    static std::string ReadFile(const std::string& name) { return support::ReadFile(name); }
     static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
 
     // Every rebuilt file with the plain layout and the records given, the same for all four.
@@ -129,7 +116,7 @@ protected:
     platform::FakeClock clock;
     platform::HeadlessBackend backend;
     platform::MachineScope scope;
-    std::filesystem::path dir_, previous_;
+    std::optional<support::DataDirectory> data_;
 };
 
 }  // namespace rebuild::testing
