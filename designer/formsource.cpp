@@ -392,9 +392,13 @@ void Parser::field(const Line& line) {
     const bool button = LayoutType(def) == static_cast<int>(FieldType::Button);
     const auto length = number(t[4], "len", fixed > 0 ? fixed : button ? 0 : def.width());
     if (!length) return;
-    if (fixed > 0 && *length != fixed)
+    // A masked field may keep its digits in a longer slot: the bytes after them stay blank.
+    const auto layoutAs = static_cast<FieldType>(LayoutType(def));
+    const bool masked = layoutAs == FieldType::Phone || layoutAs == FieldType::SocialSecurity || layoutAs == FieldType::Zip;
+    if (fixed > 0 && (masked ? *length < fixed : *length != fixed))
         return error(line.number, std::string("a field of type ") + TypeToName(LayoutType(def)) + " takes " +
-                                      std::to_string(fixed) + " bytes, not " + std::to_string(*length));
+                                      (masked ? "at least " : "") + std::to_string(fixed) + " bytes, not " +
+                                      std::to_string(*length));
     if (*length < 0) return error(line.number, "len must not be negative");
     def.setRecordLen(*length);
 

@@ -225,11 +225,13 @@ bool EditCall::enterField() {
     }
     s_.lastCursorPos = state_.cursorPos;
     if (type == FieldType::Notes) openNotes();
+    if (type == FieldType::Button) markButton();
     return true;
 }
 
 void EditCall::leaveField() {
     CloseMessageWindow(s_.message);
+    unmarkButton();
     const int field = state_.previous;
     if (!isField(field)) return;
     const FieldType type = EffectiveType(def(field));

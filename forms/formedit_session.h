@@ -50,6 +50,9 @@ struct Session {
     bool pageMove = false;     // the coming start is a move to another stacked page
     int clickedField = 0;      // chosen by a click: entered even when protect is 1
     int cursorBottom = 7;      // the cursor's bottom scan line
+    // The button that has the cursor, drawn marked, and its cells as the form drew them.
+    int markedButton = 0;
+    std::vector<platform::Cell> buttonCells;
 
     MessageWindow message;
     bool messageUntilKey = false;  // opened over a notes area: closes at the next key
@@ -98,6 +101,9 @@ private:
     void handleMouse();
     int fieldAt(int row, int col) const;
     void pressButton(bool byMouse);
+    void flashButton(int k, bool byMouse);
+    void markButton();
+    void unmarkButton();
 
     // formedit_keys.cpp
     void handleKey();

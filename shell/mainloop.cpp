@@ -6,6 +6,7 @@
 
 #include "console/input.h"
 #include "console/runtime.h"
+#include "console/timing.h"
 #include "console/video.h"
 #include "forms/formedit.h"
 #include "forms/formload.h"
@@ -26,11 +27,26 @@ namespace {
 const std::string kEnter = "\r";
 const std::string kF1{'\0', static_cast<char>(platform::scan::kF1)};
 constexpr int kHelpWidth = 62;
+constexpr int kGoOnAttr = 0x1F;  // white on blue, as the panels of the main screen
 
 enum class Outcome { Continue, RedrawPanel, Quit };
 
-void WaitForKey() {
-    while (console::InKey().empty()) {
+constexpr std::string_view kGoOn = "  Press any key or click to go on  ";
+
+// The opening screen stays until a key is pressed or the left button clicked; the click is let
+// go of before the menu bar starts reading the mouse.
+void WaitForKeyOrClick() {
+    console::PrintAt(std::string(kGoOn), 13, 41 - static_cast<int>(kGoOn.size()) / 2, kGoOnAttr);
+    for (;;) {
+        if (!console::InKey().empty()) return;
+        int status = 0, count = 0, x = 0, y = 0;
+        console::MouseGetPresses(1, status, count, x, y);
+        if (count > 0) break;
+    }
+    for (int buttons = 1; buttons & 1;) {
+        int x = 0, y = 0;
+        console::MouseGetState(x, y, buttons);
+        if (buttons & 1) console::WaitTicks(1);
     }
 }
 
@@ -178,7 +194,7 @@ int RunFromOpeningScreen(Taly15& program) {
     forms::SetMonochromeSwitch(program.commandLine.find("/B") != std::string::npos ? -1 : 0);
     console::ClearScreen();
     forms::DrawBackdrop();
-    WaitForKey();
+    WaitForKeyOrClick();
     return MainLoop(program).run();
 }
 

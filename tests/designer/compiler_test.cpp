@@ -187,6 +187,7 @@ TEST(Compiler, ReportsWhatWouldBreakTheLibrary) {
         {"A Text 3 3 - - - - - - - -\nA Text 4 3 - - - - - - - -\n", "11: a second field named A"},
         {"A Integer 3 3 - - - - - - - -\nformulas\nA = B+1\n", "10: the formula of A names no field"},
         {"A Integer 3 3 3 - - - - - - -\n", "10: a field of type Integer takes 2 bytes, not 3"},
+        {"A Phone 3 3 8 - - - - - - -\n", "10: a field of type Phone takes at least 10 bytes, not 8"},
         {"A Text 3 3-5 2 - - - - - - -\n", "10: a text field stores as many bytes as it shows (3)"},
         {"A Text 3 3 - - - - - - - -\nhelp\nB = no such field\n", "12: no field \"B\""},
     };

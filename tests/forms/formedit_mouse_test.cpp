@@ -95,6 +95,74 @@ TEST_F(Buttons, EnterOnAButtonReportsItsKeyAndOtherKeysPassThrough) {
     EXPECT_EQ(CursorColumn(), 33);
 }
 
+// A form's key legend: buttons the cursor passes over, each giving its key as if it were typed
+// in the field that has the cursor.
+class LegendButtons : public FormEditTest {
+protected:
+    void SetUp() override {
+        Add(FieldType::Text, 2, 10, 6);                                        // 1
+        Add(FieldType::Text, 3, 10, 6);                                        // 2
+        Add(FieldType::Button, 9, 10, 7).setExtra(-scan::kF1);                 // 3
+        Add(FieldType::Button, 9, 20, 7).setExtra(-scan::kF3);                 // 4
+        Add(FieldType::Button, 9, 30, 7).setExtra('Y');                        // 5
+        for (int k = 3; k <= 5; ++k) defs[static_cast<size_t>(k)].setProtect(1);
+        texts[1].help = "Type the code.";
+        Open();
+    }
+};
+
+TEST_F(LegendButtons, AClickGivesTheKeyAndTheCursorStaysInItsField) {
+    Type("ab");
+    Click(9, 22);
+    EXPECT_EQ(state.key, -scan::kF3);
+    EXPECT_EQ(state.current, 1);
+    EXPECT_EQ(RecordBytes(1), "ab    ") << "the field is stored as F3 typed there would store it";
+    Char('c');
+    EXPECT_EQ(Text(1), "cab   ") << "typing goes on in the field, taken up afresh as after F3 typed there";
+    Click(9, 31);
+    EXPECT_EQ(state.key, 'Y');
+    EXPECT_EQ(Text(1), "cab   ") << "a character key is reported, never typed";
+    EXPECT_EQ(state.current, 1);
+    Tab();
+    Call();
+    EXPECT_EQ(state.current, 2) << "Tab passes over the legend";
+}
+
+TEST_F(LegendButtons, F1ShowsTheHelpOfTheFieldWithTheCursor) {
+    Click(9, 12);
+    EXPECT_EQ(state.key, -scan::kF1);
+    std::string screen;
+    for (int row = 1; row <= 25; ++row) screen += Chars(row, 1, 80);
+    EXPECT_NE(screen.find("\xB3Type the code.\xB3"), std::string::npos);
+}
+
+// The button that has the cursor is marked in colour and with pointers in its outer blanks.
+class ButtonMark : public FormEditTest {
+protected:
+    explicit ButtonMark(bool colour = true) : FormEditTest(colour) {}
+    void FollowsTheCursor(int marked) {
+        Add(FieldType::Button, 4, 10, 5).setExtra('Y');
+        Add(FieldType::Button, 4, 20, 5).setExtra('N');
+        for (int c = 10; c < 25; ++c) machine.video.at(3, c - 1) = platform::MakeCell(c == 12 ? 'Y' : c == 22 ? 'N' : ' ', 0x70);
+        Open();
+        EXPECT_EQ(Chars(4, 10, 15), "\x10 Y \x11       N  ");
+        EXPECT_EQ(Attr(4, 12), marked);
+        EXPECT_EQ(Attr(4, 22), 0x70);
+        Tab();
+        Call();
+        EXPECT_EQ(Chars(4, 10, 15), "  Y       \x10 N \x11");
+        EXPECT_EQ(Attr(4, 12), 0x70);
+        EXPECT_EQ(Attr(4, 22), marked);
+    }
+};
+class ButtonMarkMonochrome : public ButtonMark {
+protected:
+    ButtonMarkMonochrome() : ButtonMark(false) {}
+};
+
+TEST_F(ButtonMark, FollowsTheCursorFromButtonToButton) { FollowsTheCursor(0x2F); }
+TEST_F(ButtonMarkMonochrome, FollowsTheCursorFromButtonToButton) { FollowsTheCursor(0x0F); }
+
 // Records the attribute of one cell at every presented frame.
 class WatchingBackend : public platform::HeadlessBackend {
 public:

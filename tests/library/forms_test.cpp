@@ -36,7 +36,7 @@ struct Slot {
 struct ScreenForm {
     const char* name;
     int recordLength;  // 0: no record file
-    int fieldCount;    // 0: at least the fields named below
+    int fieldCount;    // fields before the key legend's buttons; 0: at least the fields named below
     std::vector<Slot> slots;
 };
 
@@ -71,7 +71,7 @@ const std::vector<ScreenForm>& ScreenForms() {
         {"GENREP", 0, 0, {}},
         {"COMPINF", 115, 7,
          {{1, Kind::Text, 0, 30}, {2, Kind::Text, 30, 30}, {3, Kind::Text, 60, 20}, {4, Kind::Text, 80, 2},
-          {5, Kind::Text, 82, 5}, {6, Kind::Text, 87, 14}, {7, Kind::Text, 101, 14}}},
+          {5, Kind::Text, 82, 5}, {6, Kind::Phone, 87, 14}, {7, Kind::Phone, 101, 14}}},
         {"INVTERM", 37, 0, {Mark, {2, Kind::Text, 1, 1}, {3, Kind::Text, 2, 35}}},
         {"STATUS", 37, 0, {Mark}},
         {"RETTYPE", 18, 0, {Mark}},
@@ -119,6 +119,17 @@ std::vector<std::string> AllFormNames() {
     return names;
 }
 
+bool IsLegendButton(const FieldDef& def) {
+    return forms::EffectiveType(def) == FieldType::Button && def.protect() == 1 && def.name().rfind("KEY", 0) == 0;
+}
+
+// The fields of the form less the buttons of its key legend, which come last.
+int DataFieldCount(const forms::FieldDefTable& defs) {
+    int count = defs[0].fieldCount();
+    while (count > 0 && IsLegendButton(defs[static_cast<size_t>(count)])) --count;
+    return count;
+}
+
 bool IsKind(const FieldDef& def, Kind kind) {
     const FieldType type = forms::EffectiveType(def);
     switch (kind) {
@@ -144,7 +155,7 @@ TEST_F(LibraryForms, EveryScreenFormHoldsTheFieldsItsScreenUses) {
         forms::FieldDefTable defs;
         forms::FieldTextTable texts;
         Load(expected.name, defs, texts);
-        const int count = defs[0].fieldCount();
+        const int count = DataFieldCount(defs);
         if (expected.recordLength > 0) {
             EXPECT_EQ(defs[0].recordLength(), expected.recordLength);
         }
@@ -298,6 +309,71 @@ TEST_F(LibraryForms, TextIsVisibleAndFieldsStandOutInMonochrome) {
                 << form.name << ": field " << d.name() << " does not stand out in monochrome";
         }
     }
+}
+
+// An item of a key legend: the key ("F3", "Esc") in 1E, then its meaning in 13 from the blank
+// after the key.
+struct LegendItem {
+    int row, left, right, key;
+    std::string text;
+};
+
+std::vector<LegendItem> LegendItems(const forms::ScreenImage& image) {
+    const auto& w = image.window;
+    std::vector<LegendItem> items;
+    if (image.cells.size() < static_cast<size_t>(w.width() * w.height())) return items;
+    for (int row = w.top; row <= w.bottom; ++row) {
+        const auto cell = [&](int col) { return image.cells[static_cast<size_t>((row - w.top) * w.width() + col - w.left)]; };
+        for (int col = w.left; col <= w.right; ++col) {
+            if (platform::CellAttr(cell(col)) != 0x1E || (col > w.left && platform::CellAttr(cell(col - 1)) == 0x1E)) continue;
+            std::string key;
+            int end = col;
+            for (; end <= w.right && platform::CellAttr(cell(end)) == 0x1E; ++end) key += static_cast<char>(platform::CellChar(cell(end)));
+            int code = 0;
+            if (key == "Esc") code = 27;
+            for (int n = 1; n <= 10; ++n)
+                if (key == "F" + std::to_string(n)) code = -(58 + n);
+            if (code == 0 || end > w.right || platform::CellAttr(cell(end)) != 0x13 || platform::CellChar(cell(end)) != ' ') continue;
+            int last = end;
+            for (int c = end; c <= w.right && platform::CellAttr(cell(c)) == 0x13; ++c)
+                if (platform::CellChar(cell(c)) != ' ') last = c;
+            if (last == end) continue;
+            std::string text;
+            for (int c = col; c <= last; ++c) text += static_cast<char>(platform::CellChar(cell(c)));
+            items.push_back({row, col, last, code, text});
+        }
+    }
+    return items;
+}
+
+TEST_F(LibraryForms, EveryKeyLegendItemIsAButtonGivingItsKeyAfterTheOtherFields) {
+    std::vector<designer::FormSource> sources;
+    std::vector<designer::Diagnostic> diagnostics;
+    ASSERT_TRUE(designer::DecompileLibrary(ReadBytes(kLibraryDir / "TALY15.QSL"), ReadBytes(kLibraryDir / "TALY15.QFL"),
+                                           sources, diagnostics));
+    std::set<std::string> withLegend;
+    for (const auto& form : sources) {
+        SCOPED_TRACE(form.name);
+        const std::vector<LegendItem> items = LegendItems(form.image);
+        if (!items.empty()) withLegend.insert(form.name);
+        size_t firstButton = form.fields.size();
+        while (firstButton > 0 && IsLegendButton(form.fields[firstButton - 1].def)) --firstButton;
+        EXPECT_EQ(form.fields.size() - firstButton, items.size()) << "one button per legend item, after all other fields";
+        for (const LegendItem& item : items) {
+            SCOPED_TRACE(item.text);
+            const auto button = std::find_if(form.fields.begin() + static_cast<std::ptrdiff_t>(firstButton), form.fields.end(),
+                                             [&](const designer::SourceField& f) {
+                                                 return f.def.row() == item.row && f.def.leftCol() == item.left;
+                                             });
+            ASSERT_NE(button, form.fields.end()) << "no button at row " << item.row << ", column " << item.left;
+            EXPECT_EQ(button->def.rightCol(), item.right);
+            EXPECT_EQ(button->def.extra(), item.key);
+            EXPECT_EQ(button->def.recordLen(), 0);
+        }
+    }
+    for (const char* name : {"COMPINF", "INVTERM", "STATUS", "RETTYPE", "WORKCO", "FORMSEL", "RETNUM", "STATUSCH",
+                             "CLIENT", "RETINP", "TIMESH", "INVINP", "EMPLOY", "PRINTINV"})
+        EXPECT_TRUE(withLegend.count(name)) << name << " shows no key legend";
 }
 
 TEST_F(LibraryForms, FormulasWorkOutAmountsDownTheChain) {
