@@ -9,6 +9,7 @@
 #include "records/returns.h"
 #include "records/returnsfile.h"
 #include "records/returnnumber.h"
+#include "records/workcodes.h"
 #include "shell/codetables.h"
 #include "shell/mainscreen.h"
 #include "shell/utilitycommands.h"
@@ -26,6 +27,7 @@ void ChangeStatusScreen(forms::FormScreen& screen, const ScreenEntry&) { ChangeS
 void ReturnNumberScreen(forms::FormScreen& screen, const ScreenEntry&) { NextReturnNumberScreen(screen); }
 
 void ClientScreen(forms::FormScreen& screen, const ScreenEntry&) { records::ClientScreen(screen); }
+void WorkCodeScreen(forms::FormScreen& screen, const ScreenEntry&) { records::WorkCodeScreen(screen); }
 
 void ReturnsScreen(forms::FormScreen& screen, const ScreenEntry&) { records::ReturnsScreen(screen); }
 
@@ -34,6 +36,7 @@ constexpr std::array kScreens{
     ScreenEntry{2, 2, "INVTERM", RecordFile::Db, 37, CodeTableScreen},
     ScreenEntry{2, 3, "STATUS", RecordFile::Db, 37, CodeTableScreen},
     ScreenEntry{2, 4, "RETTYPE", RecordFile::Db, 18, CodeTableScreen},
+    ScreenEntry{2, 5, "WORKCO", RecordFile::Db, records::kWorkCodeRecordLength, WorkCodeScreen},
     ScreenEntry{4, 2, "CLIENT", RecordFile::Db, records::kClientRecordLength, ClientScreen},
     ScreenEntry{4, 3, "RETINP", RecordFile::Db, records::kReturnRecordLength, ReturnsScreen},
     ScreenEntry{1, 5, "FORMSEL", RecordFile::Db, kFormSelRecordLength, SetUpFormsScreen},

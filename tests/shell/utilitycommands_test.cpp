@@ -1,14 +1,12 @@
 #include "shell/utilitycommands.h"
 
-#include "menus/screensetup.h"
 #include "platform/files.h"
+#include "tests/forms/screen_fixture.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace shell {
 namespace {
 
-using platform::CharKey;
-using platform::ExtendedKey;
 namespace scan = platform::scan;
 
 std::vector<testing::TestForm> UtilityForms() {
@@ -50,32 +48,13 @@ std::string Sheet(char mark, const char* number, const char* client, char status
     return record;
 }
 
-class UtilityCommandsTest : public testing::ShellTest {
+class UtilityCommandsTest : public forms::testing::ScreenTest {
 protected:
     void SetUp() override {
-        ShellTest::SetUp();
+        ScreenTest::SetUp();
         Build(UtilityForms());
-        menus::FillScreenSetup(setup, true);
     }
-
-    // Opens the form as the menu's action frame does and runs the screen on the scripted keys.
-    void run(const char* form, void (*screenFunction)(forms::FormScreen&)) {
-        forms::FormScreen screen{"TALY15.QSL", setup, texts, defs, state, action, recordCount, currentRecord};
-        forms::OpenFormAction(screen, form, false);
-        screenFunction(screen);
-    }
-    void type(const char* text) {
-        for (; *text; ++text) backend.key(CharKey(static_cast<uint8_t>(*text)));
-    }
-    void key(uint8_t scanCode) { backend.key(ExtendedKey(scanCode)); }
-    void esc() { type("\x1b"); }
-
-    menus::ScreenSetup setup{};
-    forms::FieldTextTable texts;
-    forms::FieldDefTable defs;
-    forms::FormEditState state{};
-    int16_t action = 1;
-    int32_t recordCount = 0, currentRecord = 0;
+    void type(const char* text) { chars(text); }
 };
 
 TEST_F(UtilityCommandsTest, EachLayoutLetterClearsTheOtherTwoWhenItsFieldIsLeft) {

@@ -1,0 +1,89 @@
+#include "records/workcodes.h"
+
+#include "formmodel/fieldconvert.h"
+#include "forms/formedit.h"
+#include "forms/taly15io.h"
+#include "records/conventions.h"
+
+namespace records {
+namespace {
+
+namespace keys = forms::keys;
+
+class WorkCodes {
+public:
+    explicit WorkCodes(forms::FormScreen& screen) : screen_(screen), direct_(kWorkCodeFile, kWorkCodeRecordLength) {}
+
+    void run() {
+        showPrevious();
+        for (;;) {
+            forms::EditOnce(screen_);
+            switch (screen_.state.key) {
+            case keys::kF2:
+                offerSave();
+                clearForm();
+                break;
+            case keys::kF4:
+                forms::WriteRecord(shown_, screen_.texts, screen_.defs);  // the record stays marked changed
+                break;
+            case keys::kF6:
+                showPrevious();
+                break;
+            case keys::kEsc:
+                offerSave();
+                forms::FinishScreen(screen_);
+                return;
+            default:
+                break;
+            }
+        }
+    }
+
+private:
+    // Before anything was shown the record is 0, which the file layer refuses as a bad number.
+    void save() {
+        forms::WriteRecord(shown_, screen_.texts, screen_.defs);
+        screen_.state.recordDirty = 0;
+        clearForm();
+        PutCursorOn(screen_, 1);
+    }
+    void offerSave() {
+        if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW")) save();
+    }
+    void clearForm() {
+        for (auto& text : screen_.texts) text.value.clear();
+        RequestRepaint(screen_);
+    }
+
+    // The file always counts as eight records; one past its end comes onto the form empty, and
+    // F4 then lengthens the file.
+    void showPrevious() {
+        if (position_ == 0) position_ = kWorkCodeCount;
+        const int32_t record = position_--;
+        if (record > direct_.recordCount()) {
+            shown_ = record;
+            clearForm();
+            return;
+        }
+        if (IsDeleted(direct_.read(record))) {
+            Warn(screen_, "DELETED");
+            RequestRepaint(screen_);
+            return;
+        }
+        forms::ReadRecord(record, screen_.texts, screen_.defs);
+        ShowAllFromRecord(screen_);
+        shown_ = record;
+        RequestRepaint(screen_);
+    }
+
+    forms::FormScreen& screen_;
+    DirectFile direct_;
+    int32_t position_ = 0;  // the record F6 reaches next, counting down from 8
+    int32_t shown_ = 0;     // the work code on the form
+};
+
+}  // namespace
+
+void WorkCodeScreen(forms::FormScreen& screen) { WorkCodes(screen).run(); }
+
+}  // namespace records
