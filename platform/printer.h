@@ -7,6 +7,19 @@
 
 namespace platform {
 
+// Where the printed bytes go, as the settings name it.
+struct PrinterTarget {
+    enum class Kind {
+        File,        // a file name of the data directory (appended), or a path such as a device
+        Command,     // "| COMMAND": the bytes on the command's input
+        PdfFolder,   // "pdf FOLDER": each job as a PDF file of its own in the folder
+        PdfCommand,  // "pdf | COMMAND": each job as a PDF on the command's input
+    };
+    Kind kind = Kind::File;
+    std::string where;  // the file, folder or command; empty when the text names none
+};
+PrinterTarget ParsePrinterTarget(std::string_view text);
+
 class Printer {
 public:
     static constexpr int kWidth = 80;
@@ -24,7 +37,8 @@ public:
     void col(int n);
     void lineEnd();  // carriage return and line feed
     // Ends the job: a command target gets the end of its input and is waited for (a failing
-    // command is a device fault). Output after it opens the target again.
+    // command is a device fault); a PDF target gets the job's pages, run through the ESC/P
+    // interpreter, as one document. Output after it opens the target again.
     void close();
     int column() const { return column_; }  // the counter
     // A new target for the jobs that follow; the current job is closed first.
@@ -33,10 +47,14 @@ public:
 private:
     void open();
     void send(std::string_view bytes);
+    void deliverPdf(const std::string& job) const;
 
-    std::string target_;
+    std::string text_;  // as the settings gave it, for error reports
+    PrinterTarget target_;
     int fd_ = -1;
     int pid_ = -1;
+    bool pdfJobOpen_ = false;
+    std::string pdfJob_;  // a PDF job's bytes until it is closed
     int column_ = 0;
 };
 

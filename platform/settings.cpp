@@ -5,6 +5,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/printer.h"
 
 namespace platform {
 namespace {
@@ -33,8 +34,8 @@ std::string Apply(Settings& settings, const std::string& key, std::string_view v
     if (key == "state") return text(settings.state, 2);
     if (key == "zip") return text(settings.zip, 5);
     if (key == "printer") {
-        if (value.empty() || Trim(value.substr(value.front() == '|' ? 1 : 0)).empty())
-            return "printer needs a file, a device or a command";
+        if (ParsePrinterTarget(value).where.empty())
+            return "printer needs a file, a device, a command, or pdf and a folder or a command";
         settings.printer = value;
         return {};
     }

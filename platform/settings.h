@@ -12,7 +12,8 @@ struct Settings {
     std::string state;
     std::string zip;
     // Where printed output goes: a file name of the data directory (appended), a path such as a
-    // device, or "|" and a command with its arguments that reads the output on its input.
+    // device, or "|" and a command with its arguments that reads the output on its input; or
+    // "pdf FOLDER" or "pdf | COMMAND" for each print job as a PDF document.
     std::string printer = "PRINTER.PRN";
     bool sound = true;
 };

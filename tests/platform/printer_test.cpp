@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "platform/errors.h"
+#include "platform/headless.h"
 #include "tests/support/datadir.h"
 
 namespace platform {
@@ -64,6 +69,83 @@ TEST_F(PrinterTest, FailuresGiveThePrinterErrorNumbers) {
     EXPECT_EQ(code("| false"), kDeviceFault);
     EXPECT_EQ(code("| no-such-printer-command"), kDeviceFault);
     EXPECT_EQ(code("|"), kDeviceFault);
+}
+
+TEST(PrinterTargets, ParsedFromTheSettingsText) {
+    using Kind = PrinterTarget::Kind;
+    struct Case {
+        const char* text;
+        Kind kind;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"PRINTER.PRN", Kind::File, "PRINTER.PRN"},
+        {"/dev/usb/lp0", Kind::File, "/dev/usb/lp0"},
+        {"pdf", Kind::File, "pdf"},
+        {"pdfs", Kind::File, "pdfs"},
+        {"| lp -o raw", Kind::Command, "lp -o raw"},
+        {"pdf invoices", Kind::PdfFolder, "invoices"},
+        {"PDF  /home/office/out ", Kind::PdfFolder, "/home/office/out"},
+        {"pdf | lp -d laser", Kind::PdfCommand, "lp -d laser"},
+        {"pdf|lp", Kind::PdfCommand, "lp"},
+        {"pdf |", Kind::PdfCommand, ""},
+    };
+    for (const Case& c : cases) {
+        const PrinterTarget target = ParsePrinterTarget(c.text);
+        EXPECT_EQ(target.kind, c.kind) << c.text;
+        EXPECT_EQ(target.where, c.where) << c.text;
+    }
+}
+
+class PdfPrinterTest : public PrinterTest {
+protected:
+    FakeClock clock_{{2026, 12, 30, 14, 15, 3, 0}};
+    HeadlessBackend backend_{clock_};
+    MachineScope scope_{backend_, clock_};
+
+    static void PrintJob(Printer& p, const std::string& text) {
+        p.print("\x1b" "C\x40");
+        p.lineEnd();
+        p.print(text);
+        p.lineEnd();
+        p.print("\f");
+        p.close();
+    }
+};
+
+TEST_F(PdfPrinterTest, EachJobIsADocumentOfItsOwnNamedByDateAndTime) {
+    std::filesystem::create_directory("out");
+    Printer p("pdf out");
+    PrintJob(p, "first");
+    PrintJob(p, "second");  // the same second: a number after the time
+    p.close();              // nothing printed: no document
+    const std::string first = "out/2026-12-30_141503.pdf", second = "out/2026-12-30_141503-2.pdf";
+    EXPECT_EQ(ReadFile(first).substr(0, 5), "%PDF-");
+    EXPECT_EQ(ReadFile(second).substr(0, 5), "%PDF-");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("out"), {}), 2);
+    struct stat info {};
+    ASSERT_EQ(::stat(first.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(PdfPrinterTest, CommandTargetGetsTheDocument) {
+    Printer p("pdf | tee job.pdf");
+    PrintJob(p, "piped");
+    EXPECT_EQ(ReadFile("job.pdf").substr(0, 5), "%PDF-");
+}
+
+TEST_F(PdfPrinterTest, FailuresAreDeviceFaultsWhenTheJobEnds) {
+    WriteFile("plain", "a file, not a folder");
+    for (const char* target : {"pdf missing", "pdf plain", "pdf | false", "pdf | no-such-printer-command"}) {
+        Printer p(target);
+        p.print("text");  // held until the job ends
+        try {
+            p.close();
+            ADD_FAILURE() << target << " reported nothing";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.code(), kDeviceFault) << target;
+        }
+    }
 }
 
 }  // namespace
