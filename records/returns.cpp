@@ -65,7 +65,9 @@ private:
     void afterFieldLeft() {
         if (LeftField(screen_.state, kClientField)) {
             const bool changed = FieldChanged(screen_.state, kClientField);
-            issueNumber();
+            // A return brought up with F6 keeps its number: the time sheets and invoices that
+            // name it would lose it otherwise.
+            if (shown_ == 0) issueNumber();
             if (changed) checkNumber();
             if (changed) checkClient();
         } else if (FieldChanged(screen_.state, kNumberField)) {
@@ -155,12 +157,17 @@ private:
         CheckFields(screen_, kNumberField, kNumberField);
     }
 
-    // A number that a live return already has is refused.
+    // A number that another live return already has is refused, whether issued or typed, and
+    // returns added on this visit count too.
     void checkNumber() {
         CheckFields(screen_, kNumberField, kNumberField);
         const std::string number(kReturnNumberSlot.of(forms::RecordBuffer(screen_.texts)));
         screen_.recordCount = forms::RecordCount(screen_.defs);
-        if (!LiveReturnsNumbered(returns_, screen_.recordCount, number).empty()) refuse(kNumberField, "RETEX");
+        for (const int32_t record : LiveReturnsNumbered(returns_, screen_.recordCount, number)) {
+            if (record == shown_) continue;
+            refuse(kNumberField, "RETEX");
+            return;
+        }
     }
 
     // The typed identifier is looked up in the client index file; the first entry that has it
