@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/dosfiles.h"
+#include "console/input.h"
 #include "console/layouts.h"
 #include "console/runtime.h"
 #include "console/video.h"
@@ -50,7 +51,13 @@ void Tell(const std::string& what, const std::string& state, const std::string& 
         line.resize(kPanelWidth, ' ');
         console::PrintAt(line, kMessageRow + i, kPanelLeft, kPanelAttr);
     }
-    while (console::InKey().empty()) {
+    // A key or a click goes on, so that the keyboard alone or the mouse alone will do.
+    int status = 0, clicks = 0, x = 0, y = 0;
+    console::MouseGetPresses(1, status, clicks, x, y);
+    for (;;) {
+        if (!console::InKey().empty()) break;
+        console::MouseGetPresses(1, status, clicks, x, y);
+        if (clicks > 0) break;
     }
     for (int i = 0; i < 3; ++i) console::PrintAt(std::string(kPanelWidth, ' '), kMessageRow + i, kPanelLeft, kPanelAttr);
 }
@@ -213,7 +220,7 @@ private:
 
     Outcome leftAlone(const std::string& problem) {
         closeFiles();
-        Tell(problem, "File Not Changed.", "Press any key to go on.");
+        Tell(problem, "File Not Changed.", "Press a key or click to go on.");
         return Outcome::LeftAlone;
     }
 
@@ -227,10 +234,10 @@ private:
         const std::string what = std::string(file_.base) + ": " + ErrorText(error);
         if (swapPending_) {
             closeFiles();
-            Tell(what, "The next run finishes it.", "Press any key to end.");
+            Tell(what, "The next run finishes it.", "Press a key or click to end.");
         } else {
             removeTemporary();
-            Tell(what, "File Not Changed.", "Press any key to end.");
+            Tell(what, "File Not Changed.", "Press a key or click to end.");
         }
         return Outcome::Failed;
     }
@@ -267,17 +274,20 @@ bool FinishSwap(std::string_view base) {
 
 int RunRebuild() {
     console::SetCursorVisible(0);
+    int mouse = 0;
+    console::MouseReset(mouse);
     std::string screen;
     if (console::FileExists(std::string(kScreenFile)) != 0) console::LoadImageFile(std::string(kScreenFile), screen);
     console::SetFileError(0);
     if (screen.empty()) console::ClearScreen();
     else console::ShowScreenImage(screen, 0);
+    console::MouseShow();
 
     bool whole = true;
     for (const RebuiltFile& file : kRebuiltFiles) {
         if (!FinishSwap(file.base)) {
             whole = false;
-            Tell(std::string(file.base) + ": an earlier run is unfinished", "File Not Changed.", "Press any key to go on.");
+            Tell(std::string(file.base) + ": an earlier run is unfinished", "File Not Changed.", "Press a key or click to go on.");
             continue;
         }
         const Outcome outcome = FileRebuild(file).run();

@@ -75,6 +75,22 @@ inline std::string PlainRecord(char mark, const std::string& name, double hours,
     return record + text + Bytes(hours) + Bytes(worked);
 }
 
+// The headless back end, noting each message the rebuild shows in its panel (row 15) while it
+// waits for input.
+class WatchingBackend : public platform::HeadlessBackend {
+public:
+    using HeadlessBackend::HeadlessBackend;
+    bool pumpInput(platform::Machine& machine, int timeoutMs) override {
+        std::string line;
+        for (int column = 22; column < 56; ++column) line += static_cast<char>(platform::CellChar(machine.video.at(14, column)));
+        line.erase(0, line.find_first_not_of(' '));
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (!line.empty() && (messages.empty() || messages.back() != line)) messages.push_back(line);
+        return HeadlessBackend::pumpInput(machine, timeoutMs);
+    }
+    std::vector<std::string> messages;
+};
+
 class RebuildTest : public ::testing::Test {
 protected:
     RebuildTest() : backend(clock), scope(backend, clock) {}
@@ -114,7 +130,7 @@ protected:
     std::string row(int r) { return platform::HeadlessBackend::RowText(scope.get(), r); }
 
     platform::FakeClock clock;
-    platform::HeadlessBackend backend;
+    WatchingBackend backend;
     platform::MachineScope scope;
     std::optional<support::DataDirectory> data_;
 };

@@ -116,13 +116,10 @@ TEST_F(Rebuild, BadFilesAreReportedAndLeftAsTheyWere) {
         PlainFiles(kRecords);
         std::filesystem::remove("TIMESH.NEW");
         WriteFile(c.name, c.bytes);
-        std::string shown;
+        backend.messages.clear();
         backend.key(platform::CharKey('\r'));
-        SetStepHook([&] {
-            if (shown.empty()) shown = row(15);
-        });
-        // The message waits for a key before the run goes on, so it is on screen at the next step.
         EXPECT_EQ(RunRebuild(), 1);
+        EXPECT_EQ(backend.messages, std::vector<std::string>{c.message});
         EXPECT_EQ(ReadFile("TIMESH.DB"), c.name == "TIMESH.DB" ? c.bytes : kRecords);
         EXPECT_EQ(ReadFile(c.name), c.bytes);
         EXPECT_FALSE(Exists("TIMESH.TMP"));
@@ -138,8 +135,10 @@ TEST_F(Rebuild, BadFilesAreReportedAndLeftAsTheyWere) {
 TEST_F(Rebuild, ATemporaryFileThatIsADirectoryLeavesTheFileAlone) {
     PlainFiles(kRecords);
     std::filesystem::create_directory("INVINP.TMP");
-    backend.text("a\r");  // the first file's look at the keys takes one, the message the other
+    backend.text("a");  // taken by the first file's look at the keys
+    backend.click(16, 40);  // the message goes with a click as with a key
     EXPECT_EQ(RunRebuild(), 1);
+    EXPECT_EQ(backend.messages, std::vector<std::string>{"INVINP.TMP cannot be written"});
     EXPECT_EQ(ReadFile("INVINP.DB"), kRecords);
     EXPECT_TRUE(std::filesystem::is_directory("INVINP.TMP"));
     EXPECT_EQ(ReadFile("RETINP.DB"), kLive);
@@ -154,8 +153,10 @@ TEST_F(Rebuild, AFullDiskStopsTheRunWithTheFileAsItWas) {
         backend.text("ab\r");  // a key for each file's look at the keys, then one for the message
         if (writing) platform::faults::FailWrite(2, platform::faults::Kind::ShortWrite, true);
         else platform::faults::FailSync(5, platform::faults::Kind::DiskFull, true);
+        backend.messages.clear();
         EXPECT_EQ(RunRebuild(), 1);
         EXPECT_TRUE(platform::faults::Fired());
+        EXPECT_EQ(backend.messages, std::vector<std::string>{"INVINP: the disk is full"});
         platform::faults::Clear();
         EXPECT_EQ(ReadFile("INVINP.DB"), kRecords);
         EXPECT_EQ(ReadFile("INVINP.AFF"), LayoutFile(kPlain));
