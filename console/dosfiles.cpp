@@ -50,6 +50,11 @@ void OpenFile(const std::string& name, int& handle) {
     if (fileError != 0) handle = -1;
 }
 
+void OpenFileReadOnly(const std::string& name, int& handle) {
+    Report(platform::dos::OpenReadOnly(name, handle));
+    if (fileError != 0) handle = -1;
+}
+
 void CloseFile(int handle) {
     if (handle >= 0 && handle <= kLastStandardHandle) {
         Report(platform::kBadFileNumber);

@@ -10,6 +10,7 @@ namespace console {
 
 int FileExists(const std::string& name);  // -1 when found; empty or over 64 characters is an error
 void OpenFile(const std::string& name, int& handle);  // read/write; handle -1 on failure
+void OpenFileReadOnly(const std::string& name, int& handle);  // for files only read (a library)
 void CloseFile(int handle);                           // handles 0..4 are refused
 // Reads exactly buffer.size() bytes into the buffer; fewer, or an empty buffer, is an error.
 void ReadIntoString(int handle, std::string& buffer);

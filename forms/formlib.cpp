@@ -34,7 +34,7 @@ public:
     FieldLibrary(const std::string& libraryName, const std::string& formName) {
         const std::string file = FieldLibraryName(libraryName);
         if (console::FileExists(file) == 0) return;
-        console::OpenFile(file, handle_);
+        console::OpenFileReadOnly(file, handle_);
         if (handle_ < 0) return;
         library_.emplace(handle_);
         const auto key = FieldKey(formName);

@@ -57,7 +57,7 @@ void ShowFormScreen(const std::string& libraryName, const std::string& formName,
     const std::string name = ScreenLibraryName(libraryName);
     if (console::FileExists(name) == 0) return;
     int handle = -1;
-    console::OpenFile(name, handle);
+    console::OpenFileReadOnly(name, handle);
     if (handle < 0) return;
     ScreenEntry entry;
     std::string block;

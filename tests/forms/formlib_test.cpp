@@ -2,7 +2,9 @@
 
 #include "fields/qscalc.h"
 
+#include "forms/scrnlib.h"
 #include "tests/forms/library_fixture.h"
+#include "tests/support/readonly.h"
 
 namespace forms {
 namespace {
@@ -41,6 +43,18 @@ TEST_F(FieldLibraryTest, LoadsFieldsTextsAndRecordPositions) {
     EXPECT_EQ(texts[2].help, "One letter");
     EXPECT_EQ(texts[1].help, "");
     EXPECT_EQ(texts[4].formula, fields::FieldReference(3) + "*2");
+}
+
+// An installed library or one on a read-only share: the program only reads it.
+TEST_F(FieldLibraryTest, AReadOnlyLibraryIsReadAsAnyOther) {
+    Build({kInvterm});
+    const support::ReadOnlyFile screens(dir_ / "TALY15.QSL"), fields(dir_ / "TALY15.QFL");
+    if (!screens.held() || !fields.held()) GTEST_SKIP() << "files cannot be made read-only here";
+    int option = 0, error = 99;
+    ShowFormScreen("TALY15", "INVTERM", 0, option, error);
+    EXPECT_EQ(error, 0);
+    ASSERT_EQ(load("INVTERM"), 0);
+    EXPECT_EQ(defs[0].fieldCount(), 4);
 }
 
 TEST_F(FieldLibraryTest, KeyKeepsTheCallersCaseAndIsCutToEight) {
