@@ -71,17 +71,18 @@ void Open(std::string_view baseName, std::string_view extension, FieldTextTable&
     header.setNotesFile(notes);
 }
 
-// What a save has overwritten, put back when a later step fails, so that a failed save
-// leaves the records and their notes as they were. Bytes it wrote past the old end of a file
-// stay behind unreferenced, like an abandoned slot.
+// What a save has overwritten or appended, put back or cut off when a later step fails, so
+// that a failed save leaves the records and their notes as they were.
 class Undo {
 public:
     void keepRecord(int file, int64_t record, std::string bytes) {
-        pieces_.push_back({file, record, std::move(bytes), true});
+        pieces_.push_back({Piece::Kind::Record, file, record, std::move(bytes)});
     }
     void keepBytes(int file, int64_t position, std::string bytes) {
-        pieces_.push_back({file, position, std::move(bytes), false});
+        pieces_.push_back({Piece::Kind::Bytes, file, position, std::move(bytes)});
     }
+    // Before writing past the end of a file: its length now.
+    void keepLength(int file, int64_t length) { pieces_.push_back({Piece::Kind::Length, file, length, {}}); }
 
     // Newest first: the record goes back before the notes it points to. A piece that cannot
     // be put back ends the undo, so no record is left pointing at restored older notes.
@@ -89,8 +90,11 @@ public:
         auto& files = platform::files();
         for (auto it = pieces_.rbegin(); it != pieces_.rend(); ++it) {
             try {
-                if (it->record) files.putRecord(it->file, it->where, it->bytes);
-                else files.putBytes(it->file, it->where, it->bytes);
+                switch (it->kind) {
+                    case Piece::Kind::Record: files.putRecord(it->file, it->where, it->bytes); break;
+                    case Piece::Kind::Bytes: files.putBytes(it->file, it->where, it->bytes); break;
+                    case Piece::Kind::Length: files.truncate(it->file, it->where); break;
+                }
                 files.sync(it->file);
             } catch (...) {
                 return;
@@ -100,10 +104,10 @@ public:
 
 private:
     struct Piece {
+        enum class Kind { Record, Bytes, Length } kind;
         int file;
         int64_t where;
         std::string bytes;
-        bool record;
     };
     std::vector<Piece> pieces_;
 };
@@ -123,6 +127,7 @@ void PutSlot(int notesFile, int64_t p, int64_t notesLength, const std::string& s
     auto& files = platform::files();
     const auto size = static_cast<int64_t>(slot.size());
     const int64_t inside = std::clamp<int64_t>(notesLength - p + 1, 0, size);
+    if (inside < size) undo.keepLength(notesFile, notesLength);
     if (inside > 0) {
         std::string old(static_cast<size_t>(inside), '\0');
         files.getBytes(notesFile, p, old);
@@ -215,6 +220,7 @@ void WriteRecord(int32_t recordNumber, FieldTextTable& texts, FieldDefTable& def
             PutInt32(reinterpret_cast<uint8_t*>(buffer.data()) + offset, p);
         }
         if (exists) undo.keepRecord(data, recordNumber, std::move(old));
+        else undo.keepLength(data, files.length(data));
         files.putRecord(data, recordNumber, buffer);
         files.sync(data);
     } catch (...) {

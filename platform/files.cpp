@@ -290,6 +290,15 @@ void FileTable::sync(int number) {
     Check(diskio::Sync(file.fd, false), file.name);
 }
 
+void FileTable::truncate(int number, int64_t length) {
+    const Open& file = getWritable(number);
+    if (length < 0) Fail(kBadRecordNumber, file.name);
+    int result;
+    do result = ::ftruncate(file.fd, length);
+    while (result != 0 && errno == EINTR);
+    if (result != 0) Fail(DosErrorFromErrno(errno), file.name);
+}
+
 FileTable& files() {
     static FileTable table;
     return table;

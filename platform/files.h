@@ -64,6 +64,8 @@ public:
     void writeText(int number, std::string_view text);
     // Data written so far reaches the disk (fdatasync).
     void sync(int number);
+    // Cuts the file back to the given length (bytes appended by a save that then failed).
+    void truncate(int number, int64_t length);
 
 private:
     struct Open {

@@ -396,8 +396,9 @@ protected:
 };
 
 // A save is run with the Nth write (or sync) failing, for every N until the save gets through.
-// A failure is reported with its code; a reader then finds every record as before or as after
-// with the notes that belong to it, never a record pointing at notes that are not there.
+// A failure is reported with its code and leaves the files as before; on a disk that keeps
+// failing a reader still finds every record as before or as after with the notes that belong to
+// it, never a record pointing at notes that are not there.
 TEST_F(FaultTest, EveryFailedWriteOrSyncLeavesWholeRecordsAndNotes) {
     struct Scenario {
         const char* name;
@@ -474,11 +475,15 @@ TEST_F(FaultTest, EveryFailedWriteOrSyncLeavesWholeRecordsAndNotes) {
                 if (f.sync && n == 1 && !s.text.empty()) {
                     EXPECT_EQ(Slurp("NOTED.DB"), db) << "notes flushed before the record is written";
                 }
-                const Contents seen = Read();
+                // A save reported as failed leaves both files as they were, to the byte: no
+                // fragment of a new record, and no whole one that saving again would double.
                 if (!f.sticky) {
-                    EXPECT_TRUE(seen == before || seen == after);
+                    EXPECT_EQ(Slurp("NOTED.DB"), db);
+                    EXPECT_EQ(Slurp("NOTED.NOT"), notes);
                     continue;
                 }
+                EXPECT_EQ(Slurp("NOTED.DB").size() % kRecordLength, 0u);
+                const Contents seen = Read();
                 // A disk that keeps failing can stop the undo, but each record still reads as
                 // its old or new self, with its old or new notes.
                 ASSERT_TRUE(seen.size() == before.size() || seen.size() == after.size());
