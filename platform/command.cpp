@@ -107,8 +107,9 @@ std::string FindProgram(std::string_view name) {
         }
     }
     for (const std::string& directory : directories) {
-        // An empty entry means the current directory, which is the data directory.
-        if (directory.empty() || IsDataDirectory(directory)) continue;
+        // An empty or relative entry names a place inside the current directory, which is the
+        // data directory.
+        if (directory.empty() || directory.front() != '/' || IsDataDirectory(directory)) continue;
         const std::string candidate = directory + "/" + wanted;
         if (Executable(candidate)) return candidate;
     }

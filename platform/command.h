@@ -11,9 +11,8 @@ namespace platform {
 // The directory of the running program ("" when it cannot be told).
 std::string OwnDirectory();
 // The file that would run for the name: an absolute path is taken as it stands (a
-// relative one with a "/" is refused); otherwise this
-// program's directory is searched, then each PATH entry that is not the data directory. "" when
-// none is found.
+// relative one with a "/" is refused); otherwise this program's directory is searched, then
+// each absolute PATH entry that is not the data directory. "" when none is found.
 std::string FindProgram(std::string_view name);
 
 struct CommandResult {

@@ -56,6 +56,12 @@ TEST_F(CommandTest, NeverRunsAProgramOfTheDataDirectory) {
     EXPECT_EQ(FindProgram((dir_ / "BUA").string()), (dir_ / "BUA").string());  // an absolute name is explicit
     EXPECT_EQ(FindProgram("sh"), "/usr/bin/sh");
     EXPECT_FALSE(OwnDirectory().empty());
+    // A relative entry lies inside the data directory too.
+    ASSERT_EQ(mkdir("sub", 0700), 0);
+    WriteFile("sub/BUA", "#!/bin/sh\necho ran > ran.txt\n");
+    chmod("sub/BUA", 0700);
+    setenv("PATH", "sub:./sub:/usr/bin:/bin", 1);
+    EXPECT_EQ(FindProgram("BUA"), "");
 }
 
 TEST(SplitWords, BlanksAndTabsOnly) {
