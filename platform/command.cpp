@@ -19,6 +19,8 @@ extern char** environ;
 namespace platform {
 namespace {
 
+volatile sig_atomic_t gRunning = 0;  // the pid RunProgram waits for, 0 when none
+
 bool Executable(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
@@ -75,7 +77,9 @@ CommandResult Run(std::vector<std::string> argv) {
     const int error = ::posix_spawn(&pid, path.c_str(), nullptr, &attributes.attr, args.data(), environ);
     if (error == 0) {
         result.started = true;
+        gRunning = pid;
         result.exitCode = WaitForProgram(pid);
+        gRunning = 0;
     }
     if (machine) machine->backend().resume(*machine);
     return result;
@@ -141,6 +145,15 @@ CommandResult Shell(std::string_view command) {
         argv.emplace_back(shell && *shell == '/' ? shell : "/bin/sh");
     }
     return Run(std::move(argv));
+}
+
+void EndRunningProgram() {
+    const pid_t pid = gRunning;
+    if (pid <= 0) return;
+    for (const int sig : {SIGHUP, SIGCONT}) {  // a stopped one must be woken to hear it
+        ::kill(-pid, sig);
+        ::kill(pid, sig);
+    }
 }
 
 int StartPipedProgram(const std::vector<std::string>& argv, int& pid) {

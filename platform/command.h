@@ -27,6 +27,12 @@ CommandResult RunProgram(std::string_view name, const std::vector<std::string>& 
 // /bin/sh); otherwise the first word is the program and the other words its arguments.
 CommandResult Shell(std::string_view command);
 
+// For the handlers of the signals that end this program: the program that RunProgram or Shell
+// is waiting for, with its process group when it leads one (an interactive shell does), is sent
+// SIGHUP, as by a terminal that closed, so that it does not stay behind on the terminal.
+// Async-signal-safe.
+void EndRunningProgram();
+
 // Starts the program with its standard input reading from the returned descriptor (standard
 // output and error go to /dev/null). For printing through a command. -1 with errno on failure.
 int StartPipedProgram(const std::vector<std::string>& argv, int& pid);

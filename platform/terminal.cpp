@@ -13,6 +13,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/command.h"
 #include "platform/cp437.h"
 #include "platform/terminfo.h"
 
@@ -75,6 +76,7 @@ void TakeTerminal() {
 
 void OnFatal(int sig) {
     const int saved = errno;
+    EndRunningProgram();
     RestoreTerminal();
     ::signal(sig, SIG_DFL);
     ::raise(sig);

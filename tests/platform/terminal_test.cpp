@@ -12,10 +12,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/command.h"
 
 namespace platform {
 namespace {
@@ -267,6 +272,55 @@ TEST_F(TerminalTest, SignalsGiveTheTerminalBack) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
     tcsetattr(pty_.slave(), TCSANOW, &cooked);
+}
+
+// Killed or hung up while a program it started runs (Shell To Dos): that program goes too, led
+// group or not, instead of staying behind on the terminal.
+TEST_F(TerminalTest, EndingWhileAProgramRunsEndsThatProgramFirst) {
+    const std::string pidFile = ::testing::TempDir() + "running." + std::to_string(getpid());
+    const std::string record = "echo $$ > " + pidFile + "; exec sleep 30";
+    const std::vector<std::vector<std::string>> commands = {{"sh", "-c", record}, {"setsid", "sh", "-c", record}};
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        for (const auto& command : commands) {
+            SCOPED_TRACE(std::to_string(sig) + " " + command[0]);
+            ::unlink(pidFile.c_str());
+            const pid_t child = fork();
+            if (child == 0) {
+                setpgid(0, 0);
+                TerminalBackend terminal(pty_.slave(), pty_.slave());
+                MachineScope scope(terminal, clock_);
+                RunProgram(command[0], {command.begin() + 1, command.end()});
+                _exit(0);
+            }
+            pid_t running = 0;
+            for (int i = 0; i < 400 && running <= 0; ++i) {
+                usleep(5000);
+                FILE* file = fopen(pidFile.c_str(), "r");
+                if (file && fscanf(file, "%d", &running) != 1) running = 0;
+                if (file) fclose(file);
+            }
+            ASSERT_GT(running, 0);
+            kill(child, sig);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
+            // Gone, or a zombie waiting for whoever adopted it.
+            const auto ended = [&] {
+                FILE* stat = fopen(("/proc/" + std::to_string(running) + "/stat").c_str(), "r");
+                if (!stat) return true;
+                char state = '?';
+                const bool read = fscanf(stat, "%*d (%*[^)]) %c", &state) == 1;
+                fclose(stat);
+                return read && (state == 'Z' || state == 'X');
+            };
+            bool gone = false;
+            for (int i = 0; i < 200 && !(gone = ended()); ++i) usleep(10000);
+            EXPECT_TRUE(gone);
+            if (!gone) kill(running, SIGKILL);
+            pty_.output();
+        }
+    }
+    ::unlink(pidFile.c_str());
 }
 
 TEST_F(TerminalTest, AClosedTerminalEndsTheProgramInsteadOfSpinning) {
