@@ -1,7 +1,12 @@
 #include "platform/settings.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -73,16 +78,46 @@ Settings ParseSettings(std::string_view text, std::vector<SettingsProblem>& prob
 }
 
 Settings LoadSettings(std::vector<SettingsProblem>& problems) {
-    if (!DataFileExists(kSettingsFile)) return Settings{};
+    const auto unusable = [&](std::string why) {
+        problems.push_back({0, std::move(why)});
+        return Settings{};
+    };
+    std::string path;
+    try {
+        path = ResolveDataPath(kSettingsFile);
+    } catch (const RuntimeError&) {
+        return Settings{};
+    }
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0) return Settings{};  // none: the built-in values
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return unusable(std::string("cannot be read: ") + std::strerror(errno));
+    // Never opened unless a plain file: a FIFO would wait for a writer, a device never ends.
+    if (S_ISDIR(st.st_mode)) return unusable("is a directory, not a settings file");
+    if (!S_ISREG(st.st_mode)) return unusable("is a device or a FIFO, not a settings file");
     FileTable table;  // its own table: the program's numbered files stay as they are
     try {
         table.open(1, kSettingsFile, FileMode::Input);
-        const std::string text = table.readBlock(1, 0, table.length(1));
+        std::string text = table.readBlock(1, 0, kMaxSettingsBytes + 1);
+        if (static_cast<int64_t>(text.size()) > kMaxSettingsBytes) {
+            text.resize(static_cast<size_t>(kMaxSettingsBytes));
+            text.erase(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+            problems.push_back({0, "is larger than " + std::to_string(kMaxSettingsBytes / 1024) +
+                                       " KB; what follows is not read"});
+        }
         return ParseSettings(text, problems);
     } catch (const RuntimeError& e) {
-        problems.push_back({0, std::string(kSettingsFile) + " cannot be read (error " + std::to_string(e.code()) + ")"});
-        return Settings{};
+        return unusable("cannot be read (error " + std::to_string(e.code()) + ")");
     }
+}
+
+std::vector<std::string> DataDirectoryWarning() {
+    struct stat st {};
+    if (::stat(".", &st) != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return {};
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(st.st_mode & 0777));
+    return {std::string("The data directory can be changed by other users (mode ") + mode + ").",
+            "Its files hold social security numbers: make it private (chmod 700)."};
 }
 
 Settings& settings() {

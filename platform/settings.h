@@ -1,5 +1,6 @@
 #pragma once
 // The office's settings: TALY15.INI in the data directory, lines of "key = value".
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,7 @@ struct Settings {
 };
 
 struct SettingsProblem {
-    int line = 0;  // 1-based
+    int line = 0;  // 1-based; 0 for the file as a whole
     std::string message;
 };
 
@@ -29,8 +30,16 @@ inline constexpr std::string_view kSettingsFile = "TALY15.INI";
 // Blank lines and lines starting with ";" or "#" are comments. A bad line is reported and
 // leaves its setting at the built-in value.
 Settings ParseSettings(std::string_view text, std::vector<SettingsProblem>& problems);
-// The settings file of the data directory; a missing file gives the built-in values.
+// The settings file of the data directory; a missing file gives the built-in values. One that
+// cannot be read (a directory, a device, a FIFO, a broken link) is a problem of line 0, and so is
+// one larger than kMaxSettingsBytes, of which only the whole lines before that size count.
+inline constexpr int64_t kMaxSettingsBytes = 64 * 1024;
 Settings LoadSettings(std::vector<SettingsProblem>& problems);
+
+// Said at start-up when the data directory (the current directory) can be written by users other
+// than its owner, as its files hold social security numbers: the lines to show, none when it is
+// private.
+std::vector<std::string> DataDirectoryWarning();
 
 // The settings in force, loaded at start-up.
 Settings& settings();

@@ -15,24 +15,30 @@
 namespace shell {
 namespace {
 
-// Settings problems go to the screen at start-up; the program goes on with built-in values.
+// Settings problems and a data directory open to other users go to the screen at start-up, once;
+// the program goes on, with built-in values for what the settings file got wrong.
 void LoadSettings() {
     std::vector<platform::SettingsProblem> problems;
     platform::settings() = platform::LoadSettings(problems);
     console::SetSound(platform::settings().sound);
     platform::printer().setTarget(platform::settings().printer);
-    if (problems.empty()) return;
+    const std::vector<std::string> exposed = platform::DataDirectoryWarning();
+    if (problems.empty() && exposed.empty()) return;
     console::ClearScreen();
     int row = 1;
+    for (const std::string& line : exposed) {
+        console::Locate(row++, 1);
+        console::PrintAtCursor(line, 7);
+    }
+    if (!exposed.empty()) ++row;
     for (const auto& problem : problems) {
         if (row > 22) break;
         console::Locate(row++, 1);
-        console::PrintAtCursor(std::string(platform::kSettingsFile) + " line " + std::to_string(problem.line) + ": " +
-                                   problem.message.substr(0, 60),
-                               7);
+        const std::string where = problem.line > 0 ? " line " + std::to_string(problem.line) + ": " : " ";
+        console::PrintAtCursor(std::string(platform::kSettingsFile) + where + problem.message.substr(0, 60), 7);
     }
     console::Locate(row + 1, 1);
-    console::PrintAtCursor("Built-in values are used for these lines. Press a key.", 7);
+    console::PrintAtCursor(problems.empty() ? "Press a key." : "Built-in values are used instead. Press a key.", 7);
     while (console::InKey().empty()) {
     }
 }

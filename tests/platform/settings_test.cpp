@@ -1,5 +1,12 @@
 #include "platform/settings.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/datadir.h"
@@ -49,6 +56,40 @@ TEST_F(SettingsFile, MissingFileGivesBuiltInValues) {
 
     WriteFile("taly15.ini", "zip=12345");
     EXPECT_EQ(LoadSettings(problems).zip, "12345");
+}
+
+// What is not a plain file is said once and never opened: a FIFO would wait for a writer.
+TEST_F(SettingsFile, AnUnreadableFileIsReportedAndTheBuiltInValuesUsed) {
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"directory", [] { ASSERT_EQ(mkdir("TALY15.INI", 0700), 0); }},
+        {"fifo", [] { ASSERT_EQ(mkfifo("TALY15.INI", 0600), 0); }},
+        {"device", [] { ASSERT_EQ(symlink("/dev/zero", "TALY15.INI"), 0); }},
+        {"link loop", [] { ASSERT_EQ(symlink("TALY15.INI", "TALY15.INI"), 0); }},
+        {"dangling link", [] { ASSERT_EQ(symlink("GONE.INI", "TALY15.INI"), 0); }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all("TALY15.INI");
+        make();
+        std::vector<SettingsProblem> problems;
+        const Settings s = LoadSettings(problems);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].line, 0);
+        EXPECT_EQ(s.printer, "PRINTER.PRN");
+    }
+}
+
+TEST_F(SettingsFile, OnlyTheFirstPartOfAHugeFileIsRead) {
+    std::string text = "zip = 12345\n";
+    while (static_cast<int64_t>(text.size()) < kMaxSettingsBytes - 5) text += "; a comment of some length\n";
+    text += "city = Far Out\n" + std::string(1 << 20, '#');
+    WriteFile("TALY15.INI", text);
+    std::vector<SettingsProblem> problems;
+    const Settings s = LoadSettings(problems);
+    EXPECT_EQ(s.zip, "12345");
+    EXPECT_EQ(s.city, "");  // cut in the middle of its line: not read
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].line, 0);
 }
 
 }  // namespace

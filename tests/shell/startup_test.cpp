@@ -1,9 +1,12 @@
 #include "shell/startup.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "console/video.h"
 #include "platform/headless.h"
+#include "tests/shell/shell_fixture.h"
 #include "tests/support/datadir.h"
 
 namespace shell {
@@ -103,6 +106,28 @@ TEST_F(StartUpScreen, BadSettingsLinesAreShownWithTheirNumbers) {
     EXPECT_EQ(RunTaly15(1, argv), 0);
     EXPECT_FALSE(scope.get().soundOn);
     EXPECT_TRUE(backend.scriptDone());
+}
+
+// A data directory others can change holds social security numbers: said once, before anything.
+TEST_F(StartUpScreen, ADataDirectoryOpenToOthersIsSaidOnce) {
+    WriteFile("TALY15.QSL", "");
+    for (const mode_t mode : {0777, 0770, 0700}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(chmod(dir_.c_str(), mode), 0);
+        platform::FakeClock clock;
+        testing::ObservedBackend backend(clock);
+        platform::MachineScope scope(backend, clock);
+        if (mode != 0700) backend.text("k");  // past the notice
+        backend.text("k");  // past the opening screen
+        backend.key(platform::ExtendedKey(platform::scan::kRight));
+        backend.text("Q\r");
+        const char* argv[] = {"TALY15"};
+        EXPECT_EQ(RunTaly15(1, argv), 0);
+        EXPECT_TRUE(backend.scriptDone());
+        const bool said = testing::FrameRow(backend.frames.at(0), 1).find("other users") != std::string::npos;
+        EXPECT_EQ(said, mode != 0700);
+        console::ResetConsoleState();
+    }
 }
 
 }  // namespace
