@@ -2,7 +2,12 @@
 // The BIOS timer and delays. Waiting goes through the machine, so it never busy-waits.
 #include <cstdint>
 
+#include "platform/clock.h"
+
 namespace console {
+
+// The tick count wraps at midnight after this many.
+constexpr uint32_t kTicksPerDay = platform::kTicksPerDay;
 
 int32_t TickCount();  // ticks since midnight, about 18.2 a second
 void WaitTicks(int n);  // n changes of the tick count; nothing for n <= 0

@@ -5,7 +5,6 @@
 #include "console/strings.h"
 #include "console/timing.h"
 #include "menus/vertmenu_list.h"
-#include "platform/clock.h"
 
 namespace menus {
 
@@ -22,7 +21,7 @@ constexpr detail::ListStyle kStyle{
     .cellHeightExactDos10 = false,
     .mark = 8,
     .now = Ticks,
-    .day = static_cast<double>(platform::kTicksPerDay),
+    .day = static_cast<double>(console::kTicksPerDay),
     .repeatDelay = 6,
     .repeatEvery = 2,
     .doubleClick = 10,
