@@ -20,8 +20,10 @@ namespace fs = std::filesystem;
 // What platform offers every layer: cells, scan codes, errors, file calls and CP437 text.
 const std::set<std::string> kVocabulary = {"platform/video.h", "platform/keyboard.h", "platform/errors.h",
                                            "platform/files.h", "platform/cp437.h"};
-// Services the application starts or configures: commands, settings, the printer.
-const std::set<std::string> kServices = {"platform/command.h", "platform/settings.h", "platform/printer.h"};
+// Services the application starts or configures: commands, settings, the printer, the data
+// directory lock.
+const std::set<std::string> kServices = {"platform/command.h", "platform/settings.h", "platform/printer.h",
+                                         "platform/dirlock.h"};
 
 struct Layer {
     std::set<std::string> uses;  // folders whose headers it may include
