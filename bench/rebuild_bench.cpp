@@ -1,7 +1,8 @@
 // Figures for TALY15-2: one million time-sheet records (a tenth of them deleted) rebuilt with no
 // new layout and with one, against cp of the same file in the same run, in a scratch directory.
 // The machine is headless but keeps real time, so the rebuild looks at the keys and shows its
-// counter as often as on a terminal.
+// counter as often as on a terminal. Each figure is the median of three runs.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -99,19 +100,34 @@ int main() {
     platform::MachineScope scope(backend, clock);
 
     Timed("cp ORIGINAL.DB WARM.DB");  // the file in the page cache for everyone
-    const double cp = Timed("cp ORIGINAL.DB COPY.DB");
-    const double cpSync = Timed("cp ORIGINAL.DB COPY2.DB && sync COPY2.DB");
-    Timed("cp ORIGINAL.DB TIMESH.DB");
-    const double plain = Rebuild();
-    Timed("cp ORIGINAL.DB TIMESH.DB");
-    support::WriteFile("TIMESH.NEW", LayoutFile(kNewTimeSheet));
-    const double converting = Rebuild();
+    // Each figure is the median of three, every run starting with nothing left to write back.
+    const auto median = [](auto run) {
+        double times[3];
+        for (double& t : times) {
+            Timed("sync");
+            t = run();
+        }
+        std::sort(times, times + 3);
+        return times[1];
+    };
+    const double cp = median([] { return Timed("cp ORIGINAL.DB COPY.DB"); });
+    const double cpSync = median([] { return Timed("cp ORIGINAL.DB COPY.DB && sync COPY.DB"); });
+    const double plain = median([] {
+        Timed("cp ORIGINAL.DB TIMESH.DB && sync");
+        return Rebuild();
+    });
+    const double converting = median([] {
+        Timed("cp ORIGINAL.DB TIMESH.DB && sync");
+        support::WriteFile("TIMESH.AFF", LayoutFile(kTimeSheet));
+        support::WriteFile("TIMESH.NEW", LayoutFile(kNewTimeSheet));
+        return Rebuild();
+    });
 
     const double megabytes = 131.0 * kRecords / 1e6;
     std::printf("rebuild of %d time-sheet records (%.0f MB, a tenth deleted), the rebuilt file flushed to disk:\n",
                 kRecords, megabytes);
     std::printf("  cp of the same file          %7.3f s\n", cp);
-    std::printf("  cp, then the copy flushed    %7.3f s\n", cpSync);
+    std::printf("  cp, then the copy flushed    %7.3f s  (the rebuild flushes its file before the swap)\n", cpSync);
     std::printf("  rebuild, no new layout       %7.3f s  %.2f x cp  %.2f x cp with flush\n", plain, plain / cp,
                 plain / cpSync);
     std::printf("  rebuild, converting          %7.3f s  %.2f x cp  %.2f x cp with flush\n", converting,
