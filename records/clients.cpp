@@ -9,6 +9,7 @@
 #include "forms/taly15io.h"
 #include "platform/settings.h"
 #include "records/conventions.h"
+#include "records/recordscan.h"
 
 namespace records {
 namespace {
@@ -32,15 +33,13 @@ constexpr std::array kPhones{StoredField{18, 169}, StoredField{19, 179}};
 // Day numbers strictly inside the date range are shown; anything else shows as an empty date.
 constexpr int kFirstShownDay = console::kFirstDay + 1, kLastShownDay = console::kLastDay - 1;
 
-std::string Trimmed(std::string_view text) { return console::TrimBlanks(std::string(text)); }
-
 // The stored digits in parts, each part trimmed, joined by the separators of the display form.
 std::string Grouped(std::string_view stored, std::string_view open, std::array<int, 3> parts,
                     std::array<std::string_view, 2> separators) {
     std::string shown(open);
     size_t at = 0;
     for (size_t part = 0; part < parts.size(); ++part) {
-        shown += Trimmed(stored.substr(at, static_cast<size_t>(parts[part])));
+        shown += TrimmedField(stored.substr(at, static_cast<size_t>(parts[part])));
         at += static_cast<size_t>(parts[part]);
         if (part < separators.size()) shown += separators[part];
     }
@@ -110,13 +109,13 @@ private:
     // keeps the form on the screen unsaved.
     bool add() {
         screen_.recordCount = forms::RecordCount(screen_.defs);
-        const std::string identifier = Trimmed(text(kIdentifierField));
+        const std::string identifier(TrimmedField(text(kIdentifierField)));
         if (!identifier.empty() && identifierTaken(identifier)) {
             refuseIdentifier();
             return false;
         }
         const int32_t record = screen_.recordCount + 1;
-        if (!index_.add(MakeEntry(record, identifier, Trimmed(text(kNameField))))) {
+        if (!index_.add(MakeEntry(record, identifier, TrimmedField(text(kNameField))))) {
             forms::AskAndResume(screen_, "RECLIM");
             return false;
         }
@@ -183,16 +182,16 @@ private:
 
     // Every client that has the identifier, deleted ones included, is named in turn.
     void checkIdentifier() {
-        const std::string identifier = Trimmed(text(kIdentifierField));
+        const std::string identifier(TrimmedField(text(kIdentifierField)));
         if (identifier.empty()) return;  // emptying it is all a refusal would do
         for (const IndexEntry& entry : index_.entries()) {
-            if (entry.recordNumber != retrieved_ && Trimmed(entry.codeText()) == identifier) refuseIdentifier();
+            if (entry.recordNumber != retrieved_ && TrimmedField(entry.codeText()) == identifier) refuseIdentifier();
         }
     }
 
-    bool identifierTaken(const std::string& identifier) const {
+    bool identifierTaken(std::string_view identifier) const {
         for (const IndexEntry& entry : index_.entries()) {
-            if (Trimmed(entry.codeText()) == identifier) return true;
+            if (TrimmedField(entry.codeText()) == identifier) return true;
         }
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include "formmodel/lebytes.h"
 #include "platform/files.h"
+#include "records/recordscan.h"
 
 namespace records {
 
@@ -109,22 +110,12 @@ std::vector<IndexEntry> ReadIndexEntries(int fileNumber, int recordLength, int32
     std::vector<IndexEntry> entries;
     if (count <= 0) return entries;
     entries.reserve(static_cast<size_t>(count));
-    const int64_t perBlock = std::max<int64_t>(1, (int64_t{1} << 20) / recordLength);
-    std::string record(static_cast<size_t>(recordLength), '\0');
-    for (int64_t first = 0; first < count; first += perBlock) {
-        const int64_t records = std::min<int64_t>(perBlock, count - first);
-        const std::string block = platform::files().readBlock(fileNumber, first * recordLength, records * recordLength);
-        for (int64_t k = 0; k < records; ++k) {
-            const size_t offset = static_cast<size_t>(k * recordLength);
-            std::fill(record.begin(), record.end(), '\0');
-            if (offset < block.size()) block.copy(record.data(), static_cast<size_t>(recordLength), offset);
-            entries.push_back(MakeEntry(static_cast<int32_t>(first + k + 1),
-                                        std::string_view(record).substr(static_cast<size_t>(source.codeOffset),
-                                                                        kIndexCodeLength),
-                                        std::string_view(record).substr(static_cast<size_t>(source.nameOffset),
-                                                                        static_cast<size_t>(source.nameWidth))));
-        }
-    }
+    ScanRecords(fileNumber, recordLength, count, [&](int32_t number, std::string_view record) {
+        entries.push_back(MakeEntry(number, record.substr(static_cast<size_t>(source.codeOffset), kIndexCodeLength),
+                                    record.substr(static_cast<size_t>(source.nameOffset),
+                                                  static_cast<size_t>(source.nameWidth))));
+        return true;
+    });
     return entries;
 }
 

@@ -56,8 +56,8 @@ struct IndexSource {
     int nameWidth = kIndexNameLength;
 };
 
-// Entries for records 1..count of the open record file `fileNumber` (a random file of
-// recordLength bytes); a record cut short by the end of the file reads as NUL bytes.
+// Entries for the whole records 1..count of the open record file `fileNumber` (a random file of
+// recordLength bytes), read in blocks.
 std::vector<IndexEntry> ReadIndexEntries(int fileNumber, int recordLength, int32_t count,
                                          const IndexSource& source);
 
