@@ -1,5 +1,6 @@
 #include "records/returns.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -61,6 +62,12 @@ public:
 
 private:
     std::string& text(int field) { return screen_.texts.at(static_cast<size_t>(field)).value; }
+    // The value in the field's full width, so that showing it covers what stood there before.
+    void put(int16_t field, std::string_view value) {
+        std::string& shown = text(field);
+        shown = value;
+        shown.resize(std::max(shown.size(), static_cast<size_t>(screen_.defs.at(static_cast<size_t>(field)).width())), ' ');
+    }
 
     void afterFieldLeft() {
         if (LeftField(screen_.state, kClientField)) {
@@ -110,8 +117,8 @@ private:
             Warn(screen_, "DELETED");
             return;
         }
-        text(kClientField) = std::string(entry.codeText());
-        text(kClientNameField) = std::string(entry.nameText());
+        put(kClientField, entry.codeText());
+        put(kClientNameField, entry.nameText());
         CheckFields(screen_, kNumberField, kClientNameField);
     }
 
@@ -153,7 +160,7 @@ private:
     // counter itself moves only when the return is added.
     void issueNumber() {
         issued_ = NextReturnNumber(ReadLastReturnNumber());
-        text(kNumberField) = *issued_;
+        put(kNumberField, *issued_);
         CheckFields(screen_, kNumberField, kNumberField);
     }
 
@@ -183,8 +190,8 @@ private:
             if (entry.recordNumber < 1 || entry.recordNumber > clients) continue;
             const std::string client = clients_.read(entry.recordNumber);
             if (!IsDeleted(client))
-                text(kClientNameField) = WithoutTrailingBlanks(std::string_view(client).substr(
-                    static_cast<size_t>(kClientIndexSource.nameOffset), kIndexNameLength));
+                put(kClientNameField, WithoutTrailingBlanks(std::string_view(client).substr(
+                                          static_cast<size_t>(kClientIndexSource.nameOffset), kIndexNameLength)));
             found = true;
             break;
         }
@@ -196,7 +203,7 @@ private:
     // was, unsaved changes included.
     void refuse(int16_t field, const std::string& message) {
         Warn(screen_, message);
-        text(field).clear();
+        put(field, "");
         CheckFields(screen_, field, field);
         PutCursorOn(screen_, field);
     }

@@ -200,6 +200,7 @@ TEST_F(ReturnsScreenTest, TheClientIsLookedUpInTheClientIndexFile) {
         EXPECT_EQ(forms::RecordBuffer(texts).substr(9, 26), Padded(c.name, 26)) << c.what;
         EXPECT_EQ(backend.bells, c.bells) << c.what;
         EXPECT_EQ(state.current, c.bells != 0 ? 3 : 5) << c.what;
+        EXPECT_EQ(platform::HeadlessBackend::RowText(machine, 4).substr(35, 4), c.client) << c.what;
     }
 }
 
