@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -160,7 +161,10 @@ void RecordConverter::convertField(const Conversion& c, const char* old, char* o
             break;
         }
         case Storage::Single: {
-            const float v = static_cast<float>(value);
+            // A double beyond the range of a single becomes an infinity of its sign.
+            const float v = value > FLT_MAX    ? HUGE_VALF
+                            : value < -FLT_MAX ? -HUGE_VALF
+                                               : static_cast<float>(value);
             std::memcpy(bytes, &v, 4);
             result = {bytes, kStoredBytes[1]};
             break;

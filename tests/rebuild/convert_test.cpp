@@ -1,6 +1,7 @@
 #include "rebuild/convert.h"
 
 #include <cmath>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,7 @@ TEST(Conversion, EveryCellOfTheTable) {
         {4, 4, Bytes(0.1f), 4, 4, Bytes(0.1f)},
         {5, 8, Bytes(0.1), 4, 4, Bytes(0.1f)},
         {1, 6, "2.25  ", 4, 4, Bytes(2.25f)},
+        {10, 8, Bytes(-1e300), 4, 4, Bytes(-HUGE_VALF)},
         // to a double
         {3, 2, Int16Bytes(-3), 5, 8, Bytes(-3.0)},
         {4, 4, Bytes(0.5f), 10, 8, Bytes(0.5)},
@@ -98,6 +100,27 @@ TEST(Conversion, TextNumbers) {
     EXPECT_EQ(RoundToInt16(-1e30), -32768);
     EXPECT_EQ(DecimalText(0, false), " 0");
     EXPECT_EQ(DecimalText(-0.25, true), "-0.25");
+}
+
+// Any pair of whole layouts, whatever their field lengths and types, converts inside both records.
+TEST(Conversion, RandomLayoutsStayInsideTheRecords) {
+    std::mt19937 random(26);
+    const int types[] = {1, 2, 3, 4, 5, 6, 10, 16};
+    const auto layout = [&] {
+        std::vector<Field> fields(random() % 6 + 1);
+        for (Field& f : fields) f = {std::string(1, static_cast<char>('A' + random() % 4)), types[random() % 8],
+                                     static_cast<int>(random() % 12)};
+        return fields;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        const std::vector<Field> from = layout(), to = layout();
+        const RecordConverter converter(Of(from), Of(to));
+        std::string old(converter.oldLength(), '\0');
+        for (char& c : old) c = static_cast<char>(random());
+        std::string out(converter.newLength(), '?');
+        converter.convert(old.data(), out.data());
+        EXPECT_EQ(out[0], ' ');
+    }
 }
 
 }  // namespace
