@@ -44,6 +44,11 @@ std::string Apply(Settings& settings, const std::string& key, std::string_view v
         settings.printer = value;
         return {};
     }
+    if (key == "backup") {
+        if (value.empty()) return "backup needs a folder";
+        settings.backup = value;
+        return {};
+    }
     if (key == "sound") {
         const std::string v = Lower(value);
         if (v == "on" || v == "yes" || v == "1" || v == "true") settings.sound = true;

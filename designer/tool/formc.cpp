@@ -7,20 +7,13 @@
 
 #include "designer/compiler.h"
 #include "designer/toolfiles.h"
+#include "programs/options.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int Usage() {
-    std::cerr << "usage: formc compile [-o DIR] [-n NAME] SOURCE...\n"
-                 "       formc decompile [-o DIR] LIBRARY\n"
-                 "       formc image -o FILE SOURCE\n"
-                 "compile writes DIR/NAME.QSL, DIR/NAME.QFL and a FORM.AFF for each form with a layout line\n"
-                 "(NAME defaults to TALY15); decompile reads LIBRARY.QSL and LIBRARY.QFL and writes one\n"
-                 "source per form into DIR; image writes the screen of one form as a screen image FILE\n";
-    return 2;
-}
+int Usage(const std::string& problem) { return programs::UsageError(problem, programs::kFormCompilerText); }
 
 void Report(const std::vector<designer::Diagnostic>& diagnostics) {
     for (const auto& d : diagnostics) std::cerr << designer::FormatDiagnostic(d) << "\n";
@@ -107,7 +100,8 @@ int Decompile(const fs::path& outDir, std::string library) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage();
+    if (auto status = programs::AnswerStandardOptions(argc, argv, programs::kFormCompilerText, programs::Arguments::Own)) return *status;
+    if (argc < 2) return Usage("compile, decompile or image is missing");
     const std::string command = argv[1];
     fs::path outDir = ".";
     bool outGiven = false;
@@ -129,5 +123,6 @@ int main(int argc, char** argv) {
     if (command == "compile") return Compile(outDir, name, rest);
     if (command == "image" && rest.size() == 1 && outGiven) return Image(outDir, rest[0]);
     if (command == "decompile" && rest.size() == 1) return Decompile(outDir, rest[0]);
-    return Usage();
+    if (command != "compile" && command != "image" && command != "decompile") return Usage("unknown command \"" + command + "\"");
+    return Usage(command == "image" ? "image needs -o FILE and one SOURCE" : "decompile needs one LIBRARY");
 }

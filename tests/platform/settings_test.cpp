@@ -28,13 +28,15 @@ TEST(Settings, ParsesKeysAndReportsBadLinesByNumber) {
         "state = Illinois\n"
         "just text\n"
         "sound = loud\n"
-        "printer = |  \n",
+        "printer = |  \n"
+        "Backup = /media/usb/office books\n",
         problems);
     EXPECT_EQ(s.city, "Springfield");
     EXPECT_EQ(s.state, "IL");
     EXPECT_EQ(s.zip, "62701");
     EXPECT_EQ(s.printer, "| lp -o raw");
     EXPECT_FALSE(s.sound);
+    EXPECT_EQ(s.backup, "/media/usb/office books");
     ASSERT_EQ(problems.size(), 5u);
     EXPECT_EQ(problems[0].line, 8);
     EXPECT_EQ(problems[1].line, 9);

@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "designer/toolfiles.h"
-#include "forms/formfile.h"
 #include "forms/formlib.h"
-#include "formmodel/fieldconvert.h"
+#include "installation/formrecords.h"
 
 namespace fs = std::filesystem;
 
@@ -32,20 +31,10 @@ std::vector<std::string> Split(const std::string& line, char separator) {
 
 class Table {
 public:
-    Table(const std::string& fieldLibrary, const fs::path& source) : source_(source) {
-        const std::string file = source.filename().string();
-        output_ = file.substr(0, file.size() - 4);  // without ".txt"
-        form_ = output_.substr(0, output_.find('.'));
-        forms::MemorySource library(fieldLibrary);
-        forms::FieldBlock block;
-        if (forms::FindFieldBlock(library, forms::FieldKey(form_), block) != 0) {
-            fail(0, "the library has no form " + form_);
-            return;
-        }
-        const forms::FormBlock data = forms::ReadFormBlock(library, block);
-        defs_.assign(data.elements.size(), forms::FieldDef{});
-        texts_.assign(data.elements.size(), forms::FieldText{});
-        forms::FillFormTables(data, 0, defs_, texts_);
+    Table(const std::string& fieldLibrary, const fs::path& source)
+        : source_(source), output_(source.filename().string().substr(0, source.filename().string().size() - 4)),
+          form_(fieldLibrary, output_.substr(0, output_.find('.'))) {
+        if (!form_.problem().empty()) fail(0, form_.problem());
     }
 
     const std::string& output() const { return output_; }
@@ -64,7 +53,7 @@ public:
                 std::istringstream words(line.substr(7));
                 for (int field = 0; words >> field;) columns.push_back(field);
                 for (const int field : columns)
-                    if (field < 1 || static_cast<size_t>(field) >= defs_.size()) fail(number, "no field " + std::to_string(field));
+                    if (field < 1 || field > form_.fieldCount()) fail(number, "no field " + std::to_string(field));
                 continue;
             }
             const std::vector<std::string> values = Split(line, '|');
@@ -72,46 +61,24 @@ public:
                 fail(number, "has " + std::to_string(values.size()) + " columns, not " + std::to_string(columns.size()));
                 break;
             }
-            bytes += record(number, columns, values);
+            std::vector<std::pair<int, std::string>> fields;
+            for (size_t i = 0; i < columns.size(); ++i) fields.emplace_back(columns[i], values[i]);
+            std::string record, problem;
+            if (form_.record(fields, record, problem)) bytes += record;
+            else fail(number, problem);
         }
         return ok_;
     }
 
 private:
-    std::string record(int number, const std::vector<int>& columns, const std::vector<std::string>& values) {
-        forms::RecordBuffer(texts_).assign(static_cast<size_t>(defs_[0].recordLength()), ' ');
-        for (size_t k = 1; k < defs_.size(); ++k) texts_[k].value.clear();
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const forms::FieldDef& def = defs_[static_cast<size_t>(columns[i])];
-            if (values[i].size() > static_cast<size_t>(def.width()))
-                fail(number, "\"" + values[i] + "\" is wider than field " + std::to_string(columns[i]));
-            texts_[static_cast<size_t>(columns[i])].value = values[i];
-        }
-        std::string& buffer = forms::RecordBuffer(texts_);
-        for (size_t k = 1; k < defs_.size(); ++k) {
-            // A record without notes holds position 0, not blanks.
-            if (forms::EffectiveType(defs_[k]) == forms::FieldType::Notes) {
-                const size_t at = static_cast<size_t>(defs_[k].recordPos() - 1);
-                if (at + 4 <= buffer.size()) buffer.replace(at, 4, 4, '\0');
-                continue;
-            }
-            texts_[k].value.resize(static_cast<size_t>(std::max(defs_[k].width(), 0)), ' ');
-            int error = 0;
-            forms::StoreField(static_cast<int>(k), texts_, defs_, error);
-            if (error != forms::kStored) fail(number, "field " + std::to_string(k) + " refuses its text");
-        }
-        return buffer;
-    }
-
     void fail(int line, const std::string& message) {
         std::cerr << source_.string() << (line > 0 ? ":" + std::to_string(line) : std::string()) << ": " << message << "\n";
         ok_ = false;
     }
 
     fs::path source_;
-    std::string output_, form_;
-    forms::FieldDefTable defs_;
-    forms::FieldTextTable texts_;
+    std::string output_;
+    installation::FormRecords form_;
     bool ok_ = true;
 };
 

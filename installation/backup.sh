@@ -1,0 +1,308 @@
+#!/bin/sh
+# BUA and REA, one script under two names. Both work on the data files of the current directory
+# (the data directory) and the backup folder: the "backup" key of TALY15.INI, else
+# $VERDIMO_BACKUP, else BACKUP in the data directory.
+#
+# BUA backs the data files up into a tar archive named by date and time.
+# REA [--yes] [ARCHIVE] restores them: from ARCHIVE, or from the backup the user chooses among
+# those of the folder, newest first; --yes takes the newest (or ARCHIVE) without asking. The files
+# it replaces are first kept in SAFETY/ of the data directory and put back if the restore fails.
+set -eu
+umask 077
+version=@PROJECT_VERSION@
+program=$(basename -- "$0")
+newline='
+'
+
+say() { printf '%s\n' "$*"; }
+
+pause() {
+    if [ -t 0 ]; then
+        printf 'Press Enter to return to Verdimo. '
+        read -r _ || true
+    fi
+}
+
+# Ends with a message the user can read before the program's screen comes back.
+finish() {
+    status=$1
+    shift
+    say "$@"
+    pause
+    exit "$status"
+}
+
+usage() {
+    if [ "$program" = REA ]; then
+        say "usage: REA [--yes] [ARCHIVE]"
+    else
+        say "usage: BUA"
+    fi
+}
+
+help() {
+    usage
+    if [ "$program" = REA ]; then
+        say "Restores the data files of the current directory from a backup made by BUA: the one"
+        say "chosen from the backups of the backup folder, newest first, or ARCHIVE. The files it"
+        say "replaces are kept in SAFETY/ and put back if the restore fails. See TALY15(1)."
+        say ""
+        say "  --yes      restore the newest backup (or ARCHIVE) without asking"
+    else
+        say "Backs up the data files of the current directory (records, indexes, notes, layouts and"
+        say "TALY15.INI) into a tar archive in the backup folder. See TALY15(1) and TALY15.INI(5)."
+    fi
+    say ""
+    say "  --help     show this text and end"
+    say "  --version  show the version and end"
+}
+
+upper() { printf '%s' "$1" | tr '[:lower:]' '[:upper:]'; }
+
+# Record, index, notes and layout files and the settings, matched in any letter case.
+is_data_file() {
+    case $(upper "$1") in
+        *.DB | *.DBF | *.NDX | *.NOT | *.AFF | *.NEW | TALY15.INI) return 0 ;;
+    esac
+    return 1
+}
+
+# The value of the last "backup = ..." line of TALY15.INI (whatever the file's letter case).
+configured_folder() {
+    for file in *; do
+        if [ "$(upper "$file")" = TALY15.INI ] && [ -f "$file" ]; then
+            sed -n 's/^[[:space:]]*[Bb][Aa][Cc][Kk][Uu][Pp][[:space:]]*=[[:space:]]*//p' "$file" |
+                sed 's/[[:space:]]*$//' | tail -n 1
+            return
+        fi
+    done
+}
+
+# Sets $folder, and $configured when TALY15.INI names it (such a folder is never made here: a
+# USB stick that is not plugged in must not become an empty folder on the disk).
+find_folder() {
+    folder=$(configured_folder)
+    configured=
+    if [ -n "$folder" ]; then
+        configured=1
+        case $folder in "~/"*) folder=$HOME/${folder#"~/"} ;; esac
+    else
+        folder=${VERDIMO_BACKUP:-BACKUP}
+    fi
+    if [ -e "$folder" ] && [ ! -d "$folder" ]; then
+        finish 1 "The backup folder $folder is a file, not a folder; nothing was done."
+    fi
+    if [ -n "$configured" ] && [ ! -d "$folder" ]; then
+        finish 1 "The backup folder $folder (set in TALY15.INI) is not there; is the disk or USB stick plugged in? Nothing was done."
+    fi
+}
+
+backup() {
+    set --
+    for file in *; do
+        if [ -f "$file" ] && [ ! -L "$file" ] && is_data_file "$file"; then
+            set -- "$@" "$file"
+        fi
+    done
+    [ "$#" -gt 0 ] || finish 0 "There are no data files here to back up."
+    find_folder
+    mkdir -p -- "$folder" 2>/dev/null || finish 1 "The backup folder $folder cannot be made; nothing was written."
+    if [ ! -w "$folder" ] || ! : 2>/dev/null >"$folder/.verdimo-write-test"; then
+        finish 1 "The backup folder $folder cannot be written to (is it read-only or write-protected?); nothing was written."
+    fi
+    rm -f -- "$folder/.verdimo-write-test"
+    archive=$folder/TALY15-$(date +%Y%m%d-%H%M%S).tar
+    if [ -e "$archive" ]; then
+        finish 1 "A backup named $archive is already there; wait a second and try again."
+    fi
+    # Read back before it counts: a full or failing stick must not leave a backup that looks whole.
+    if tar -cf "$archive.part" -- "$@" 2>/dev/null && tar -tf "$archive.part" >/dev/null 2>&1 &&
+        sync -- "$archive.part" 2>/dev/null && mv -- "$archive.part" "$archive"; then
+        sync -- "$folder" 2>/dev/null || true
+        finish 0 "Backed up $# data files to $archive."
+    fi
+    rm -f -- "$archive.part"
+    finish 1 "The backup to $folder failed (is it full?); nothing was written."
+}
+
+# The backups of the folder, newest first, one a line.
+list_backups() {
+    for candidate in "$folder"/TALY15-*.tar; do
+        [ -f "$candidate" ] && say "$candidate"
+    done | sort -r
+}
+
+# "2026-12-30 20:41:07" for .../TALY15-20261230-204107.tar.
+when() {
+    stamp=${1##*/TALY15-}
+    stamp=${stamp%.tar}
+    case $stamp in
+        [0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]-[0-9][0-9][0-9][0-9][0-9][0-9])
+            say "$(printf '%s' "$stamp" | sed 's/^\(....\)\(..\)\(..\)-\(..\)\(..\)\(..\)$/\1-\2-\3 \4:\5:\6/')" ;;
+        *) say "$stamp" ;;
+    esac
+}
+
+choose_backup() {
+    backups=$(list_backups)
+    [ -n "$backups" ] || finish 1 "There is no backup in $folder to restore."
+    if [ -n "$yes" ]; then
+        archive=$(say "$backups" | head -n 1)
+        return
+    fi
+    [ -t 0 ] || finish 1 "Restoring needs an answer; run REA --yes to restore the newest backup without asking."
+    say "Backups in $folder, newest first:"
+    count=0
+    old_ifs=$IFS
+    IFS=$newline
+    for candidate in $backups; do
+        count=$((count + 1))
+        [ "$count" -le 20 ] && printf '%4d  %s\n' "$count" "$(when "$candidate")"
+    done
+    IFS=$old_ifs
+    [ "$count" -gt 20 ] && say "      (and $((count - 20)) older ones)"
+    printf 'Number of the backup to restore (Enter for 1, Q to go back): '
+    read -r answer || answer=q
+    case $answer in
+        "") answer=1 ;;
+        q | Q) finish 0 "Nothing was restored." ;;
+    esac
+    case $answer in
+        *[!0-9]* | 0*) finish 0 "There is no backup number $answer; nothing was restored." ;;
+    esac
+    [ "$answer" -le "$count" ] || finish 0 "There is no backup number $answer; nothing was restored."
+    archive=$(say "$backups" | sed -n "${answer}p")
+}
+
+# Puts the data directory back as it was: the restored files go, the safety copy comes back.
+roll_back() {
+    old_ifs=$IFS
+    IFS=$newline
+    for member in $moved; do rm -f -- "./$member"; done
+    IFS=$old_ifs
+    if [ -n "$safety" ]; then tar -xf "$safety" --no-same-owner; fi
+}
+
+restore() {
+    if [ -n "$archive" ]; then
+        [ -f "$archive" ] || finish 1 "There is no backup $archive to restore."
+    else
+        find_folder
+        choose_backup
+    fi
+    # The whole archive must read, and hold only plain data file names straight in it: nothing may
+    # land outside this folder.
+    members=$(tar -tf "$archive" 2>/dev/null) || finish 1 "$archive is damaged or cut short and cannot be read to its end; nothing was restored."
+    count=0
+    upper_names=
+    old_ifs=$IFS
+    IFS=$newline
+    for member in $members; do
+        case $member in
+            */* | -* | . | ..) IFS=$old_ifs; finish 1 "$archive holds $member, which is not a file of this data folder; nothing was restored." ;;
+        esac
+        is_data_file "$member" || { IFS=$old_ifs; finish 1 "$archive holds $member, which is not a data file; nothing was restored."; }
+        case "$newline$upper_names$newline" in
+            *"$newline$(upper "$member")$newline"*) IFS=$old_ifs; finish 1 "$archive holds $member twice; nothing was restored." ;;
+        esac
+        upper_names=$upper_names$newline$(upper "$member")
+        count=$((count + 1))
+    done
+    IFS=$old_ifs
+    [ "$count" -gt 0 ] || finish 1 "$archive holds no data files; nothing was restored."
+
+    if [ -z "$yes" ]; then
+        [ -t 0 ] || finish 1 "Restoring needs an answer; run REA --yes to restore without asking."
+        say "Restore $count data files from the backup of $(when "$archive")?"
+        printf 'The files of the same names here are replaced (and kept in SAFETY). Type Y to restore: '
+        read -r answer || answer=
+        case $answer in
+            y | Y) ;;
+            *) finish 0 "Nothing was restored." ;;
+        esac
+    fi
+
+    work=$(mktemp -d ./.restore.XXXXXX 2>/dev/null) || finish 1 "This data folder cannot be written to; nothing was restored."
+    safety=
+    moved=
+    trap 'rm -rf -- "$work"' EXIT
+    tar -xf "$archive" -C "$work" --no-same-owner --no-same-permissions 2>/dev/null ||
+        finish 1 "$archive cannot be unpacked whole (is the disk full?); nothing was restored."
+    IFS=$newline
+    for member in $members; do
+        if [ ! -f "$work/$member" ] || [ -L "$work/$member" ]; then
+            IFS=$old_ifs
+            finish 1 "$member in $archive is not a plain file; nothing was restored."
+        fi
+    done
+    # The files of this folder that the restore replaces, in any letter case: the program would
+    # open them, so they are the ones kept and replaced.
+    replaced=
+    other_case=
+    for member in $members; do
+        for existing in *; do
+            if [ -f "$existing" ] && [ "$(upper "$existing")" = "$(upper "$member")" ]; then
+                replaced=$replaced$newline$existing
+                [ "$existing" = "$member" ] || other_case=$other_case$newline$existing
+            fi
+        done
+    done
+    IFS=$old_ifs
+    if [ -n "$replaced" ]; then
+        mkdir -p SAFETY 2>/dev/null || finish 1 "The safety copy cannot be made; nothing was restored."
+        safety=SAFETY/TALY15-$(date +%Y%m%d-%H%M%S).tar
+        n=1
+        while [ -e "$safety" ]; do safety=SAFETY/TALY15-$(date +%Y%m%d-%H%M%S)-$n.tar; n=$((n + 1)); done
+        IFS=$newline
+        # shellcheck disable=SC2086 # one name a line
+        set -- $replaced
+        IFS=$old_ifs
+        if ! tar -cf "$safety" -- "$@" 2>/dev/null || ! sync -- "$safety" 2>/dev/null; then
+            rm -f -- "$safety"
+            finish 1 "The safety copy of the files to be replaced cannot be written (is the disk full?); nothing was restored."
+        fi
+        # A file of the same name in another letter case would leave the program two to choose from.
+        IFS=$newline
+        for existing in $other_case; do rm -f -- "./$existing"; done
+        IFS=$old_ifs
+    fi
+    IFS=$newline
+    for member in $members; do
+        if mv -f -- "$work/$member" "./$member" 2>/dev/null; then
+            moved=$moved$newline$member
+        else
+            IFS=$old_ifs
+            roll_back
+            finish 1 "Restoring $member failed; the files are back as they were before."
+        fi
+    done
+    IFS=$old_ifs
+    sync . 2>/dev/null || true
+    if [ -n "$safety" ]; then
+        finish 0 "Restored $count data files from $archive. The files replaced are kept in $safety."
+    fi
+    finish 0 "Restored $count data files from $archive."
+}
+
+case ${1:-} in
+    --help) help; exit 0 ;;
+    --version) say "$program (Verdimo) $version"; exit 0 ;;
+esac
+if [ "$program" = REA ]; then
+    yes=
+    if [ "${1:-}" = "--yes" ]; then
+        yes=1
+        shift
+    fi
+    case ${1:-} in -*) say "$program: unknown option \"$1\"" >&2; usage >&2; exit 2 ;; esac
+    [ "$#" -le 1 ] || { say "$program: unexpected argument \"$2\"" >&2; usage >&2; exit 2; }
+    archive=${1:-}
+    restore
+else
+    if [ "$#" -gt 0 ]; then
+        case $1 in -*) say "$program: unknown option \"$1\"" >&2 ;; *) say "$program: unexpected argument \"$1\"" >&2 ;; esac
+        usage >&2
+        exit 2
+    fi
+    backup
+fi

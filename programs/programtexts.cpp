@@ -1,0 +1,42 @@
+// The --help texts; the manual pages say the same at length.
+#include "programs/options.h"
+
+namespace programs {
+
+const ProgramText kTaly15Text{
+    "TALY15", "[/B]",
+    "Verdimo, practice management for an accounting and tax office: clients, employees,\n"
+    "returns, time sheets and invoices. Works on the files of the current directory, the data\n"
+    "directory (verdimo-init DIR makes one). See TALY15(1).\n"
+    "\n"
+    "  /B         the monochrome colour scheme\n"};
+
+const ProgramText kRebuildText{
+    "TALY15-2", "",
+    "Rebuilds the time-sheet, invoice, return and employee files of the current directory:\n"
+    "drops deleted records and converts them to a new layout when one is supplied. TALY15\n"
+    "starts it from File Maintance, Rebuild Files. See TALY15-2(1).\n"};
+
+const ProgramText kReportText{
+    "TALY15-1", "REPORT",
+    "Verdimo's report program: shows, prints and exports the report named REPORT from the\n"
+    "files of the current directory. TALY15 starts it from its report menus. See TALY15-1(1).\n"};
+
+const ProgramText kInitText{
+    "verdimo-init", "[--demo [--seed N]] DIR",
+    "Makes DIR a ready data directory for TALY15: the form library, its layouts, the starter\n"
+    "code tables and the settings file TALY15.INI. A file already there is never overwritten.\n"
+    "See verdimo-init(1).\n"
+    "\n"
+    "  --demo     also fill DIR with a demo office: clients, employees, returns, time sheets\n"
+    "             and invoices (only into a directory without records of its own)\n"
+    "  --seed N   the demo office made from the number N (the same N, the same office)\n"};
+
+const ProgramText kFormCompilerText{
+    "formc", "compile [-o DIR] [-n NAME] SOURCE... | decompile [-o DIR] LIBRARY | image -o FILE SOURCE",
+    "The form compiler: compile writes DIR/NAME.QSL, DIR/NAME.QFL and a FORM.AFF for each form\n"
+    "with a layout line (NAME defaults to TALY15); decompile reads LIBRARY.QSL and LIBRARY.QFL\n"
+    "and writes one source per form into DIR; image writes the screen of one form as a screen\n"
+    "image FILE.\n"};
+
+}  // namespace programs
