@@ -214,7 +214,8 @@ restore() {
     if [ -z "$yes" ]; then
         [ -t 0 ] || finish 1 "Restoring needs an answer; run REA --yes to restore without asking."
         say "Restore $count data files from the backup of $(when "$archive")?"
-        printf 'The files of the same names here are replaced (and kept in SAFETY). Type Y to restore: '
+        say "The files of the same names here are replaced; a copy of them is kept in SAFETY."
+        printf 'Type Y to restore: '
         read -r answer || answer=
         case $answer in
             y | Y) ;;
