@@ -19,7 +19,7 @@ struct Settings {
     bool sound = true;
     // The folder the backup and restore commands use (they read it from the file themselves);
     // empty for their built-in rule.
-    std::string backup;
+    std::string backup{};
 };
 
 struct SettingsProblem {
