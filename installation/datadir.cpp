@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "designer/toolfiles.h"
-#include "platform/command.h"
 
 namespace installation {
 
@@ -32,8 +31,6 @@ bool SyncDirectory(const fs::path& dir) {
 }
 
 }  // namespace
-
-fs::path ShareDirectory() { return fs::path(platform::OwnDirectory()).parent_path() / "share" / "verdimo"; }
 
 bool MakeDataDirectory(const fs::path& dir, std::string& problem) {
     std::error_code error;

@@ -12,9 +12,6 @@ struct PrepareReport {
     std::vector<std::string> left;    // names of DIR kept as they were
 };
 
-// The installation's files: share/verdimo beside the bin folder this program runs from.
-std::filesystem::path ShareDirectory();
-
 // Creates DIR (private to its owner) when missing. False with the reason in `problem` when DIR
 // is a file, cannot be made, or cannot be written to.
 bool MakeDataDirectory(const std::filesystem::path& dir, std::string& problem);

@@ -48,11 +48,12 @@ const std::map<std::string, Layer>& Table() {
         {"rebuild", {{"console"}, true, true}},
         // The form compiler reads formulas (fields) and writes the form model's records.
         {"designer", {{"console", "formmodel", "fields", "forms"}}},
-        // Starter data is made at build time through the compiler and the form library.
-        {"installation", {{"designer", "formmodel", "forms", "console"}}},
+        // Starter data and the demo office are made through the compiler and the form library;
+        // the demo's index files as the record screens keep them.
+        {"installation", {{"designer", "formmodel", "forms", "console", "records"}}},
         {"library", {{}, false}},
         {"programs", {{"console", "formmodel", "fields", "menus", "forms", "records", "shell", "reports", "rebuild",
-                       "escp", "designer"},
+                       "escp", "designer", "installation"},
                       true, true, true}},
     };
     return table;

@@ -7,6 +7,7 @@
 #include "designer/toolfiles.h"
 #include "installation/datadir.h"
 #include "installation/demooffice.h"
+#include "platform/command.h"
 #include "programs/options.h"
 
 namespace fs = std::filesystem;
@@ -15,6 +16,10 @@ using programs::kInitText;
 namespace {
 
 constexpr uint64_t kDefaultSeed = 1994;
+
+// The installation's files: share/verdimo beside the bin folder this program runs from, in the
+// build tree as once installed.
+fs::path ShareDirectory() { return fs::path(platform::OwnDirectory()).parent_path() / "share" / "verdimo"; }
 
 void List(const char* heading, const std::vector<std::string>& names) {
     if (names.empty()) return;
@@ -56,7 +61,7 @@ int main(int argc, char** argv) {
     }
     if (dirName.empty()) return programs::UsageError("the data directory DIR is missing", kInitText);
     const fs::path dir = dirName;
-    const fs::path share = installation::ShareDirectory();
+    const fs::path share = ShareDirectory();
 
     std::string problem;
     if (!installation::MakeDataDirectory(dir, problem)) return Fail(problem);
