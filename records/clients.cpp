@@ -3,8 +3,8 @@
 #include <array>
 
 #include "console/dates.h"
-#include "console/strings.h"
 #include "formmodel/fieldconvert.h"
+#include "formmodel/lebytes.h"
 #include "forms/formedit.h"
 #include "forms/taly15io.h"
 #include "platform/settings.h"
@@ -135,8 +135,8 @@ private:
     }
 
     void find() {
-        RequestRepaint(screen_);
         const int32_t chosen = ChooseByName(screen_, index_, "NOCLOO");
+        if (index_.count() == 0) RequestRepaint(screen_);
         if (chosen == 0) return;
         const int32_t record = index_.entry(chosen).recordNumber;
         const std::string stored = direct_.read(record);
@@ -152,22 +152,22 @@ private:
         forms::LoadFieldsFromRecord(2, forms::LastFieldIndex(screen_.defs), screen_.texts, screen_.defs);
         const std::string_view bytes(stored);
         for (const StoredField& date : kDates) {
-            const int days = static_cast<int16_t>(static_cast<uint8_t>(stored[static_cast<size_t>(date.offset)]) |
-                                                  static_cast<uint8_t>(stored[static_cast<size_t>(date.offset) + 1]) << 8);
+            const int days = forms::GetInt16(reinterpret_cast<const uint8_t*>(stored.data()) + date.offset);
             text(date.field) = days >= kFirstShownDay && days <= kLastShownDay ? console::DaysToDate(days)
                                                                                : std::string(forms::kBlankDateText);
         }
         for (const StoredField& number : kSocialSecurity) {
             const std::string_view digits = bytes.substr(static_cast<size_t>(number.offset), 9);
-            text(number.field) = console::IsBlank(std::string(digits)) != 0 ? forms::BlankMaskText(forms::FieldType::SocialSecurity)
-                                                                       : Grouped(digits, "", {3, 2, 4}, {"-", "-"});
+            text(number.field) = TrimmedField(digits).empty() ? forms::BlankMaskText(forms::FieldType::SocialSecurity)
+                                                               : Grouped(digits, "", {3, 2, 4}, {"-", "-"});
         }
         for (const StoredField& phone : kPhones) {
             const std::string_view digits = bytes.substr(static_cast<size_t>(phone.offset), 10);
-            text(phone.field) = console::IsBlank(std::string(digits)) != 0 ? forms::BlankMaskText(forms::FieldType::Phone)
-                                                                      : Grouped(digits, "(", {3, 3, 4}, {") ", "-"});
+            text(phone.field) = TrimmedField(digits).empty() ? forms::BlankMaskText(forms::FieldType::Phone)
+                                                              : Grouped(digits, "(", {3, 3, 4}, {") ", "-"});
         }
         CheckFields(screen_, 2, kLastClientField);
+        RequestRepaint(screen_);  // the client's own form from here: nothing unsaved
     }
 
     void remove() {

@@ -271,6 +271,25 @@ TEST_F(ClientScreenTest, DeletingMarksTheRecordKeepsItListedAndChoosingItAgainSa
     EXPECT_GE(backend.bells, 1);  // the warning tune before "DELETED"
 }
 
+TEST_F(ClientScreenTest, ChoosingADeletedClientLeavesTheTypedFormUnsavedAndOffered) {
+    Write("CLIENT.DB", Records({{.id = "A1", .name = "Able"}, {.id = "B1", .name = "Brown", .mark = '!'}}));
+    tab();
+    chars("N1");
+    tab();
+    tab();
+    chars("Newcomer");
+    key(scan::kF5);
+    key(scan::kDown);
+    chars("\r");
+    answer('\r');  // DELETED
+    esc();
+    answer('Y');  // SAVENOW: the typed client is still there to add
+    run();
+    const std::string file = Read("CLIENT.DB");
+    ASSERT_EQ(file.size(), 3u * kLength);
+    EXPECT_EQ(file.substr(2 * kLength + 3, 13), "N1   Newcomer");
+}
+
 TEST_F(ClientScreenTest, ReplacingRewritesTheChosenRecordInPlaceWithTheFieldsTheScreenDoesNotShow) {
     Write("CLIENT.DB", Records({{.id = "A1", .name = "Able", .more = "keep these bytes"}, {.id = "B1", .name = "Brown"}}));
     key(scan::kF5);
