@@ -225,8 +225,8 @@ private:
     }
 
     Outcome stopped() {
-        removeTemporary();
         console::PrintAt(std::string(kTerminated), kTerminatedRow, kTerminatedColumn, console::kKeepAttribute);
+        removeTemporary();
         return Outcome::Stopped;
     }
 

@@ -69,7 +69,10 @@ TEST_F(Rebuild, EscDuringTheThirdFileLeavesItAndTheFourthAsTheyWere) {
     // The first look at the keys in each file takes one key: any key but Esc is passed over.
     backend.text("ab");
     backend.key(platform::CharKey(27));
+    std::string last;
+    SetStepHook([&] { last = row(10); });
     EXPECT_EQ(RunRebuild(), 1);
+    EXPECT_NE(last.find("REBUILD Terminated!  File Not Changed."), std::string::npos) << last;
     EXPECT_EQ(ReadFile("TIMESH.DB"), kLive);
     EXPECT_EQ(ReadFile("INVINP.DB"), kLive);
     for (const std::string base : {"RETINP", "EMPLOY"}) {
