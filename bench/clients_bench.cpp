@@ -12,11 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "console/video.h"
+#include "bench/screen_timing.h"
 #include "formmodel/lebytes.h"
-#include "forms/formscreen.h"
 #include "platform/files.h"
-#include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/settings.h"
 #include "records/clients.h"
@@ -25,22 +23,9 @@
 namespace fs = std::filesystem;
 using platform::CharKey;
 using platform::ExtendedKey;
-using Clock = std::chrono::steady_clock;
+using bench::Clock, bench::Median, bench::Milliseconds, bench::RunScreen;
 
 namespace {
-
-// Notes the moment each scripted event reaches the program, so that the time the screen spent
-// between two keys can be read off.
-class TimedBackend : public platform::HeadlessBackend {
-public:
-    using HeadlessBackend::HeadlessBackend;
-    bool pumpInput(platform::Machine& machine, int timeoutMs) override {
-        const bool arrived = HeadlessBackend::pumpInput(machine, timeoutMs);
-        if (arrived) deliveries.push_back(Clock::now());
-        return arrived;
-    }
-    std::vector<Clock::time_point> deliveries;
-};
 
 std::string RandomName(std::mt19937& random) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -70,50 +55,11 @@ void WriteClients(int count, bool repeated) {
     fs::remove("CLIENT.NOT");
 }
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// Runs the screen on the scripted keys; the returned times are from the start to each key's
-// arrival.
-std::vector<double> RunScreen(const std::vector<platform::BiosKey>& keys) {
-    platform::FakeClock clock;
-    TimedBackend backend(clock);
-    platform::MachineScope scope(backend, clock);
-    console::ResetConsoleState();
-    for (const platform::BiosKey& key : keys) backend.key(key);
-    menus::ScreenSetup setup;
-    forms::FieldTextTable texts;
-    forms::FieldDefTable defs;
-    forms::FormEditState state;
-    int16_t action = 0;
-    int32_t recordCount = 0, currentRecord = 0;
-    forms::FormScreen screen{"TALY15.QSL", setup, texts, defs, state, action, recordCount, currentRecord};
-    const Clock::time_point start = Clock::now();
-    forms::OpenFormAction(screen, "CLIENT", false);
-    records::ClientScreen(screen);
-    std::vector<double> times;
-    for (const Clock::time_point t : backend.deliveries) times.push_back(Milliseconds(t - start));
-    return times;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path library =
-        argc > 1 ? fs::path(argv[1]) : fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "library";
     const support::DataDirectory data("clients_bench");
-    for (const char* name : {"TALY15.QSL", "TALY15.QFL"}) {
-        std::error_code error;
-        fs::copy_file(library / name, data.path() / name, error);
-        if (error) {
-            std::fprintf(stderr, "clients_bench: %s: %s\n", (library / name).c_str(), error.message().c_str());
-            return 1;
-        }
-    }
+    if (!bench::CopyLibrary(argc, argv, data.path(), "clients_bench")) return 1;
     const platform::BiosKey esc = CharKey(27);
     std::printf("opening the client screen (index read, sorted, written, name list), median of 5:\n");
     for (const int count : {10000, 100000}) {
@@ -122,8 +68,8 @@ int main(int argc, char** argv) {
             std::vector<double> first, again;
             for (int round = 0; round < 5; ++round) {
                 fs::remove("CLIENT.NDX");
-                first.push_back(RunScreen({esc}).at(0));
-                again.push_back(RunScreen({esc}).at(0));  // the index file already in order
+                first.push_back(RunScreen("CLIENT", records::ClientScreen, {esc}).at(0));
+                again.push_back(RunScreen("CLIENT", records::ClientScreen, {esc}).at(0));  // the index file already in order
             }
             std::printf("  %6d clients, %-28s %7.1f ms (%.1f ms with CLIENT.NDX already right)\n", count,
                         repeated ? "one name in ten repeated:" : "all names different:", Median(first), Median(again));
@@ -135,12 +81,12 @@ int main(int argc, char** argv) {
         std::vector<double> adds;
         for (int round = 0; round < 5; ++round) {
             WriteClients(100000, repeated);
-            RunScreen({esc});
+            RunScreen("CLIENT", records::ClientScreen, {esc});
             std::vector<platform::BiosKey> keys = {CharKey('\t'), CharKey('Q'), CharKey('9'), CharKey('\t'), CharKey('\t')};
             for (const char c : std::string("Quincy, Ann")) keys.push_back(CharKey(static_cast<uint8_t>(c)));
             keys.push_back(ExtendedKey(platform::scan::kF3));
             keys.push_back(esc);
-            const std::vector<double> times = RunScreen(keys);
+            const std::vector<double> times = RunScreen("CLIENT", records::ClientScreen, keys);
             adds.push_back(times.at(times.size() - 1) - times.at(times.size() - 2));
         }
         std::printf("  %-28s %7.1f ms\n", repeated ? "one name in ten repeated:" : "all names different:", Median(adds));
