@@ -30,6 +30,7 @@ public:
     void click(int row, int column, int button = 0);
     void pause(int milliseconds);                // the script waits before its next event
     bool scriptDone() const { return events_.empty(); }
+    void clearScript() { events_.clear(); }  // what a run that ended early left unread
 
     // Idle pumps allowed after the script has run out before ScriptExhausted is thrown.
     int idleLimit = 100000;

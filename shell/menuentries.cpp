@@ -11,6 +11,7 @@
 #include "records/returnnumber.h"
 #include "records/workcodes.h"
 #include "shell/codetables.h"
+#include "shell/invoiceentry.h"
 #include "shell/mainscreen.h"
 #include "shell/utilitycommands.h"
 
@@ -22,6 +23,7 @@ void CodeTableScreen(forms::FormScreen& screen, const ScreenEntry& entry) {
 }
 
 void CompanyScreen(forms::FormScreen& screen, const ScreenEntry&) { CompanyInformation(screen); }
+void InvoiceScreen(forms::FormScreen& screen, const ScreenEntry&) { InvoiceEntry(screen); }
 void SetUpFormsScreen(forms::FormScreen& screen, const ScreenEntry&) { SetUpForms(screen); }
 void ChangeStatusScreen(forms::FormScreen& screen, const ScreenEntry&) { ChangeStatus(screen); }
 void ReturnNumberScreen(forms::FormScreen& screen, const ScreenEntry&) { NextReturnNumberScreen(screen); }
@@ -39,6 +41,7 @@ constexpr std::array kScreens{
     ScreenEntry{2, 5, "WORKCO", RecordFile::Db, records::kWorkCodeRecordLength, WorkCodeScreen},
     ScreenEntry{4, 2, "CLIENT", RecordFile::Db, records::kClientRecordLength, ClientScreen},
     ScreenEntry{4, 3, "RETINP", RecordFile::Db, records::kReturnRecordLength, ReturnsScreen},
+    ScreenEntry{3, 1, "INVINP", RecordFile::Db, kInvoiceRecordLength, InvoiceScreen},
     ScreenEntry{1, 5, "FORMSEL", RecordFile::Db, kFormSelRecordLength, SetUpFormsScreen},
     ScreenEntry{4, 5, "STATUSCH", RecordFile::Db, kStatusChangeRecordLength, ChangeStatusScreen},
     ScreenEntry{4, 6, "RETNUM", RecordFile::Db, records::kReturnNumberLength, ReturnNumberScreen},

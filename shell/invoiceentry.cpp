@@ -1,0 +1,356 @@
+#include "shell/invoiceentry.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fields/qscalc.h"
+#include "formmodel/fieldconvert.h"
+#include "formmodel/lebytes.h"
+#include "forms/formedit.h"
+#include "forms/scrndisp.h"
+#include "forms/taly15io.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "records/conventions.h"
+#include "records/nameindex.h"
+#include "records/recordscan.h"
+#include "shell/invoiceheader.h"
+
+namespace shell {
+namespace {
+
+namespace keys = forms::keys;
+using records::TrimmedField;
+
+constexpr int kReturnLength = 113, kSheetLength = 131, kClientLength = 215, kTermsLength = 37;
+constexpr int kLayoutLength = 3;
+constexpr int kOverflow = 6;  // the runtime's overflow error
+
+// Fields of the INVINP form.
+enum Field : int16_t {
+    kMark = 1, kDate, kReturnNumber, kClient, kClientName, kService, kTimeTotal,
+    kTerms = 9, kTermsText = 10, kLastFilled = 17, kPrinted = 24
+};
+
+struct ReturnRecord {
+    static constexpr size_t kNumber = 1, kClient = 5, kName = 9, kNameWidth = 26, kDescription = 41;
+};
+struct SheetRecord {
+    static constexpr size_t kNumber = 31, kWorkCode = 66, kAmount = 122, kBilled = 130;
+};
+struct ClientRecord {
+    static constexpr size_t kId = 3, kStreet = 82, kCity = 110, kState = 123, kZip = 125;
+};
+constexpr size_t kCodeWidth = 4, kServiceWidth = 23;
+constexpr char kBilledMark = 'B';
+
+std::string TrimTrailingBlanks(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return std::string(text);
+}
+
+bool IsBillableCode(std::string_view code) { return code.size() == 2 && code[0] == '0' && code[1] >= '1' && code[1] <= '8'; }
+
+class InvoiceScreen {
+public:
+    explicit InvoiceScreen(forms::FormScreen& screen)
+        : screen_(screen),
+          returns_("RETINP.DB", kReturnLength),
+          sheets_("TIMESH.DB", kSheetLength),
+          clients_("CLIENT.DB", kClientLength),
+          terms_("INVTERM.DB", kTermsLength),
+          invoices_("INVINP.DB", kInvoiceRecordLength) {}
+
+    void run() {
+        if (returns_.recordCount() == 0 || sheets_.recordCount() == 0) {
+            forms::AskAndResume(screen_, "NOTLOO");
+            platform::files().closeAll();
+            throw platform::ReturnToMainScreen{};
+        }
+        buildPickList();
+        readLayout();
+        for (;;) {
+            forms::EditOnce(screen_);
+            switch (screen_.state.key) {
+            case keys::kF2: startNew(); continue;
+            case keys::kF3: markAndSave(); continue;
+            case keys::kF4: browseAll(); continue;
+            case keys::kF5: pickReturn(); continue;
+            case keys::kF6: browseLive(); continue;
+            case keys::kF7: deleteFetched(); continue;
+            case keys::kF10: markAndSave(); continue;  // printing comes with the printer layouts
+            case keys::kEsc:
+                if (screen_.state.recordDirty != 0 && records::Confirmed(screen_, "SAVENOW")) markAndSave();
+                forms::FinishScreen(screen_);
+                return;
+            default: break;
+            }
+            if (records::LeftField(screen_.state, kReturnNumber)) leaveReturnNumber();
+            if (records::FieldChanged(screen_.state, kTerms)) lookUpTerms();
+        }
+    }
+
+private:
+    std::string& text(int field) { return screen_.texts.at(static_cast<size_t>(field)).value; }
+
+    void buildPickList() {
+        pickList_ = records::NameIndex(records::ReadIndexEntries(
+            returns_.number(), kReturnLength, returns_.recordCount(),
+            records::IndexSource{static_cast<int>(ReturnRecord::kClient), static_cast<int>(ReturnRecord::kName)}));
+        pickList_.sort();
+        pickList_.rebuildNames();
+    }
+
+    void readLayout() {
+        records::DirectFile layout("FORMSEL.DB", kLayoutLength);
+        if (layout.recordCount() >= 1) layoutRecord_ = layout.read(1);
+    }
+
+    // --- the return, its time and its client --------------------------------------------------
+
+    void fillFromReturn(std::string_view record) {
+        text(kReturnNumber) = std::string(record.substr(ReturnRecord::kNumber, kCodeWidth));
+        text(kClient) = std::string(record.substr(ReturnRecord::kClient, kCodeWidth));
+        text(kClientName) = TrimTrailingBlanks(record.substr(ReturnRecord::kName, ReturnRecord::kNameWidth));
+        printDescription_ = std::string(record.substr(ReturnRecord::kDescription, kServiceWidth));
+        text(kService) = printDescription_;
+    }
+
+    void leaveReturnNumber() {
+        if (screen_.state.fieldEdited != 0) lookUpReturn();
+        totalTheTime();
+        lookUpClient();
+    }
+
+    void lookUpReturn() {
+        const std::string wanted(TrimmedField(text(kReturnNumber)));
+        std::optional<std::string> found;
+        records::ScanRecords(returns_.number(), kReturnLength, returns_.recordCount(), [&](int32_t, std::string_view record) {
+            if (records::IsDeleted(record) || TrimmedField(record.substr(ReturnRecord::kNumber, kCodeWidth)) != wanted)
+                return true;
+            found.emplace(record);
+            return false;
+        });
+        if (!found) {
+            records::Warn(screen_, "NORTN");
+            text(kReturnNumber).clear();
+            records::CheckFields(screen_, kReturnNumber, kReturnNumber);
+            records::PutCursorOn(screen_, kReturnNumber);
+            return;
+        }
+        fillFromReturn(*found);
+        records::CheckFields(screen_, kClient, kService);
+        forms::ShowFields(kReturnNumber, kService, screen_.texts, screen_.defs);
+    }
+
+    void totalTheTime() {
+        const std::string wanted(TrimmedField(text(kReturnNumber)));
+        double total = 0;
+        records::ScanRecords(sheets_.number(), kSheetLength, sheets_.recordCount(), [&](int32_t, std::string_view line) {
+            if (!records::IsDeleted(line) && line[SheetRecord::kBilled] != kBilledMark &&
+                IsBillableCode(line.substr(SheetRecord::kWorkCode, 2)) &&
+                TrimmedField(line.substr(SheetRecord::kNumber, kCodeWidth)) == wanted)
+                total += forms::GetDouble(reinterpret_cast<const uint8_t*>(line.data() + SheetRecord::kAmount));
+            return true;
+        });
+        // A damaged amount must never be billed as nothing at all.
+        if (!std::isfinite(total)) throw platform::RuntimeError(kOverflow, "time-sheet amounts");
+        if (total == 0) {
+            records::Warn(screen_, "NOTIME");
+            for (int field = kReturnNumber; field <= kService; ++field) text(field).clear();
+            records::CheckFields(screen_, kReturnNumber, kService);
+            records::PutCursorOn(screen_, kReturnNumber);
+            return;
+        }
+        text(kService) = printDescription_;
+        const forms::FieldDef& totalDef = screen_.defs.at(kTimeTotal);
+        text(kTimeTotal) = forms::FormatNumber(total, totalDef, totalDef.width());
+        records::CheckFields(screen_, kService, kTimeTotal);
+        fields::RecalculateFields(0, kTimeTotal, screen_.defs, screen_.texts);
+        records::CheckFields(screen_, kClient, kLastFilled);
+        header_.invoiceNumber = text(kReturnNumber);
+        header_.invoiceDate = text(kDate);
+        header_.customer = text(kClient);
+        header_.clientName = text(kClientName);
+        header_.description = printDescription_;
+    }
+
+    // With no live client of that identifier the address is left empty rather than taken
+    // from whichever client happened to be read last.
+    void lookUpClient() {
+        const std::string wanted(TrimmedField(text(kClient)));
+        header_.street = header_.city = header_.state = header_.zip = "";
+        records::ScanRecords(clients_.number(), kClientLength, clients_.recordCount(), [&](int32_t, std::string_view record) {
+            if (records::IsDeleted(record) || TrimmedField(record.substr(ClientRecord::kId, kCodeWidth)) != wanted)
+                return true;
+            header_.street = record.substr(ClientRecord::kStreet, 28);
+            header_.city = record.substr(ClientRecord::kCity, 13);
+            header_.state = record.substr(ClientRecord::kState, 2);
+            header_.zip = record.substr(ClientRecord::kZip, 5);
+            return false;
+        });
+    }
+
+    // Deleted terms are still found.
+    void lookUpTerms() {
+        const std::string wanted(TrimmedField(text(kTerms)));
+        bool found = false;
+        records::ScanRecords(terms_.number(), kTermsLength, terms_.recordCount(), [&](int32_t, std::string_view record) {
+            if (TrimmedField(record.substr(1, 1)) != wanted) return true;
+            termsText_ = record.substr(2, 35);
+            found = true;
+            return false;
+        });
+        if (!found) {
+            records::Warn(screen_, "NOTER");
+            text(kTerms).clear();
+            records::PutCursorOn(screen_, kTerms);
+        }
+        text(kTermsText) = termsText_;
+        records::CheckFields(screen_, kTerms, kTermsText);
+    }
+
+    void pickReturn() {
+        const int32_t chosen = records::ChooseByName(screen_, pickList_, "NOTLOO");
+        records::RequestRepaint(screen_);
+        if (chosen == 0) return;
+        const std::string record = returns_.read(pickList_.entry(chosen).recordNumber);
+        if (records::IsDeleted(record)) {
+            records::Warn(screen_, "DELETED");
+            return;
+        }
+        fillFromReturn(record);
+        text(kClientName) = std::string(std::string_view(record).substr(ReturnRecord::kName, ReturnRecord::kNameWidth));
+        records::CheckFields(screen_, kReturnNumber, kService);
+    }
+
+    // --- saving -------------------------------------------------------------------------------
+
+    // Every save of an invoice bills its time, the one offered by "SAVENOW" included.
+    void startNew() {
+        if (screen_.state.recordDirty != 0 && records::Confirmed(screen_, "SAVENOW")) {
+            markAndSave();
+            return;
+        }
+        screen_.state.recordDirty = 0;
+        forms::StartNewRecord(screen_);
+    }
+
+    // The invoice first, then the return's lines marked billed; when either fails, both files
+    // are put back as they were, so time is never billed without its invoice.
+    void markAndSave() {
+        const std::string wanted(TrimmedField(text(kReturnNumber)));
+        std::vector<std::pair<int32_t, std::string>> lines;
+        // Without a return number no line is the invoice's.
+        if (!wanted.empty())
+            records::ScanRecords(sheets_.number(), kSheetLength, sheets_.recordCount(), [&](int32_t number, std::string_view line) {
+            if (TrimmedField(line.substr(SheetRecord::kNumber, kCodeWidth)) == wanted) lines.emplace_back(number, line);
+            return true;
+        });
+        auto& files = platform::files();
+        const int invoiceFile = screen_.defs.at(0).dataFile();
+        const int64_t invoiceLength = files.length(invoiceFile);
+        const int32_t target = screen_.currentRecord;
+        const std::optional<std::string> before =
+            target <= invoices_.recordCount() ? std::optional(invoices_.read(target)) : std::nullopt;
+        const int32_t count = screen_.recordCount;
+        size_t marked = 0;
+        try {
+            forms::WriteCurrentRecord(screen_);
+            for (auto& [number, line] : lines) {
+                std::string billed = line;
+                billed[SheetRecord::kBilled] = kBilledMark;
+                files.putRecord(sheets_.number(), number, billed);
+                ++marked;
+            }
+            if (marked > 0) files.sync(sheets_.number());
+        } catch (...) {
+            try {
+                for (size_t i = 0; i < marked; ++i) files.putRecord(sheets_.number(), lines[i].first, lines[i].second);
+                if (marked > 0) files.sync(sheets_.number());
+                if (before) invoices_.write(target, *before);
+                else if (files.length(invoiceFile) > invoiceLength) files.truncate(invoiceFile, invoiceLength);
+            } catch (...) {
+                // The first failure is the one the user is told about.
+            }
+            screen_.recordCount = count;
+            screen_.state.recordDirty = -1;
+            throw;
+        }
+        forms::StartNewRecord(screen_);
+    }
+
+    // --- browsing and deleting ----------------------------------------------------------------
+
+    // A fetched invoice becomes the one on the form: saving it again rewrites it, and its own
+    // fields head a reprint.
+    void fetch(int32_t record) {
+        forms::ReadRecord(record, screen_.texts, screen_.defs);
+        records::ShowAllFromRecord(screen_);
+        screen_.currentRecord = record;
+        header_.invoiceNumber = text(kReturnNumber);
+        header_.invoiceDate = text(kDate);
+        header_.customer = text(kClient);
+        header_.clientName = text(kClientName);
+        header_.description = text(kService);
+        lookUpClient();
+        records::RequestRepaint(screen_);
+    }
+
+    // Deleted invoices included; after invoice 1 one F4 fetches nothing and the next starts over.
+    void browseAll() {
+        if (screen_.state.recordDirty != 0 && records::Confirmed(screen_, "SAVENOW")) markAndSave();
+        const int32_t count = invoices_.recordCount();
+        if (count == 0) {
+            forms::AskAndResume(screen_, "NOREC");
+            return;
+        }
+        allPosition_ = allPosition_ == 0 ? count : allPosition_ - 1;
+        if (allPosition_ > count) allPosition_ = count;
+        if (allPosition_ == 0) return;
+        fetch(allPosition_);
+    }
+
+    void browseLive() {
+        const int32_t count = invoices_.recordCount();
+        if (count == 0) {
+            forms::AskAndResume(screen_, "NOREC");
+            return;
+        }
+        livePosition_ = livePosition_ <= 1 || livePosition_ > count ? count : livePosition_ - 1;
+        if (records::IsDeleted(invoices_.read(livePosition_))) {
+            records::Warn(screen_, "DELETED");
+            return;
+        }
+        fetch(livePosition_);
+        fetchedLive_ = livePosition_;
+    }
+
+    void deleteFetched() {
+        if (records::Confirmed(screen_, "DELETE") && fetchedLive_ != 0) {
+            std::string record = invoices_.read(fetchedLive_);
+            record[0] = records::kDeletedMark;
+            invoices_.write(fetchedLive_, record);
+            screen_.state.recordDirty = 0;
+            fetchedLive_ = 0;
+        }
+        startNew();
+    }
+
+    forms::FormScreen& screen_;
+    records::DirectFile returns_, sheets_, clients_, terms_, invoices_;
+    records::NameIndex pickList_;
+    std::string layoutRecord_ = std::string(kLayoutLength, ' ');
+    InvoicePrintHeader header_;
+    std::string printDescription_, termsText_;
+    int32_t allPosition_ = 0, livePosition_ = 0, fetchedLive_ = 0;
+};
+
+}  // namespace
+
+void InvoiceEntry(forms::FormScreen& screen) { InvoiceScreen(screen).run(); }
+
+}  // namespace shell
