@@ -35,6 +35,8 @@ void Permute(std::span<IndexEntry> entries, const std::vector<uint32_t>& order) 
 // greater, until no pair is out of order: each chain of entries g apart ends sorted, and two
 // equal names in one chain are never swapped, so they keep their order. Each gap therefore
 // leaves exactly a stable sort of every chain, which this does in n log n steps per gap.
+constexpr size_t kShortChain = 24;
+
 void SortChainsLikeTheExchangeSort(std::vector<uint32_t>& order, const std::vector<uint32_t>& rankOf) {
     const size_t n = order.size();
     std::vector<uint32_t> chain;
@@ -44,7 +46,17 @@ void SortChainsLikeTheExchangeSort(std::vector<uint32_t>& order, const std::vect
         for (size_t start = 0; start < gap; ++start) {
             chain.clear();
             for (size_t at = start; at < n; at += gap) chain.push_back(order[at]);
-            std::stable_sort(chain.begin(), chain.end(), byRank);
+            if (chain.size() <= kShortChain) {
+                // Insertion moves an entry only past greater ones: as stable as stable_sort.
+                for (size_t i = 1; i < chain.size(); ++i) {
+                    const uint32_t item = chain[i];
+                    size_t at = i;
+                    for (; at > 0 && byRank(item, chain[at - 1]); --at) chain[at] = chain[at - 1];
+                    chain[at] = item;
+                }
+            } else {
+                std::stable_sort(chain.begin(), chain.end(), byRank);
+            }
             size_t at = start;
             for (const uint32_t item : chain) {
                 order[at] = item;
@@ -75,10 +87,19 @@ IndexEntry MakeEntry(int32_t recordNumber, std::string_view code, std::string_vi
 void IndexSort(std::span<IndexEntry> entries) {
     const size_t n = entries.size();
     if (n < 2) return;
+    // The first eight name bytes as one number decide most comparisons.
+    std::vector<uint64_t> prefix(n);
+    for (size_t i = 0; i < n; ++i) {
+        uint64_t key = 0;
+        for (int k = 0; k < 8; ++k) key = key << 8 | static_cast<uint8_t>(entries[i].name[static_cast<size_t>(k)]);
+        prefix[i] = key;
+    }
     std::vector<uint32_t> byName(n);
     std::iota(byName.begin(), byName.end(), 0u);
-    std::sort(byName.begin(), byName.end(),
-              [&entries](uint32_t a, uint32_t b) { return CompareNames(entries[a], entries[b]) < 0; });
+    std::sort(byName.begin(), byName.end(), [&](uint32_t a, uint32_t b) {
+        if (prefix[a] != prefix[b]) return prefix[a] < prefix[b];
+        return std::memcmp(entries[a].name.data() + 8, entries[b].name.data() + 8, kIndexNameLength - 8) < 0;
+    });
     std::vector<uint32_t> rankOf(n);
     bool equalNames = false;
     uint32_t rank = 0;
