@@ -180,7 +180,9 @@ roll_back() {
     IFS=$newline
     for member in $moved; do rm -f -- "./$member"; done
     IFS=$old_ifs
-    if [ -n "$safety" ]; then tar -xf "$safety" --no-same-owner; fi
+    if [ -n "$safety" ] && ! tar -xf "$safety" --no-same-owner 2>/dev/null; then
+        finish 1 "Restoring failed, and so did putting the files back: they are all in $safety."
+    fi
 }
 
 restore() {
@@ -269,7 +271,7 @@ restore() {
     fi
     IFS=$newline
     for member in $members; do
-        if mv -f -- "$work/$member" "./$member" 2>/dev/null; then
+        if mv -f -T -- "$work/$member" "./$member" 2>/dev/null; then
             moved=$moved$newline$member
         else
             IFS=$old_ifs

@@ -476,14 +476,30 @@ bool MakeDemoOffice(const std::string& fieldLibrary, const fs::path& dir, uint64
         problem = std::string("the demo office cannot be made: ") + e.what();
         return false;
     }
-    for (const auto& [name, bytes] : written)
-        if (!WriteNewFile(dir, name, bytes, problem)) return false;
+    for (const std::string& name : DemoFileNames()) {
+        if (const std::string present = PresentName(dir, name); !present.empty()) {
+            problem = dir.string() + " already holds " + present;
+            return false;
+        }
+    }
+    // All or nothing: a demo half written would be neither the demo nor an empty office.
+    const auto removeWritten = [&] {
+        std::error_code ignored;
+        for (const std::string& name : DemoFileNames()) fs::remove(dir / name, ignored);
+    };
+    for (const auto& [name, bytes] : written) {
+        if (!WriteNewFile(dir, name, bytes, problem)) {
+            removeWritten();
+            return false;
+        }
+    }
     // The index files are written where the screens write them, in the data directory.
     const fs::path back = fs::current_path();
     std::error_code error;
     fs::current_path(dir, error);
     if (error) {
         problem = dir.string() + ": " + error.message();
+        removeWritten();
         return false;
     }
     bool ok = true;
@@ -495,6 +511,7 @@ bool MakeDemoOffice(const std::string& fieldLibrary, const fs::path& dir, uint64
         ok = false;
     }
     fs::current_path(back, error);
+    if (!ok) removeWritten();
     return ok;
 }
 

@@ -19,8 +19,9 @@ struct DemoCounts {
 // The files the demo office writes; it writes none of them into a directory holding one.
 std::vector<std::string> DemoFileNames();
 
-// Writes the demo office into DIR from the field library (the bytes of TALY15.QFL), its code
-// tables being the starter tables. False with the reason in `problem`.
+// Writes the demo office into the directory DIR, which must exist, from the field library (the bytes of TALY15.QFL), its code
+// tables being the starter tables. All or nothing: false, with the reason in `problem` and no
+// file written, when DIR holds one of its files already or a write fails.
 bool MakeDemoOffice(const std::string& fieldLibrary, const std::filesystem::path& dir, uint64_t seed,
                     std::string& problem, const DemoCounts& counts = {});
 
