@@ -30,7 +30,6 @@ public:
         : screen_(screen), returns_(kReturnFile, kReturnRecordLength), clients_("CLIENT.DB", kClientRecordLength) {}
 
     void run() {
-        RequestRepaint(screen_);
         // The client check looks identifiers up in the client screen's index as it stands now.
         clientIndexFile_ = ReadIndexFile(kClientIndexFile, kNameIndexFile);
         const int32_t clients = clients_.recordCount();
@@ -75,8 +74,10 @@ private:
             // A return brought up with F6 keeps its number: the time sheets and invoices that
             // name it would lose it otherwise.
             if (shown_ == 0) issueNumber();
-            if (changed) checkNumber();
-            if (changed) checkClient();
+            if (changed) {
+                checkNumber();
+                checkClient();
+            }
         } else if (FieldChanged(screen_.state, kNumberField)) {
             checkNumber();
         }
@@ -120,6 +121,7 @@ private:
         put(kClientField, entry.codeText());
         put(kClientNameField, entry.nameText());
         CheckFields(screen_, kNumberField, kClientNameField);
+        screen_.action = forms::kFormReenter;  // the field with the cursor may be one of them
     }
 
     // F6: newest first; a deleted return is named and passed over, the form keeping the one

@@ -348,18 +348,21 @@ TEST_F(ReturnsScreenTest, OddFilesNeverHaveAReturnWrittenOverAnother) {
     // A torn record at the end, a counter of blanks and punctuation, an index longer than the
     // clients it lists.
     const std::string kept = Return("0001", "A", "One") + Return("0002", "B", "Two");
-    Write("RETINP.DB", kept + std::string(50, 'T'));
-    Write("RETNUM.DB", std::string("1-9 ", 4));
     Write("RETINP.NDX", std::string(38 * 3, 'x'));
     clients({{"S1", "Smith"}});
-    addReturn("S1", "Three");
-    esc();
-    run();
-    const std::string file = Read("RETINP.DB");
-    ASSERT_EQ(file.size(), 3 * kLength);
-    EXPECT_EQ(file.substr(0, 2 * kLength), kept);
-    EXPECT_EQ(file.substr(2 * kLength + 1, 4), "2-0 ");
-    EXPECT_EQ(Read("RETNUM.DB"), "2-0 ");
+    using namespace std::string_literals;
+    for (const auto& [counter, next] : {std::pair{"1-9 "s, "2-0 "s}, std::pair{"\0\0" "9\0"s, "\0\0" "0\0"s}}) {
+        Write("RETINP.DB", kept + std::string(50, 'T'));
+        Write("RETNUM.DB", counter);
+        addReturn("S1", "Three");
+        esc();
+        run();
+        const std::string file = Read("RETINP.DB");
+        ASSERT_EQ(file.size(), 3 * kLength);
+        EXPECT_EQ(file.substr(0, 2 * kLength), kept);
+        EXPECT_EQ(file.substr(2 * kLength + 1, 4), next);
+        EXPECT_EQ(Read("RETNUM.DB"), next);
+    }
     EXPECT_EQ(Read("RETINP.NDX"), Entry(1, "S1", "Smith", true) + std::string(38 * 2, 'x'));
 }
 
