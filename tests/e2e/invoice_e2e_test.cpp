@@ -1,0 +1,107 @@
+// Billing a return in a real terminal: the unbilled time totalled and marked billed once, the
+// pick list in client-name order, browsing and deleting an invoice, and nothing to invoice.
+#include <cstring>
+
+#include "formmodel/lebytes.h"
+#include "tests/e2e/fixture.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+class Invoices : public ProgramTest {
+protected:
+    static void openEnterInvoices(Tmux& session) { press(session, {"Right", "Right", "Right", "Enter"}); }
+};
+
+std::string Return(const char* number, const char* client, const char* name, const char* description) {
+    std::string record(113, ' ');
+    record.replace(1, 4, number);
+    record.replace(5, 4, client);
+    record.replace(9, std::strlen(name), name);
+    record.replace(41, std::strlen(description), description);
+    return record;
+}
+
+std::string Line(char mark, const char* number, const char* code, double amount, char billed = ' ') {
+    std::string record(131, ' ');
+    record[0] = mark;
+    record.replace(31, 4, number);
+    record.replace(66, 2, code);
+    forms::PutDouble(reinterpret_cast<uint8_t*>(&record[122]), amount);
+    record[130] = billed;
+    return record;
+}
+
+double Real(const std::string& record, size_t offset) {
+    return forms::GetDouble(reinterpret_cast<const uint8_t*>(record.data() + offset));
+}
+
+TEST_F(Invoices, AReturnsUnbilledTimeIsBilledOnceAndTheInvoiceBrowsedAndDeleted) {
+    write("RETINP.DB", Return("0001", "C001", "Smith, Anna", "Individual return 1040") +
+                           Return("0002", "C002", "Adams, Bea", "1040EZ") + Return("0003", "C003", "Brown, Carl", "1120S"));
+    const std::string sheets = Line(' ', "0001", "01", 10) + Line(' ', "0001", "01", 20) + Line(' ', "0001", "03", 5) +
+                               Line(' ', "0001", "01", 7, 'B') + Line('!', "0001", "01", 9) + Line(' ', "0002", "01", 11);
+    write("TIMESH.DB", sheets);
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    openEnterInvoices(session);
+    ASSERT_TRUE(session.waitFor("F10")) << session.screen();
+    // The pick list runs in client-name order.
+    press(session, {"F5"});
+    ASSERT_TRUE(session.waitFor("LOOKUP")) << session.screen();
+    const std::string list = settled(session);
+    const size_t adams = list.find("Adams, Bea"), brown = list.find("Brown, Carl"), smith = list.find("Smith, Anna");
+    ASSERT_NE(smith, std::string::npos) << list;
+    EXPECT_LT(adams, brown);
+    EXPECT_LT(brown, smith);
+    press(session, {"Down", "Down", "Enter"});  // Smith
+    ASSERT_TRUE(session.waitFor("Individual return")) << session.screen();
+    press(session, {"Tab", "Tab"});  // leaving the return number totals its time
+    ASSERT_TRUE(session.waitFor("35.00")) << session.screen();
+    press(session, {"F3"});
+    std::this_thread::sleep_for(300ms);
+    const std::string invoices = read("INVINP.DB");
+    ASSERT_EQ(invoices.size(), 262u);
+    EXPECT_EQ(invoices.substr(3, 8), "0001C001");
+    EXPECT_EQ(invoices.substr(11, 11), "Smith, Anna");
+    EXPECT_DOUBLE_EQ(Real(invoices, 62), 35.0);
+    EXPECT_DOUBLE_EQ(Real(invoices, 70), 35.0);
+    EXPECT_DOUBLE_EQ(Real(invoices, 114), 35.0);
+    std::string billed = sheets;
+    for (const size_t line : {0, 1, 2, 4}) billed[line * 131 + 130] = 'B';
+    EXPECT_EQ(read("TIMESH.DB"), billed);
+    // The same return again has nothing left to bill.
+    press(session, {"Tab"});
+    type(session, "0001");
+    ASSERT_TRUE(session.waitFor("No Unbilled Time")) << session.screen();
+    press(session, {"Enter"});
+    std::this_thread::sleep_for(200ms);
+    press(session, {"F6"});
+    ASSERT_TRUE(session.waitFor("Smith, Anna")) << session.screen();
+    press(session, {"F7"});
+    ASSERT_TRUE(session.waitFor("Delete Record")) << session.screen();
+    press(session, {"y"});
+    std::this_thread::sleep_for(300ms);
+    press(session, {"Escape"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    EXPECT_EQ(read("INVINP.DB")[0], '!');
+    EXPECT_EQ(read("TIMESH.DB"), billed);
+    quit(session);
+}
+
+TEST_F(Invoices, NothingToInvoiceGoesBackToAUsableMainScreen) {
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    const std::string before = withoutTime(settled(session));
+    openEnterInvoices(session);
+    ASSERT_TRUE(session.waitFor("Nothing to Invoice")) << session.screen();
+    press(session, {"Enter"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(row(withoutTime(settled(session)), 10), row(before, 10));
+    quit(session);
+}
+
+}  // namespace
+}  // namespace e2e
