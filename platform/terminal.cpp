@@ -263,6 +263,12 @@ bool TerminalBackend::readInput(Machine& machine, bool readable) {
         break;
     }
     parser_.expire(NowMs(), events);
+    // While the notice to enlarge the terminal stands in for the screen, what is typed would go
+    // blind into a form the user cannot see: it is dropped.
+    if (rows_ < machine.video.rows() || columns_ < VideoMemory::kColumns) {
+        pending_.clear();
+        return false;
+    }
     for (const InputEvent& e : events) {
         if (pending_.size() < kMaxPendingEvents) {
             pending_.push_back(e);
@@ -330,6 +336,9 @@ void TerminalBackend::bell() {
 void TerminalBackend::suspend() {
     if (framePending_ && shown_) presentNow(*shown_);
     leave();
+    // The program that gets the terminal starts on the screen this one made for it (cleared, a
+    // line for the user), not on what the terminal showed before this program ran.
+    if (shown_) write(PlainScreen(BuildFrame(*shown_, false), colour_));
     // The child shares the terminal: its Ctrl+C is its own, as with the system() call.
     ::signal(SIGINT, SIG_IGN);
     ::signal(SIGQUIT, SIG_IGN);
@@ -348,7 +357,7 @@ void TerminalBackend::resume(Machine& machine) {
 
 void TerminalBackend::finish(const Machine& machine) {
     if (!active_) return;
-    const Frame frame = BuildFrame(machine);
+    const Frame frame = BuildFrame(machine, false);  // the pointer is no part of what is left
     std::string text;
     size_t kept = 0;
     for (int row = 0; row < frame.rows; ++row) {

@@ -18,13 +18,13 @@ int CursorShape(const TextCursor& cursor) {
 
 }  // namespace
 
-Frame BuildFrame(const Machine& machine) {
+Frame BuildFrame(const Machine& machine, bool withPointer) {
     Frame frame;
     frame.rows = machine.video.rows();
     frame.cells.assign(machine.video.cells().begin(), machine.video.cells().end());
     frame.cursor = machine.video.cursor;
     const MouseDriver& mouse = machine.mouse;
-    if (mouse.pointerVisible() && machine.video.contains(mouse.row(), mouse.column())) {
+    if (withPointer && mouse.pointerVisible() && machine.video.contains(mouse.row(), mouse.column())) {
         Cell& cell = frame.cells[static_cast<size_t>(mouse.row()) * VideoMemory::kColumns + mouse.column()];
         cell = mouse.pointerCell(cell);
     }
@@ -63,6 +63,28 @@ std::string ScreenWriter::Rendition(uint8_t attribute, bool colour) {
     }
     if (attribute & 0x80) sgr += ";5";
     return sgr + 'm';
+}
+
+std::string PlainScreen(const Frame& frame, bool colour) {
+    std::string out = ScreenWriter::Rendition(0x07, colour) + "\x1b[H\x1b[2J";
+    int attribute = 0x07;
+    for (int row = 0; row < frame.rows; ++row) {
+        const auto first = frame.cells.begin() + static_cast<std::ptrdiff_t>(row) * VideoMemory::kColumns;
+        int end = VideoMemory::kColumns;  // blanks in the cleared screen's colours need not be written
+        while (end > 0 && first[end - 1] == MakeCell(' ', 0x07)) --end;
+        if (end == 0) continue;
+        out += "\x1b[" + std::to_string(row + 1) + "H";
+        for (int column = 0; column < end; ++column) {
+            const Cell cell = first[column];
+            if (CellAttr(cell) != attribute) {
+                attribute = CellAttr(cell);
+                out += ScreenWriter::Rendition(static_cast<uint8_t>(attribute), colour);
+            }
+            AppendUtf8(out, ScreenWriter::Visible(CellAttr(cell), colour) ? Cp437ToUnicode(CellChar(cell)) : U' ');
+        }
+    }
+    out += "\x1b[0m\x1b[" + std::to_string(frame.cursor.row + 1) + ';' + std::to_string(frame.cursor.column + 1) + 'H';
+    return out;
 }
 
 void ScreenWriter::moveTo(std::string& out, int row, int column) {

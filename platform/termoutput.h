@@ -17,7 +17,11 @@ struct Frame {
     std::vector<Cell> cells;  // rows × 80
     TextCursor cursor;
 };
-Frame BuildFrame(const Machine& machine);
+// The screen as the terminal shows it, with the mouse pointer unless told to leave it out.
+Frame BuildFrame(const Machine& machine, bool withPointer = true);
+// The frame written from the top of a cleared plain terminal, each row with its colours, the
+// cursor left where the frame has it: the screen a program given the terminal starts on.
+std::string PlainScreen(const Frame& frame, bool colour);
 
 // What a frame is made of, cheaply compared: equal stamps give equal frames.
 struct FrameStamp {

@@ -1,5 +1,6 @@
 #include "shell/codetables.h"
 
+#include "forms/browse.h"
 #include "forms/formedit.h"
 #include "forms/formload.h"
 #include "formmodel/fieldconvert.h"
@@ -16,8 +17,8 @@ namespace keys = forms::keys;
 using forms::AskAndResume, forms::EditOnce, forms::FinishScreen, forms::SaveRecord, forms::StartNewRecord,
     forms::WriteCurrentRecord;
 
-// A code table being browsed: the record F6 last reached (0 before any), and the second look
-// at its file that reads the deletion marks.
+// A code table being browsed: the walk of F6 and the second look at the table's file that
+// reads the deletion marks.
 class Browser {
 public:
     Browser(FormScreen& screen, const std::string& tableName, int recordLength) : screen_(screen) {
@@ -26,23 +27,18 @@ public:
         files.open(marks_, tableName + ".DB", platform::FileMode::Random, recordLength);
     }
 
-    int32_t position() const { return position_; }
+    // The record on the form, which F4 and F7 act on.
+    int32_t shown() const { return walk_.shown(); }
+    void cleared() { walk_.cleared(); }
 
     void back() {
-        if (screen_.recordCount == 0) {
-            AskAndResume(screen_, "NOREC");
-            return;
-        }
-        position_ = position_ == 0 ? screen_.recordCount : position_ - 1;
-        if (position_ == 0) return;
-        std::string record;
-        platform::files().getRecord(marks_, position_, record);
-        if (record[0] == kDeletedMark) {
-            forms::PlayWarning();
-            AskAndResume(screen_, "DELETED");
-            return;
-        }
-        forms::ReadRecord(position_, screen_.texts, screen_.defs);
+        const int32_t record = walk_.back(screen_, [&](int32_t looked) {
+            std::string bytes;
+            platform::files().getRecord(marks_, looked, bytes);
+            return !bytes.empty() && bytes[0] == kDeletedMark;
+        });
+        if (record == 0) return;
+        forms::ReadRecord(record, screen_.texts, screen_.defs);
         forms::LoadFieldsFromRecord(1, 0, screen_.texts, screen_.defs);
         forms::ShowFields(1, 0, screen_.texts, screen_.defs);
         screen_.action = forms::kFormStart;
@@ -51,7 +47,7 @@ public:
 private:
     FormScreen& screen_;
     int marks_ = 0;
-    int32_t position_ = 0;
+    forms::BrowseBack walk_;
 };
 
 }  // namespace
@@ -90,13 +86,16 @@ void CodeTable(FormScreen& screen, const std::string& tableName, int recordLengt
         switch (screen.state.key) {
         case keys::kF2:
             StartNewRecord(screen);
+            browser.cleared();
             break;
         case keys::kF3:
             SaveRecord(screen);
+            browser.cleared();
             break;
         case keys::kF4:
-            screen.currentRecord = browser.position();
+            screen.currentRecord = browser.shown();
             SaveRecord(screen);
+            browser.cleared();
             break;
         case keys::kF6:
             browser.back();
@@ -106,10 +105,11 @@ void CodeTable(FormScreen& screen, const std::string& tableName, int recordLengt
                 screen.texts.at(1).value = std::string(1, kDeletedMark);
                 int error = 0;
                 forms::StoreField(1, screen.texts, screen.defs, error);
-                screen.currentRecord = browser.position();
+                screen.currentRecord = browser.shown();
                 WriteCurrentRecord(screen);
             }
             StartNewRecord(screen);
+            browser.cleared();
             break;
         case keys::kEsc:
             if (screen.state.recordDirty != 0 && AskAndResume(screen, "SAVENOW") == 1) SaveRecord(screen);

@@ -13,8 +13,8 @@ using forms::FormScreen;
 void CompanyInformation(FormScreen& screen);
 
 // A code table on its form, whose file the action frame has opened: F2 new, F3 save, F4 update
-// the record last browsed to, F6 browse back, F7 delete it, Esc end. The table's file is read a
-// second time with its own record length for the deletion marks.
+// the record F6 brought onto the form, F6 browse back, F7 delete that one, Esc end. The table's
+// file is read a second time with its own record length for the deletion marks.
 void CodeTable(FormScreen& screen, const std::string& tableName, int recordLength);
 
 }  // namespace shell

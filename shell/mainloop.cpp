@@ -33,21 +33,18 @@ enum class Outcome { Continue, RedrawPanel, Quit };
 
 constexpr std::string_view kGoOn = "  Press any key or click to go on  ";
 
-// The opening screen stays until a key is pressed or the left button clicked; the click is let
-// go of before the menu bar starts reading the mouse.
-void WaitForKeyOrClick() {
-    console::PrintAt(std::string(kGoOn), 13, 41 - static_cast<int>(kGoOn.size()) / 2, kGoOnAttr);
-    for (;;) {
-        if (!console::InKey().empty()) return;
-        int status = 0, count = 0, x = 0, y = 0;
-        console::MouseGetPresses(1, status, count, x, y);
-        if (count > 0) break;
-    }
+// One poll: true when a key was pressed or the left button clicked, the click let go of before
+// anyone reads the mouse again.
+bool KeyOrClick() {
+    if (!console::InKey().empty()) return true;
+    int status = 0, count = 0, x = 0, y = 0;
+    console::MouseGetPresses(1, status, count, x, y);
+    if (count == 0) return false;
     for (int buttons = 1; buttons & 1;) {
-        int x = 0, y = 0;
         console::MouseGetState(x, y, buttons);
         if (buttons & 1) console::WaitTicks(1);
     }
+    return true;
 }
 
 class MainLoop {
@@ -112,6 +109,7 @@ private:
         return Outcome::Continue;
     }
 
+    // The action runs over the main screen, which is then put back exactly as it was.
     template <typename Action>
     void inFrame(Action action) {
         const auto screen = console::SaveScreen();
@@ -134,6 +132,11 @@ private:
             forms::OpenFormAction(screen, entry.form, entry.file == RecordFile::Dbf);
             entry.screen(screen, entry);
         });
+        // The form leaves its own value in the shared action word (1 once a save has started a
+        // new record). The bar and its box are back on the screen as they were, so the bar polls
+        // on: taken for a fresh set-up, that 1 would save the box it still shows as the screen
+        // beneath it, and leave the box painted when another menu opens.
+        menuState_ = menus::action::kPoll;
     }
 
     // The report menus come with the report program; the bar is built afresh after one, as
@@ -150,11 +153,11 @@ private:
                           program_.editState,   menuState_,           program_.recordCount, program_.currentRecord};
     }
 
-    // The help of the highlighted entry; the clock keeps running while it waits.
+    // The help of the highlighted entry until a key or a click; the clock keeps running meanwhile.
     void showHelp() {
         console::Locate(14, 1);
         menus::MessageBox(help_(itemNumber_, menuNumber_), kHelpWidth, program_.setup);
-        while (console::InKey().empty()) clock_.tick();
+        while (!KeyOrClick()) clock_.tick();
         menus::MessageBox("", kHelpWidth, program_.setup);
     }
 
@@ -194,7 +197,9 @@ int RunFromOpeningScreen(Taly15& program) {
     forms::SetMonochromeSwitch(program.commandLine.find("/B") != std::string::npos ? -1 : 0);
     console::ClearScreen();
     forms::DrawBackdrop();
-    WaitForKeyOrClick();
+    console::PrintAt(std::string(kGoOn), 13, 41 - static_cast<int>(kGoOn.size()) / 2, kGoOnAttr);
+    while (!KeyOrClick()) {
+    }
     return MainLoop(program).run();
 }
 

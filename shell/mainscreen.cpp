@@ -28,6 +28,57 @@ constexpr std::array<std::array<const char*, 7>, 5> kMenuTexts{{
     {"Reports", "Employee........", "Client..........", "Return..........", "Invoice.........", "", ""},
 }};
 
+// What F1 shows for each entry (item 0: the menu itself), in the same shape.
+constexpr std::array<std::array<const char*, 7>, 6> kMenuHelp{{
+    {"The menu bar: Left and Right open a menu, Up and Down pick an entry, Enter runs it; Alt+letter "
+     "runs the entry it begins.",
+     "", "", "", "", "", ""},
+    {"Backing up and restoring the data files, a command shell, rebuilding the files, the invoice "
+     "layout, and Quit.",
+     "Copies the data files away with the office's backup command (BUA); the program waits until it "
+     "is done.",
+     "Copies the backed-up data files back with the office's restore command (REA), over the files "
+     "here.",
+     "A command shell in the data directory. Type EXIT there to come back to the program.",
+     "Removes deleted records from the time sheet, invoice, return and employee files for good. Esc "
+     "stops it between files.",
+     "Chooses the invoice layout: P, Q or S in its field. F3 saves, Esc leaves.",
+     "Ends the program. What was saved stays in the data files."},
+    {"The office's own record and the code tables the other screens look up.",
+     "The office's name, address, telephone and fax, for the invoices and the main screen. F3 saves, "
+     "Esc leaves.",
+     "The terms printed on invoices. F2 new, F3 saves, F6 goes back through them, F4 updates, F7 "
+     "deletes the one shown.",
+     "The codes for where a return stands. F2 new, F3 saves, F6 goes back through them, F4 updates, "
+     "F7 deletes the one shown.",
+     "The kinds of tax return. F2 new, F3 saves, F6 goes back through them, F4 updates, F7 deletes "
+     "the one shown.",
+     "The eight work codes and the rate each bills at. F6 steps through them, F4 writes the one shown.",
+     ""},
+    {"Invoices for the time spent on returns: entering and printing them.",
+     "Bills a return's time. F5 lists the returns, F3 saves, F6 goes back, F10 prints the invoice "
+     "shown, Esc leaves.",
+     "Prints the invoices of a range of dates on the printer of the settings; it asks first.",
+     "", "", "", ""},
+    {"The office's records: employees, clients, returns, time sheets, status changes and return "
+     "numbers.",
+     "Employees and their eight billing rates. F5 finds one by name, F3 saves, F4 replaces, F7 deletes, "
+     "Esc leaves.",
+     "Clients with their address, family and notes. F5 finds one by name, F3 adds, F4 replaces, F7 "
+     "deletes, Esc leaves.",
+     "Tax returns in work. F5 lists the clients, F6 goes back, F3 adds, F4 replaces, F7 deletes, Esc "
+     "leaves.",
+     "Time spent on a return. F5 lists the returns, F6 goes back, F3 adds, F7 deletes, Esc leaves.",
+     "Gives a client's return, and its time sheets, a new status code. F3 saves, Esc leaves.",
+     "The last return number issued; a new return gets the next one. F3 saves, Esc leaves."},
+    {"Lists and reports, printed by the report program.",
+     "The employee reports: choose one from the list that opens.",
+     "The client reports: choose one from the list that opens.",
+     "The return reports: choose one from the list that opens.",
+     "The invoice reports: choose one from the list that opens.",
+     "", ""},
+}};
+
 constexpr int kPanelLeft = 22;
 constexpr int kPanelWidth = 36;
 constexpr int kPanelAttr = 0x1F;  // bright white on blue
@@ -60,6 +111,8 @@ void CreateMenuTables(menus::MenuTable& texts, menus::MenuItemFlags& flags, menu
     flags = menus::MenuItemFlags(kLastFlagItem, kLastMenu);
     help = menus::MenuHelp(kLastItem, kLastMenu);
     texts(0, 0) = std::string(1, kTripleBar);
+    for (int menu = 0; menu <= kLastMenu; ++menu)
+        for (int item = 0; item <= 6; ++item) help(item, menu) = kMenuHelp[menu][item];
 }
 
 void FillMenuTexts(menus::MenuTable& texts) {

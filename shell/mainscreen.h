@@ -15,8 +15,8 @@ constexpr int kDateColumn = 5;
 constexpr int kTimeColumn = 69;
 constexpr int kClockAttr = 0x4E;  // yellow on red, whatever the scheme
 
-// The empty tables of the bar: items 0..7 (0..6 for the flags) of menus 0..5, menu 0 titled
-// with the triple bar.
+// The tables of the bar: items 0..7 (0..6 for the flags) of menus 0..5, menu 0 titled with the
+// triple bar, the texts otherwise empty, and the help of every entry.
 void CreateMenuTables(menus::MenuTable& texts, menus::MenuItemFlags& flags, menus::MenuHelp& help);
 // Items 0..6 of menus 1..5.
 void FillMenuTexts(menus::MenuTable& texts);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "console/dosfiles.h"
 #include "console/input.h"
@@ -99,7 +100,10 @@ bool StartUp(Taly15& program, int argc, const char* const* argv) {
 int RunTaly15(int argc, const char* const* argv) {
     Taly15 program;
     try {
-        if (!StartUp(program, argc, argv)) return 0;
+        if (!StartUp(program, argc, argv)) {
+            std::error_code error;
+            throw LibraryMissing(std::filesystem::current_path(error).string());
+        }
         LoadSettings();
         return RunFromOpeningScreen(program);
     } catch (const platform::RuntimeError& error) {

@@ -2,6 +2,7 @@
 // TALY15's start-up: mouse, display, colour scheme, the form working set, the error handler
 // and the check for the form library. The main screen and the menu loop follow from here.
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,16 @@ bool WantsColour(int adapter, std::string_view commandLine);
 // end: the library is missing and its message is on the screen.
 bool StartUp(Taly15& program, int argc, const char* const* argv);
 
-// The program: start-up, the settings, then the main screen. Returns the exit status.
+// The form library is not in the data directory: what the program's frame tells the user on the
+// plain terminal once the library message has been shown, before it ends with status 1.
+class LibraryMissing : public std::runtime_error {
+public:
+    explicit LibraryMissing(const std::string& directory)
+        : std::runtime_error("the form library " + std::string(kLibraryName) + " was not found in " + directory) {}
+};
+
+// The program: start-up, the settings, then the main screen. Returns the exit status; throws
+// LibraryMissing.
 int RunTaly15(int argc, const char* const* argv);
 
 }  // namespace shell

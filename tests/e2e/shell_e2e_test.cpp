@@ -141,6 +141,142 @@ TEST_F(Shell, ACodeTableIsAddedToBrowsedBackAndDeletedFrom) {
     quit(session);
 }
 
+// Rows 1 to 9: the bar, the open Default Information box and its shadow.
+std::string BarAndBox(const std::string& screen) {
+    std::string rows;
+    size_t start = 0;
+    for (int r = 1; r <= 9 && start != std::string::npos; ++r) {
+        const size_t end = screen.find('\n', start);
+        rows += screen.substr(start, end - start) + '\n';
+        start = end == std::string::npos ? end : end + 1;
+    }
+    return rows;
+}
+
+// Whatever the answer to "SAVENOW", the main screen comes back as it was, and the next menu
+// opens over it cleanly, with no box left painted from before.
+TEST_F(Shell, AfterEveryAnswerToSaveNowTheBarOpensTheNextMenuCleanly) {
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    press(session, {"Right", "Right"});
+    // The entries one below the other from Company Information on; Left and Right put the
+    // highlight back on the first.
+    const char* const titles[] = {"Company Information", "Invoice Terms Codes", "Status Codes", "Return Types"};
+    for (size_t entry = 0; entry < std::size(titles); ++entry) {
+        const std::vector<std::string> down(entry, "Down");
+        for (const char* answer : {"y", "n"}) {
+            SCOPED_TRACE(std::string(titles[entry]) + ", answered " + answer);
+            press(session, down);
+            const std::string before = BarAndBox(settled(session));
+            press(session, {"Right"});
+            const std::string next = BarAndBox(settled(session));
+            press(session, {"Left"});
+            press(session, down);
+            ASSERT_EQ(BarAndBox(settled(session)), before);
+            press(session, {"Enter"});
+            ASSERT_TRUE(session.waitFor(std::string(" ") + titles[entry] + " ")) << session.screen();
+            type(session, "Zed");
+            press(session, {"Escape"});
+            ASSERT_TRUE(session.waitFor("Save Changes")) << session.screen();
+            press(session, {answer});
+            ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+            EXPECT_EQ(BarAndBox(settled(session)), before);
+            press(session, {"Right"});
+            EXPECT_EQ(BarAndBox(settled(session)), next) << "the Invoices menu over a clean screen";
+            press(session, {"Left"});
+        }
+    }
+    quit(session);
+}
+
+// With a deleted record between live ones, F6 up to "DELETED" leaves the record before it on the
+// form: F4 updates that one, and F6 goes on from the deleted one.
+TEST_F(Shell, F4AfterADeletedRecordUpdatesTheRecordOnTheForm) {
+    const auto record = [](char mark, char code, std::string text) {
+        return std::string{mark, code} + text.append(35 - text.size(), ' ');
+    };
+    {
+        std::ofstream out(data_ / "INVTERM.DB", std::ios::binary);
+        out << record(' ', 'A', "first") << record('!', 'B', "second") << record(' ', 'C', "third");
+    }
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    press(session, {"Right", "Right", "Down", "Enter"});
+    ASSERT_TRUE(session.waitFor(" Invoice Terms Codes ")) << session.screen();
+    press(session, {"F6"});
+    ASSERT_TRUE(session.waitFor("third")) << session.screen();
+    press(session, {"F6"});
+    ASSERT_TRUE(session.waitFor("Deleted Record")) << session.screen();
+    press(session, {"Enter"});
+    std::this_thread::sleep_for(200ms);
+    EXPECT_NE(settled(session).find("third"), std::string::npos) << "the form keeps the record before";
+    press(session, {"Tab", "End"});
+    type(session, " one");
+    press(session, {"F4"});
+    std::this_thread::sleep_for(200ms);
+    press(session, {"F6", "F6"});  // the walk went on from the deleted record: record 1
+    ASSERT_TRUE(session.waitFor("first")) << session.screen();
+    press(session, {"Escape"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    EXPECT_EQ(read("INVTERM.DB"), record(' ', 'A', "first") + record('!', 'B', "second") + record(' ', 'C', "third one"));
+    quit(session);
+}
+
+// Shell To Dos: the shell starts on a cleared terminal with the line to come back by at its
+// foot in green, not on what the terminal showed before; EXIT brings the main screen back.
+TEST_F(Shell, ShellToDosStartsOnAClearedTerminalWithTheWayBack) {
+    Tmux session(TALY15_PATH, data_.string(), {}, {"SHELL=/bin/sh", "PS1=dos$ "});
+    start(session);
+    press(session, {"Right"});
+    const std::string menu = withoutTime(settled(session));
+    press(session, {"Down", "Down", "Enter"});
+    ASSERT_TRUE(session.waitFor("dos$")) << session.screen();
+    const std::string shell = session.screen();
+    EXPECT_EQ(shell.find("Verdimo"), std::string::npos) << shell;
+    EXPECT_EQ(row(shell, 25), "Type EXIT to Return to Program.") << shell;
+    EXPECT_EQ(session.cells()[24][0].foreground, 2) << "green";
+    session.text("exit");
+    press(session, {"Enter"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    EXPECT_EQ(withoutTime(settled(session)), menu);
+    quit(session);
+}
+
+// What is typed while the terminal is too small to show the form does not go into it blind.
+TEST_F(Shell, KeysTypedWhileTheTerminalIsTooSmallAreDropped) {
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    press(session, {"Right", "Right", "Down", "Enter"});
+    ASSERT_TRUE(session.waitFor(" Invoice Terms Codes ")) << session.screen();
+    session.resize(60, 20);
+    ASSERT_TRUE(session.waitFor("Please enlarge")) << session.screen();
+    type(session, "Qlost");
+    session.resize(80, 25);
+    ASSERT_TRUE(session.waitFor(" Invoice Terms Codes ")) << session.screen();
+    type(session, "Kkept");
+    ASSERT_TRUE(session.waitFor("kept")) << session.screen();
+    const std::string screen = settled(session);
+    EXPECT_EQ(screen.find("lost"), std::string::npos) << screen;
+    press(session, {"Escape", "n"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    quit(session);
+}
+
+// Quit under NO_COLOR before the mouse has moved: the title line is left whole where the
+// pointer was. A shell runs the program and waits a little, so that tmux shows what it left.
+TEST_F(Shell, QuitLeavesTheTitleLineWholeWhereThePointerWas) {
+    Tmux session("/bin/sh", data_.string(), {"-c", std::string(TALY15_PATH) + "; sleep 5"}, {"NO_COLOR=1"});
+    start(session);
+    press(session, {"Right", "Up", "Enter"});
+    std::string first;
+    for (int i = 0; i < 100 && first != "Verdimo"; ++i) {
+        std::this_thread::sleep_for(50ms);
+        const std::string screen = session.screen();
+        first = screen.substr(0, screen.find('\n'));
+    }
+    EXPECT_EQ(first, "Verdimo") << session.screen();
+}
+
 TEST_F(Shell, TheMouseAloneLeavesTheOpeningScreenAndWorksACodeTableThroughItsKeyLegend) {
     Tmux session(TALY15_PATH, data_.string());
     ASSERT_TRUE(session.waitFor("Press any key or click to go on")) << session.screen();

@@ -57,7 +57,14 @@ TEST_F(Terminal, AShellGetsTheTerminalAndGivesItBack) {
     ASSERT_TRUE(session.waitFor("MOUSE")) << session.screen();
     session.text("!");
     ASSERT_TRUE(session.waitFor("child$")) << session.screen();
-    EXPECT_EQ(session.screen().find("SAMPLE"), std::string::npos);  // the program's screen is put away
+    // The shell starts on the screen the program made for it, not on the terminal's old lines.
+    const std::string handed = session.screen();
+    EXPECT_EQ(handed.find("SAMPLE"), std::string::npos) << handed;
+    const auto cells = session.cells();
+    std::string foot;
+    for (int c = 0; c < 11; ++c) foot += cells[24][c].glyph;
+    EXPECT_EQ(foot, "HANDED OVER") << handed;
+    EXPECT_EQ(cells[24][0].foreground, 2) << "green";
     session.text("echo typed; exit 7");
     session.keys({"Enter"});
     ASSERT_TRUE(session.waitFor("BACK 1 7")) << session.screen();

@@ -150,11 +150,17 @@ TEST_F(TerminalTest, FramesResizeAndTheTerminalGivenBack) {
         EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos);
         EXPECT_NE(repaint.find("V"), std::string::npos);
 
+        m.video.at(24, 0) = MakeCell('T', 0x02);
         m.backend().suspend();
         termios given{};
         tcgetattr(pty_.slave(), &given);
         EXPECT_NE(given.c_lflag & ICANON, 0u);
-        EXPECT_NE(pty_.output().find("\x1b[?1049l"), std::string::npos);
+        const std::string handed = pty_.output();
+        const size_t left = handed.find("\x1b[?1049l");
+        ASSERT_NE(left, std::string::npos);
+        // The plain terminal is cleared and shows the program's screen, its last line in green.
+        EXPECT_NE(handed.find("\x1b[2J", left), std::string::npos);
+        EXPECT_NE(handed.find("\x1b[25H\x1b[0;32;40mT", left), std::string::npos) << handed.substr(left);
         m.backend().resume(m);
         EXPECT_NE(pty_.output().find("V"), std::string::npos);  // repainted whole
     }
@@ -187,6 +193,28 @@ TEST_F(TerminalTest, AFrameAfterAQuietSpellGoesAtOnceABurstIsPaced) {
     const int64_t written = terminal.bytesWritten();
     m.present();  // nothing changed: nothing to send
     EXPECT_EQ(terminal.bytesWritten(), written);
+}
+
+// Keys typed while the notice to enlarge the terminal is up would go blind into the form.
+TEST_F(TerminalTest, KeysTypedWhileTheTerminalIsTooSmallAreDropped) {
+    TerminalBackend terminal(pty_.slave(), pty_.slave());
+    MachineScope scope(terminal, clock_);
+    Machine& m = scope.get();
+    m.present();
+    pty_.resize(20, 60);
+    ::raise(SIGWINCH);
+    m.backend().pumpInput(m, 50);
+    ASSERT_NE(pty_.output().find("Please enlarge"), std::string::npos);
+    pty_.type("abc");
+    m.backend().pumpInput(m, 50);
+    EXPECT_EQ(m.keyboard.size(), 0);
+    pty_.resize(25, 80);
+    ::raise(SIGWINCH);
+    m.backend().pumpInput(m, 50);
+    pty_.type("q");
+    PumpUntilKeys(m, 1);
+    ASSERT_EQ(m.keyboard.size(), 1);
+    EXPECT_EQ(*m.keyboard.read(), CharKey('q'));
 }
 
 // An idle poll sleeps long, but input ends the sleep at once.

@@ -90,6 +90,8 @@ TEST(ScreenWriter, PointerAndCursorAreOverlaysOnly) {
     m.mouse.show();
     EXPECT_EQ(BuildFrame(m).cells[4 * 80 + 9], MakeCell('M', 0x1F ^ 0x77));
     EXPECT_EQ(m.video.at(4, 9), MakeCell('M', 0x1F));
+    // What is left on the terminal at the end, or handed to a child, has no pointer in it.
+    EXPECT_EQ(BuildFrame(m, false).cells[4 * 80 + 9], MakeCell('M', 0x1F));
 }
 
 }  // namespace

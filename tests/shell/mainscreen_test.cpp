@@ -37,6 +37,23 @@ TEST(MenuTables, HoldTheEntriesOfEveryMenu) {
     EXPECT_EQ(texts(7, 4), "");
 }
 
+// F1 has something to say for every menu and every entry, in at most two lines of the help box.
+TEST(MenuTables, EveryMenuAndEntryHasAShortHelpText) {
+    menus::MenuTable texts;
+    menus::MenuItemFlags flags;
+    menus::MenuHelp help;
+    CreateMenuTables(texts, flags, help);
+    FillMenuTexts(texts);
+    for (int menu = 0; menu <= 5; ++menu) {
+        for (int item = 0; item <= 7; ++item) {
+            SCOPED_TRACE("menu " + std::to_string(menu) + " item " + std::to_string(item));
+            const bool entry = !texts(item, menu).empty();
+            EXPECT_EQ(!help(item, menu).empty(), entry);
+            EXPECT_LE(help(item, menu).size(), 2u * 60) << help(item, menu);
+        }
+    }
+}
+
 class PanelTest : public ShellTest {
 protected:
     static std::string Company() {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "console/video.h"
 #include "platform/headless.h"
 #include "tests/shell/shell_fixture.h"
@@ -57,7 +59,14 @@ TEST_F(StartUpScreen, MissingLibraryLeavesOnlyItsMessage) {
         expected += row == 2 ? "   There Was a Problem With The Application Library" + std::string(29, ' ') : std::string(80, ' ');
     }
     EXPECT_EQ(platform::HeadlessBackend::ScreenText(scope.get()), expected);
-    EXPECT_EQ(RunTaly15(1, argv), 0);
+    try {
+        RunTaly15(1, argv);
+        ADD_FAILURE() << "the program went on without its library";
+    } catch (const LibraryMissing& missing) {
+        EXPECT_EQ(std::string(missing.what()), "the form library TALY15.QSL was not found in " +
+                                                   std::filesystem::current_path().string());
+    }
+    EXPECT_EQ(platform::HeadlessBackend::ScreenText(scope.get()), expected);
 }
 
 TEST_F(StartUpScreen, FillsTheSetupFromTheMachine) {

@@ -1,8 +1,11 @@
 // Shows each key and mouse event as the program sees it, for the end-to-end tests of the terminal
 // back end: row 1 the last event with its number, row 3 a sample in colour, row 25 what the
-// terminal reported. q ends it; ! starts an interactive shell and shows its exit code after it.
+// terminal reported. q ends it; ! starts an interactive shell on a cleared screen and shows its
+// exit code after it.
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/command.h"
@@ -35,7 +38,13 @@ int main() {
             if (const auto key = m.keyboard.read()) {
                 if (key->character == 'q') break;
                 if (key->character == '!') {
+                    // As the main program does it: the shell gets a cleared screen with a line
+                    // at the foot, and the program's screen comes back afterwards.
+                    const std::vector<platform::Cell> saved(m.video.cells().begin(), m.video.cells().end());
+                    m.video.clear(0x07);
+                    Put(m, 25, "HANDED OVER", 0x02);
                     const platform::CommandResult result = platform::Shell("");
+                    std::copy(saved.begin(), saved.end(), m.video.cells().begin());
                     Put(m, 2, "BACK " + std::to_string(result.started) + " " + std::to_string(result.exitCode));
                     continue;
                 }
