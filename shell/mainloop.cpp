@@ -129,7 +129,7 @@ private:
         inFrame([&] {
             forms::FormScreen screen = formScreen();
             program_.formName = entry.form;
-            forms::OpenFormAction(screen, entry.form, entry.file == RecordFile::Dbf);
+            if (entry.file != RecordFile::None) forms::OpenFormAction(screen, entry.form, entry.file == RecordFile::Dbf);
             entry.screen(screen, entry);
         });
         // The form leaves its own value in the shared action word (1 once a save has started a

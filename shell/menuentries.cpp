@@ -12,6 +12,7 @@
 #include "records/workcodes.h"
 #include "shell/codetables.h"
 #include "shell/invoiceentry.h"
+#include "shell/invoiceprint.h"
 #include "shell/mainscreen.h"
 #include "shell/utilitycommands.h"
 
@@ -32,6 +33,7 @@ void ClientScreen(forms::FormScreen& screen, const ScreenEntry&) { records::Clie
 void WorkCodeScreen(forms::FormScreen& screen, const ScreenEntry&) { records::WorkCodeScreen(screen); }
 
 void ReturnsScreen(forms::FormScreen& screen, const ScreenEntry&) { records::ReturnsScreen(screen); }
+void PrintInvoicesScreen(forms::FormScreen& screen, const ScreenEntry&) { PrintInvoices(screen); }
 
 constexpr std::array kScreens{
     ScreenEntry{2, 1, "COMPINF", RecordFile::Dbf, kCompanyRecordLength, CompanyScreen, true},
@@ -45,6 +47,7 @@ constexpr std::array kScreens{
     ScreenEntry{1, 5, "FORMSEL", RecordFile::Db, kFormSelRecordLength, SetUpFormsScreen},
     ScreenEntry{4, 5, "STATUSCH", RecordFile::Db, kStatusChangeRecordLength, ChangeStatusScreen},
     ScreenEntry{4, 6, "RETNUM", RecordFile::Db, records::kReturnNumberLength, ReturnNumberScreen},
+    ScreenEntry{3, 2, "PRINTINV", RecordFile::None, 0, PrintInvoicesScreen},
 };
 
 constexpr std::array kCommands{

@@ -7,7 +7,8 @@
 
 namespace shell {
 
-enum class RecordFile { Db, Dbf };  // the form's name + ".DB", or + ".DBF"
+// The form's name + ".DB", or + ".DBF"; None: the screen loads its own form and opens no file.
+enum class RecordFile { Db, Dbf, None };
 
 struct ScreenEntry {
     int16_t menu, item;

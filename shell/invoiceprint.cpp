@@ -1,0 +1,146 @@
+#include "shell/invoiceprint.h"
+
+#include "forms/formedit.h"
+#include "forms/formload.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/printer.h"
+#include "records/batchprint.h"
+#include "records/conventions.h"
+#include "records/recordscan.h"
+#include "shell/mainscreen.h"
+#include "shell/utilitycommands.h"
+
+namespace shell {
+namespace {
+
+constexpr char kEsc = 27;
+
+std::string FieldText(const forms::FieldTextTable& texts, int field) {
+    return static_cast<size_t>(field) < texts.size() ? texts[static_cast<size_t>(field)].value : std::string();
+}
+
+void Print(std::string_view text) { platform::printer().print(records::PrintableField(text)); }
+void At(int column, std::string_view text) {
+    platform::printer().col(column);
+    Print(text);
+}
+void LineEnds(int count) {
+    for (int i = 0; i < count; ++i) platform::printer().lineEnd();
+}
+std::string Trimmed(std::string_view text) { return std::string(records::TrimmedField(text)); }
+
+void PrintPlain(const InvoicePrintHeader& header, const forms::FieldTextTable& texts) {
+    records::PlainInvoicePage page;
+    page.company = records::ReadCompanyAddress();
+    page.invoiceNumber = header.invoiceNumber;
+    page.date = header.invoiceDate;
+    page.customer = header.customer;
+    page.clientName = header.clientName;
+    page.street = header.street;
+    page.city = header.city;
+    page.state = header.state;
+    page.zip = header.zip;
+    page.description = header.description;
+    page.amount = FieldText(texts, invoicefield::kAmount);
+    page.total = FieldText(texts, invoicefield::kTotal);
+    page.terms = FieldText(texts, invoicefield::kTermsText);
+    records::PrintPlainInvoicePage(page, {0, 56});
+}
+
+// Layouts Q and S down to the third amount.
+void PrintPreprintedForm(const InvoicePrintHeader& header, const forms::FieldTextTable& texts) {
+    platform::Printer& printer = platform::printer();
+    printer.print(std::string{kEsc, 'C', kEsc});  // page length 27
+    printer.print(std::string{kEsc, 'E'});
+    LineEnds(2);
+    At(5, header.clientName);
+    At(48, header.clientName);
+    printer.lineEnd();
+    At(5, header.street);
+    At(48, header.street);
+    LineEnds(2);
+    At(5, header.city);
+    At(20, header.state);
+    At(25, header.zip);
+    LineEnds(3);
+    At(20, header.invoiceDate);
+    At(35, header.invoiceNumber);
+    At(53, header.invoiceDate);
+    LineEnds(5);
+    const std::string amount = FieldText(texts, invoicefield::kAmount);
+    At(5, FieldText(texts, invoicefield::kService));
+    At(67, amount);
+    LineEnds(15);
+    At(67, amount);
+    LineEnds(4);
+    At(67, amount);
+    printer.lineEnd();
+}
+
+void PrintCompanyCentred() {
+    const records::CompanyAddress company = records::ReadCompanyAddress();
+    const std::string name = Trimmed(company.name), street = Trimmed(company.street), city = Trimmed(company.city),
+                      state = Trimmed(company.state), zip = Trimmed(company.zip);
+    At(CentredColumn(static_cast<int>(name.size())), name);
+    platform::printer().lineEnd();
+    At(CentredColumn(static_cast<int>(street.size())), street);
+    platform::printer().lineEnd();
+    At(40 - static_cast<int>(city.size() + state.size() + zip.size() + 4) / 2, city + "  " + state + "  " + zip);
+    platform::printer().lineEnd();
+}
+
+}  // namespace
+
+char ChosenInvoiceLayout() {
+    constexpr const char* kFile = "FORMSEL.DB";
+    if (!platform::DataFileExists(kFile)) return 'P';
+    records::DirectFile file(kFile, kFormSelRecordLength);
+    const std::string record = file.recordCount() >= 1 ? file.read(1) : std::string(kFormSelRecordLength, ' ');
+    if (records::TrimmedField(std::string_view(record).substr(1, 1)) == "Q") return 'Q';
+    if (records::TrimmedField(std::string_view(record).substr(2, 1)) == "S") return 'S';
+    return 'P';
+}
+
+void PrintInvoice(char layout, const InvoicePrintHeader& header, const forms::FieldTextTable& invoiceTexts) {
+    records::PrinterJob job;
+    if (layout == 'Q' || layout == 'S') {
+        PrintPreprintedForm(header, invoiceTexts);
+        if (layout == 'Q') {
+            LineEnds(5);
+            PrintCompanyCentred();
+            LineEnds(1);
+        } else {
+            LineEnds(9);
+        }
+        platform::printer().print(std::string{kEsc, 'F'});
+    } else {
+        PrintPlain(header, invoiceTexts);
+    }
+    job.finish();
+}
+
+void PrintInvoices(forms::FormScreen& screen) {
+    forms::DrawBackdrop();
+    if (forms::AskForm(screen.libraryFile, "PRINTRE", screen.setup) != 1) return;
+    forms::LoadForm(screen.libraryFile, "PRINTINV", screen.texts, screen.defs);
+    screen.state = forms::FormEditState{};
+    forms::StartNewRecord(screen);
+    for (;;) {
+        forms::EditOnce(screen);
+        if (screen.state.key == forms::keys::kEsc) {
+            forms::FinishScreen(screen);
+            return;
+        }
+        if (screen.state.key != forms::keys::kF10) continue;
+        std::string invoiceFile = "INVINP";
+        records::PrintInvoiceBatch(invoiceFile, Trimmed(FieldText(screen.texts, 1)), Trimmed(FieldText(screen.texts, 2)));
+        if (invoiceFile == "ERROR") {
+            forms::PlayWarning();
+            forms::AskForm(screen.libraryFile, "NOINV", screen.setup);
+        }
+        throw platform::ReturnToMainScreen{};
+    }
+}
+
+}  // namespace shell
