@@ -9,6 +9,7 @@
 #include "formmodel/lebytes.h"
 #include "platform/files.h"
 #include "records/recordscan.h"
+#include "records/recordscan.h"
 
 namespace records {
 
@@ -208,20 +209,15 @@ std::vector<IndexEntry> ReadIndexFile(std::string_view fileName, const IndexFile
     const int number = files.freeFile();
     files.open(number, fileName, platform::FileMode::Binary);
     try {
-        const int64_t length = format.entryLength;
-        const int64_t count = files.length(number) / length;
+        const int32_t count = static_cast<int32_t>(files.length(number) / format.entryLength);
         entries.reserve(static_cast<size_t>(count));
-        const int64_t perBlock = std::max<int64_t>(1, (int64_t{1} << 20) / length);
-        for (int64_t first = 0; first < count; first += perBlock) {
-            const std::string block = files.readBlock(number, first * length, std::min(perBlock, count - first) * length);
-            for (size_t at = 0; at + static_cast<size_t>(length) <= block.size(); at += static_cast<size_t>(length)) {
-                const std::string_view slot = std::string_view(block).substr(at, static_cast<size_t>(length));
-                entries.push_back(MakeEntry(forms::GetInt32(reinterpret_cast<const uint8_t*>(slot.data())),
-                                            slot.substr(static_cast<size_t>(format.codeOffset), kIndexCodeLength),
-                                            slot.substr(static_cast<size_t>(format.nameOffset),
-                                                        static_cast<size_t>(format.nameWidth))));
-            }
-        }
+        ScanRecords(number, format.entryLength, count, [&](int32_t, std::string_view slot) {
+            entries.push_back(MakeEntry(forms::GetInt32(reinterpret_cast<const uint8_t*>(slot.data())),
+                                        slot.substr(static_cast<size_t>(format.codeOffset), kIndexCodeLength),
+                                        slot.substr(static_cast<size_t>(format.nameOffset),
+                                                    static_cast<size_t>(format.nameWidth))));
+            return true;
+        });
     } catch (...) {
         files.close(number);
         throw;
