@@ -107,7 +107,8 @@ backup() {
     [ "$#" -gt 0 ] || finish 0 "There are no data files here to back up."
     find_folder
     mkdir -p -- "$folder" 2>/dev/null || finish 1 "The backup folder $folder cannot be made; nothing was written."
-    if [ ! -w "$folder" ] || ! : 2>/dev/null >"$folder/.verdimo-write-test"; then
+    # In a subshell: a failed redirection of ":" would end this shell.
+    if [ ! -w "$folder" ] || ! (: >"$folder/.verdimo-write-test") 2>/dev/null; then
         finish 1 "The backup folder $folder cannot be written to (is it read-only or write-protected?); nothing was written."
     fi
     rm -f -- "$folder/.verdimo-write-test"

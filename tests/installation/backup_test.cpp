@@ -81,14 +81,17 @@ TEST_F(Backup, GoesToTheFolderOfTheSettingsAndOnlyWhenItIsThere) {
 }
 
 TEST_F(Backup, AReadOnlyFolderIsReportedAndNothingWritten) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    // Root writes into any folder whose permissions forbid it, but not into /sys.
+    const bool root = ::geteuid() == 0;
     fs::create_directories(stick_);
-    fs::permissions(stick_, fs::perms::owner_read | fs::perms::owner_exec);
+    if (root) Write(data_ / "TALY15.INI", "backup = /sys\n");
+    else fs::permissions(stick_, fs::perms::owner_read | fs::perms::owner_exec);
     std::string output;
     EXPECT_EQ(Run("BUA", "", &output), 1);
     EXPECT_NE(output.find("cannot be written to"), std::string::npos) << output;
     fs::permissions(stick_, fs::perms::owner_all);
     EXPECT_TRUE(Archives(stick_).empty());
+    EXPECT_FALSE(fs::exists("/sys/.verdimo-write-test"));
 }
 
 TEST_F(Backup, RestoreOffersTheBackupsNewestFirstAndKeepsWhatItReplaces) {
