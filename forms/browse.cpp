@@ -7,7 +7,10 @@ namespace forms {
 BrowseBack::Step BrowseBack::step(int32_t recordCount, const std::function<bool(int32_t record)>& isDeleted) {
     if (recordCount <= 0) return Step::Empty;
     looked_ = looked_ == 0 ? recordCount : looked_ - 1;
-    if (looked_ == 0) return Step::PastFirst;
+    if (looked_ == 0) {
+        if (wrap_ == Wrap::AfterAnEmptyStep) return Step::PastFirst;
+        looked_ = recordCount;
+    }
     if (isDeleted(looked_)) return Step::Deleted;
     shown_ = looked_;
     return Step::Live;

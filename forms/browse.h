@@ -11,6 +11,11 @@ namespace forms {
 
 class BrowseBack {
 public:
+    // What F6 does past record 1: one press that fetches nothing before the walk starts again
+    // at the last record (the code tables), or straight on to the last record (the returns).
+    enum class Wrap { AfterAnEmptyStep, AtOnce };
+    explicit BrowseBack(Wrap wrap = Wrap::AfterAnEmptyStep) : wrap_(wrap) {}
+
     enum class Step {
         Empty,      // the file holds no record
         PastFirst,  // back past record 1: nothing is fetched, the next F6 starts at the last record
@@ -32,6 +37,7 @@ public:
     void cleared() { shown_ = 0; }
 
 private:
+    Wrap wrap_;
     int32_t looked_ = 0;  // the record the last F6 looked at; 0: the walk starts at the last one
     int32_t shown_ = 0;
 };

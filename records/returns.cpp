@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "forms/browse.h"
 #include "forms/formedit.h"
 #include "forms/taly15io.h"
 #include "records/clients.h"
@@ -73,7 +74,7 @@ private:
             const bool changed = FieldChanged(screen_.state, kClientField);
             // A return brought up with F6 keeps its number: the time sheets and invoices that
             // name it would lose it otherwise.
-            if (shown_ == 0) issueNumber();
+            if (browse_.shown() == 0) issueNumber();
             if (changed) {
                 checkNumber();
                 checkClient();
@@ -91,7 +92,7 @@ private:
         }
         screen_.state.recordDirty = 0;
         forms::StartNewRecord(screen_);
-        shown_ = 0;
+        browse_.cleared();
     }
 
     // F3: the number issued goes to the counter, the form to the record the last clear set aside.
@@ -105,7 +106,7 @@ private:
     // F4: the form written over the return on it; with none shown since the last clear that is
     // record 0, which the file layer refuses.
     void replace() {
-        screen_.currentRecord = shown_;
+        screen_.currentRecord = browse_.shown();
         forms::WriteCurrentRecord(screen_);
         clear();
     }
@@ -124,25 +125,17 @@ private:
         screen_.action = forms::kFormReenter;  // the field with the cursor may be one of them
     }
 
-    // F6: newest first; a deleted return is named and passed over, the form keeping the one
-    // shown before, so that F4 and F7 still act on that one. Past the oldest it starts again.
+    // F6: newest first, and from the oldest straight on to the newest again.
     void back() {
-        const int32_t count = screen_.recordCount;
-        if (count == 0) {
-            forms::AskAndResume(screen_, "NOREC");
-            return;
-        }
-        if (browse_ == 0) browse_ = count;
-        const int32_t record = browse_--;
-        std::string bytes = returns_.read(record);
-        if (IsDeleted(bytes)) {
-            Warn(screen_, "DELETED");
-            return;
-        }
+        std::string bytes;
+        const int32_t record = browse_.back(screen_, [&](int32_t looked) {
+            bytes = returns_.read(looked);
+            return IsDeleted(bytes);
+        });
+        if (record == 0) return;
         forms::ReadRecord(record, screen_.texts, screen_.defs);
         ShowAllFromRecord(screen_);
         RequestRepaint(screen_);
-        shown_ = record;
         shownBytes_ = std::move(bytes);
     }
 
@@ -152,7 +145,7 @@ private:
             std::string bytes = shownBytes_;
             bytes.resize(kReturnRecordLength, ' ');
             bytes[0] = kDeletedMark;
-            returns_.write(shown_, bytes);
+            returns_.write(browse_.shown(), bytes);
             screen_.state.recordDirty = 0;
         }
         clear();
@@ -173,7 +166,7 @@ private:
         const std::string number(kReturnNumberSlot.of(forms::RecordBuffer(screen_.texts)));
         screen_.recordCount = forms::RecordCount(screen_.defs);
         for (const int32_t record : LiveReturnsNumbered(returns_, screen_.recordCount, number)) {
-            if (record == shown_) continue;
+            if (record == browse_.shown()) continue;
             refuse(kNumberField, "RETEX");
             return;
         }
@@ -215,9 +208,8 @@ private:
     DirectFile clients_;
     NameIndex index_;                          // the clients by name, for F5
     std::vector<IndexEntry> clientIndexFile_;  // CLIENT.NDX as found at opening
-    int32_t browse_ = 0;                       // the record the next F6 shows; 0: the newest
-    int32_t shown_ = 0;                        // the return on the form, 0 for a new one
-    std::string shownBytes_;
+    forms::BrowseBack browse_{forms::BrowseBack::Wrap::AtOnce};  // shown(): the return on the form
+    std::string shownBytes_;                                     // as F6 read it
     std::optional<std::string> issued_;        // the number most recently issued on this visit
 };
 

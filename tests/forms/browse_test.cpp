@@ -51,6 +51,16 @@ TEST(BrowseBack, WalksNewestFirstAndNeverBringsADeletedRecordOntoTheForm) {
     }
 }
 
+TEST(BrowseBack, AWalkThatWrapsAtOnceGoesFromTheFirstRecordStraightToTheLast) {
+    BrowseBack walk(BrowseBack::Wrap::AtOnce);
+    std::vector<int32_t> shown;
+    for (int press = 0; press < 5; ++press) {
+        EXPECT_EQ(walk.step(3, [](int32_t record) { return record == 2; }), press % 3 == 1 ? Step::Deleted : Step::Live);
+        shown.push_back(walk.shown());
+    }
+    EXPECT_EQ(shown, (std::vector<int32_t>{3, 3, 1, 3, 3}));
+}
+
 TEST(BrowseBack, ANewRecordLeavesNoneShownAndTheWalkGoesOn) {
     BrowseBack walk;
     const auto live = [](int32_t) { return false; };
