@@ -1,6 +1,7 @@
 #include "shell/invoiceentry.h"
 
 #include <cstring>
+#include <limits>
 
 #include "formmodel/lebytes.h"
 #include "platform/diskio.h"
@@ -161,6 +162,19 @@ TEST_F(InvoiceEntryTest, TermsAreFoundInDeletedRecordsTooAndAnUnknownCodeIsRefus
     runScreen();
     EXPECT_EQ(texts.at(9).value, " ");
     EXPECT_EQ(texts.at(10).value.substr(0, 11), "net 30 days");  // the last text found stays
+}
+
+TEST_F(InvoiceEntryTest, ADamagedAmountIsReportedAndNeverBilledAsNothing) {
+    Write("TIMESH.DB", sheets + Line(' ', "0001", "02", std::numeric_limits<double>::quiet_NaN()));
+    tab();
+    chars("0001");
+    try {
+        runScreen();
+        FAIL() << "no error";
+    } catch (const platform::RuntimeError& error) {
+        EXPECT_EQ(error.code(), 6);
+    }
+    EXPECT_EQ(Read("INVINP.DB"), "");
 }
 
 TEST_F(InvoiceEntryTest, NoReturnsGoesBackToTheMainScreen) {
