@@ -41,6 +41,9 @@ int OpenWith(std::string_view name, int flags, int& handle) {
     while (index < kMaxHandles && handles[index].fd >= 0) ++index;
     if (index == kMaxHandles) return kTooManyFiles;
     const std::string path = ResolveDataPath(name);
+    // Anything but a plain file is refused unopened: a FIFO would hold the program up.
+    struct stat entry {};
+    if (::stat(path.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode)) return kPathFileAccess;
     int fd = -1;
     if (const int code = diskio::Open(path, flags, 0, fd); code != 0) return code;
     struct stat st {};

@@ -132,7 +132,11 @@ void FileTable::open(int number, std::string_view name, FileMode mode, int recor
     if (mode == FileMode::Random && (recordLength < 1 || recordLength > kMaxRecordLength))
         Fail(kBadRecordLength, name);
     const std::string path = ResolveDataPath(name);
-    const bool existed = ::access(path.c_str(), F_OK) == 0;
+    struct stat entry {};
+    const bool existed = ::stat(path.c_str(), &entry) == 0;
+    // Anything but a plain file is refused unopened: a FIFO would hold the program up, a device
+    // might act on being opened.
+    if (existed && !S_ISREG(entry.st_mode)) Fail(kPathFileAccess, name);
     int fd = -1;
     int code = 0;
     bool writable = true;

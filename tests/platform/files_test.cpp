@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -66,6 +67,23 @@ TEST_F(FilesTest, NamesOutsideTheDataDirectoryAreRefused) {
         EXPECT_EQ(dos::OpenReadOnly(name, handle), kBadFileName);
     }
     EXPECT_EQ(ErrorOf([] { ResolveDataPath(std::string_view("A\0B", 3)); }), kBadFileName);
+}
+
+// What is not a plain file is refused at once in every mode, never opened: a FIFO would hold
+// the program up until a writer came.
+TEST_F(FilesTest, AFifoADirectoryOrADeviceIsRefusedUnopened) {
+    ASSERT_EQ(mkfifo("PIPE.DB", 0600), 0);
+    ASSERT_EQ(mkdir("DIR.DB", 0700), 0);
+    ASSERT_EQ(symlink("/dev/null", "DEVICE.DB"), 0);
+    for (const char* name : {"PIPE.DB", "DIR.DB", "DEVICE.DB"}) {
+        for (const FileMode mode : {FileMode::Random, FileMode::Binary, FileMode::Input, FileMode::Output, FileMode::Append}) {
+            SCOPED_TRACE(std::string(name) + " mode " + std::to_string(static_cast<int>(mode)));
+            EXPECT_EQ(ErrorOf([&] { files().open(1, name, mode, 10); }), kPathFileAccess);
+        }
+        int handle = 0;
+        EXPECT_EQ(dos::OpenReadOnly(name, handle), kPathFileAccess);
+        EXPECT_EQ(dos::Open(name, handle), kPathFileAccess);
+    }
 }
 
 TEST_F(FilesTest, RandomRecords) {
