@@ -74,10 +74,17 @@ CommandResult Run(std::vector<std::string> argv) {
     pid_t pid = -1;
     const std::vector<char*> args = Pointers(argv);
     SpawnAttributes attributes;
+    // A signal that ends this program while the child starts waits until the child is known, so
+    // that it is ended too.
+    sigset_t ending, previous;
+    sigemptyset(&ending);
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&ending, sig);
+    ::sigprocmask(SIG_BLOCK, &ending, &previous);
     const int error = ::posix_spawn(&pid, path.c_str(), nullptr, &attributes.attr, args.data(), environ);
+    if (error == 0) gRunning = pid;
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (error == 0) {
         result.started = true;
-        gRunning = pid;
         result.exitCode = WaitForProgram(pid);
         gRunning = 0;
     }
