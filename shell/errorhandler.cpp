@@ -37,22 +37,38 @@ std::string ErrorLogRecord(const std::string& date, const std::string& time, int
     return Padded(date, 12) + Padded(time, 10) + Padded(number, 3);
 }
 
-void LogError(int code) {
+int LogError(int code) {
     auto& files = platform::files();
-    const int log = files.freeFile();
-    files.open(log, kErrorLogFile, platform::FileMode::Random, kErrorLogRecordLength);
-    const int64_t record = files.length(log) / kErrorLogRecordLength + 1;
-    files.putRecord(log, record, ErrorLogRecord(console::DateString(), console::TimeString(), code));
-    files.sync(log);
+    int log = 0;
+    try {
+        log = files.freeFile();
+        files.open(log, kErrorLogFile, platform::FileMode::Random, kErrorLogRecordLength);
+        const int64_t record = files.length(log) / kErrorLogRecordLength + 1;
+        files.putRecord(log, record, ErrorLogRecord(console::DateString(), console::TimeString(), code));
+        files.sync(log);
+    } catch (const platform::RuntimeError& error) {
+        files.close(log);
+        return error.code();
+    }
     files.close(log);
+    return 0;
 }
 
-void HandleError(int code, const std::string& libraryFile, const menus::ScreenSetup& setup) {
+int HandleError(int code, const std::string& libraryFile, const menus::ScreenSetup& setup) {
     // With every number in use the log could not be opened.
     if (code == platform::kTooManyFiles) platform::files().closeAll();
-    LogError(code);
+    const int unlogged = LogError(code);
     forms::AskForm(libraryFile, ErrorFormName(code), setup);
     platform::files().closeAll();
+    return unlogged;
+}
+
+void SayErrorNotLogged(int logFailure, const menus::ScreenSetup& setup) {
+    forms::ShowBuiltInMessage("This error could not be noted in the error log " + std::string(kErrorLogFile) +
+                                  " (error " + std::to_string(logFailure) +
+                                  "); later ones may not be either. Check that the data folder may be "
+                                  "written and has room. Press a key.",
+                              setup);
 }
 
 }  // namespace shell

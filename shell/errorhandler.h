@@ -20,12 +20,16 @@ std::string ErrorFormName(int code);
 // number (a blank for the sign) in 3, each left-aligned and blank-padded.
 std::string ErrorLogRecord(const std::string& date, const std::string& time, int code);
 
-// Appends the record for the code at the present date and time to the error log.
-void LogError(int code);
+// Appends the record for the code at the present date and time to the error log when it can:
+// 0, or the error that kept the record out (a full disk, a log that is a directory).
+int LogError(int code);
 
 // Logs the failure, shows its message form and waits for an answer, then closes all files.
-// The caller goes on at the main screen's re-entry point. A failure inside is not caught here.
-void HandleError(int code, const std::string& libraryFile, const menus::ScreenSetup& setup);
+// The caller goes on at the main screen's re-entry point. Returns what LogError gave; a log that
+// cannot be written does not stop the message. Other failures inside are not caught here.
+int HandleError(int code, const std::string& libraryFile, const menus::ScreenSetup& setup);
+// Tells the user that an error could not be logged (once a run is enough).
+void SayErrorNotLogged(int logFailure, const menus::ScreenSetup& setup);
 
 // Ends the program when the handler itself fails: nothing is left to report it on screen.
 class HandlerFailed : public std::runtime_error {

@@ -75,7 +75,11 @@ private:
         menuState_ = menus::action::kOpen;
         clock_.start();
         for (;;) {
-            DrawCompanyPanel();
+            const int panelFailure = DrawCompanyPanel();
+            if (panelFailure != 0 && !panelFailureLogged_) {
+                panelFailureLogged_ = true;
+                LogError(panelFailure);
+            }
             Outcome outcome;
             do outcome = turn();
             while (outcome == Outcome::Continue);
@@ -163,7 +167,11 @@ private:
 
     void handle(int code) {
         try {
-            HandleError(code, program_.libraryName, program_.setup);
+            const int unlogged = HandleError(code, program_.libraryName, program_.setup);
+            if (unlogged != 0 && !logFailureSaid_) {
+                logFailureSaid_ = true;
+                SayErrorNotLogged(unlogged, program_.setup);
+            }
         } catch (const platform::RuntimeError& error) {
             throw HandlerFailed(code, "error " + std::to_string(error.code()));
         } catch (const std::bad_alloc&) {
@@ -188,6 +196,8 @@ private:
     std::string menuKey_;
     int16_t menuState_ = menus::action::kOpen;
     Clock clock_;
+    bool panelFailureLogged_ = false;  // a company file that cannot be read is logged once a run
+    bool logFailureSaid_ = false;      // and an error log that cannot be written is said once
 };
 
 }  // namespace

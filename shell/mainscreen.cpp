@@ -6,6 +6,7 @@
 #include "console/runtime.h"
 #include "console/video.h"
 #include "forms/formscreen.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 
 namespace shell {
@@ -149,12 +150,19 @@ std::string PanelPhone(std::string_view stored) {
     return "(" + digits.substr(0, 3) + ")" + digits.substr(3, 3) + "-" + digits.substr(6, 4);
 }
 
-void DrawCompanyPanel() {
+int DrawCompanyPanel() {
     auto& files = platform::files();
-    const int file = files.freeFile();
-    files.open(file, kCompanyFile, platform::FileMode::Random, kCompanyRecordLength);
     std::string record;
-    files.getRecord(file, 1, record);
+    int failure = 0;
+    // Drawn where the error handler goes back to: a failure here would come round for ever.
+    try {
+        const int file = files.freeFile();
+        files.open(file, kCompanyFile, platform::FileMode::Random, kCompanyRecordLength);
+        files.getRecord(file, 1, record);
+    } catch (const platform::RuntimeError& error) {
+        failure = error.code();
+        record.assign(kCompanyRecordLength, ' ');
+    }
     files.closeAll();
 
     const std::string blanks(kPanelWidth, ' ');
@@ -167,6 +175,7 @@ void DrawCompanyPanel() {
                  14);
     console::PrintAt("Phone " + PanelPhone(r.substr(87, 14)) + " Fax " + PanelPhone(r.substr(101, 14)), 16,
                      kPanelLeft, kPanelAttr);
+    return failure;
 }
 
 void Clock::start() { lastClockTime_ = static_cast<float>(console::Timer()); }

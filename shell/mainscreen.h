@@ -33,8 +33,10 @@ void DrawTime();
 int CentredColumn(int length);
 // "(123)456-7890" from the first 10 characters of a stored number.
 std::string PanelPhone(std::string_view stored);
-// Rows 10 to 16 of the main screen from record 1 of the company file.
-void DrawCompanyPanel();
+// Rows 10 to 16 of the main screen from record 1 of the company file. A company file that cannot
+// be read (a directory, a device, a link loop) gives the panel's empty fields; its error code is
+// returned, else 0.
+int DrawCompanyPanel();
 
 // The time on row 24 drawn again at most once a second.
 class Clock {

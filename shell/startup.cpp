@@ -8,6 +8,7 @@
 #include "console/input.h"
 #include "console/runtime.h"
 #include "console/video.h"
+#include "forms/formload.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
 #include "platform/settings.h"
@@ -16,27 +17,53 @@
 namespace shell {
 namespace {
 
-// Settings problems and a data directory open to other users go to the screen at start-up, once;
-// the program goes on, with built-in values for what the settings file got wrong.
-void LoadSettings() {
+// The forms of the main screen, drawn on it one over the other.
+constexpr std::string_view kMainScreenForms[] = {"OPENING", "COPYRIGH", "COMP"};
+
+// Lines of at most width characters, broken at blanks.
+std::vector<std::string> Wrapped(const std::string& text, size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t end = std::min(text.find(' ', i), text.size());
+        const std::string word = text.substr(i, end - i);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word.substr(0, width);
+        i = end + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// What start-up found amiss goes to the screen once: a data directory open to other users, forms
+// the library lacks or holds damaged, bad settings lines. The program goes on, with built-in
+// values for what the settings file got wrong.
+void ShowStartUpNotices(const std::string& libraryFile) {
     std::vector<platform::SettingsProblem> problems;
     platform::settings() = platform::LoadSettings(problems);
     console::SetSound(platform::settings().sound);
     platform::printer().setTarget(platform::settings().printer);
-    const std::vector<std::string> exposed = platform::DataDirectoryWarning();
-    if (problems.empty() && exposed.empty()) return;
+    std::vector<std::string> lines = platform::DataDirectoryWarning();
+    for (const std::string& problem : forms::CheckFormLibrary(libraryFile, kMainScreenForms)) {
+        if (!lines.empty()) lines.emplace_back();
+        for (std::string& line : Wrapped(problem, 78)) lines.push_back(std::move(line));
+    }
+    if (!lines.empty() && !problems.empty()) lines.emplace_back();
+    for (const auto& problem : problems) {
+        const std::string where = problem.line > 0 ? " line " + std::to_string(problem.line) + ": " : " ";
+        lines.push_back(std::string(platform::kSettingsFile) + where + problem.message.substr(0, 60));
+    }
+    if (lines.empty()) return;
     console::ClearScreen();
     int row = 1;
-    for (const std::string& line : exposed) {
-        console::Locate(row++, 1);
-        console::PrintAtCursor(line, 7);
-    }
-    if (!exposed.empty()) ++row;
-    for (const auto& problem : problems) {
+    for (const std::string& line : lines) {
         if (row > 22) break;
         console::Locate(row++, 1);
-        const std::string where = problem.line > 0 ? " line " + std::to_string(problem.line) + ": " : " ";
-        console::PrintAtCursor(std::string(platform::kSettingsFile) + where + problem.message.substr(0, 60), 7);
+        console::PrintAtCursor(line, 7);
     }
     console::Locate(row + 1, 1);
     console::PrintAtCursor(problems.empty() ? "Press a key." : "Built-in values are used instead. Press a key.", 7);
@@ -104,7 +131,7 @@ int RunTaly15(int argc, const char* const* argv) {
             std::error_code error;
             throw LibraryMissing(std::filesystem::current_path(error).string());
         }
-        LoadSettings();
+        ShowStartUpNotices(program.libraryName);
         return RunFromOpeningScreen(program);
     } catch (const platform::RuntimeError& error) {
         return ReportFatal(error);

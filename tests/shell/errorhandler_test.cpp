@@ -1,5 +1,6 @@
 #include "shell/errorhandler.h"
 
+#include "platform/diskio.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "tests/shell/shell_fixture.h"
@@ -67,9 +68,24 @@ TEST_F(HandlerTest, TooManyFilesClosesThemBeforeLogging) {
     for (int n = 1; n <= platform::FileTable::kMaxFiles; ++n) EXPECT_FALSE(files.isOpen(n));
 }
 
-TEST_F(HandlerTest, ALogThatCannotBeWrittenFailsTheHandler) {
+// The log is appended when it can be; when it cannot, the message is still shown and the caller
+// learns why, to say it.
+TEST_F(HandlerTest, ALogThatCannotBeWrittenStillShowsTheMessage) {
+    auto& files = platform::files();
     std::filesystem::create_directory("ERCODE.DBF");
-    EXPECT_THROW(HandleError(63, "TALY15.QSL", setup), platform::RuntimeError);
+    files.open(3, "OTHER.DB", platform::FileMode::Random, 10);
+    backend.text("\r");
+    EXPECT_EQ(HandleError(63, "TALY15.QSL", setup), platform::kPathFileAccess);
+    EXPECT_TRUE(backend.scriptDone());  // the message took its answer
+    EXPECT_FALSE(files.isOpen(3));
+
+    std::filesystem::remove("ERCODE.DBF");
+    platform::faults::FailWrite(1, platform::faults::Kind::DiskFull, true);
+    backend.text("\r");
+    EXPECT_EQ(HandleError(63, "TALY15.QSL", setup), platform::kDiskFull);
+    platform::faults::Clear();
+    EXPECT_TRUE(backend.scriptDone());
+    EXPECT_EQ(Read("ERCODE.DBF").size() % kErrorLogRecordLength, 0u);
 }
 
 }  // namespace

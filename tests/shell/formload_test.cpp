@@ -1,5 +1,6 @@
 #include "forms/formload.h"
 
+#include "forms/formlib.h"
 #include "forms/scrndisp.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -105,12 +106,50 @@ TEST_F(FormLoadTest, AskFormLeavesTheScreenAndTheCallersFormAsTheyWere) {
     }
 }
 
-TEST_F(FormLoadTest, AskFormOfAFormWithoutFieldsReturnsAtOnce) {
-    fillScreen('-', 0x07);
-    const auto before = cells();
-    EXPECT_EQ(AskForm("TALY15.QSL", "NOSUCH", setup), 0);
-    EXPECT_EQ(AskForm("TALY15.QSL", "COPYRIGH", setup), 0);
-    EXPECT_EQ(cells(), before);
+// A form the library cannot show (missing, or without fields) is said with its built-in text in
+// the message box; a question answers by Y, N and Esc, and the screen comes back as it was.
+TEST_F(FormLoadTest, AFormTheLibraryCannotShowIsSaidWithItsBuiltInText) {
+    struct Case {
+        const char* form;
+        const char* keys;
+        int answer;
+        const char* shows;
+    };
+    // Then the field library is garbage: no message form has fields.
+    const Case cases[] = {
+        {"NOSUCH", "x", 0, "NOSUCH is missing"},
+        {"COPYRIGH", "x", 0, "COPYRIGH is missing"},  // in the library, without fields
+        {"NOREC", "\r", 1, "holds no records"},
+        {"SAVENOW", "qy", 1, "Save them now?"},
+        {"SAVENOW", "N", 2, "Press Y for Yes"},
+        {"DELETE", "\x1b", 3, "Delete the record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        if (std::string_view(c.form) == "NOREC") {
+            Write("TALY15.QFL", std::string(300, 'x'));
+            ForgetFieldLibraryLookup();
+        }
+        shell::testing::ObservedBackend observed(clock);
+        platform::MachineScope scope(observed, clock);
+        observed.text(c.keys);
+        fillScreen('-', 0x07);
+        const auto before = cells();
+        EXPECT_EQ(AskForm("TALY15.QSL", c.form, setup), c.answer);
+        EXPECT_EQ(cells(), before);
+        ASSERT_FALSE(observed.frames.empty());
+        std::string shown;
+        for (int r = 1; r <= 25; ++r) shown += shell::testing::FrameRow(observed.frames[0], r);
+        std::string words;  // the box's lines joined, so a wrapped phrase is found
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const char ch = shown[i];
+            if (ch == '\xBA' || ch == '-') continue;
+            if (ch == ' ' && (words.empty() || words.back() == ' ')) continue;
+            words += ch;
+        }
+        EXPECT_NE(words.find(c.shows), std::string::npos) << words;
+        EXPECT_TRUE(observed.scriptDone());
+    }
 }
 
 }  // namespace

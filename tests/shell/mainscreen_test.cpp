@@ -1,6 +1,15 @@
 #include "shell/mainscreen.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "console/runtime.h"
+#include "platform/files.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace shell {
@@ -117,6 +126,29 @@ TEST_F(PanelTest, ABadCompanyFileShowsBlankFields) {
         EXPECT_EQ(shown(14), "");
         EXPECT_EQ(shown(16), "Phone()-Fax()-");
     }
+}
+
+// The panel is drawn where the error handler goes back to, so it cannot fail: a company file
+// that cannot be opened gives the empty panel and its error code.
+TEST_F(PanelTest, ACompanyFileThatCannotBeOpenedGivesTheEmptyPanel) {
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"directory", [] { std::filesystem::create_directory("COMPINF.DBF"); }},
+        {"fifo", [] { ASSERT_EQ(mkfifo("COMPINF.DBF", 0600), 0); }},
+        {"device", [] { ASSERT_EQ(symlink("/dev/zero", "COMPINF.DBF"), 0); }},
+        {"link loop", [] { ASSERT_EQ(symlink("COMPINF.DBF", "COMPINF.DBF"), 0); }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all("COMPINF.DBF");
+        make();
+        fillScreen('#', 0x07);
+        EXPECT_NE(DrawCompanyPanel(), 0);
+        EXPECT_EQ(row(10).substr(21, 36), std::string(36, ' '));
+        EXPECT_EQ(row(16).substr(21, 36), "Phone (   )   -     Fax (   )   -   ");
+        EXPECT_FALSE(platform::files().isOpen(1));
+    }
+    std::filesystem::remove_all("COMPINF.DBF");
+    EXPECT_EQ(DrawCompanyPanel(), 0);
 }
 
 TEST_F(PanelTest, ClockRedrawsAtMostOnceASecond) {

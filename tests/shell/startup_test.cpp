@@ -126,7 +126,7 @@ TEST_F(StartUpScreen, ADataDirectoryOpenToOthersIsSaidOnce) {
         platform::FakeClock clock;
         testing::ObservedBackend backend(clock);
         platform::MachineScope scope(backend, clock);
-        if (mode != 0700) backend.text("k");  // past the notice
+        backend.text("k");  // past the notices (the library here is empty, which is one)
         backend.text("k");  // past the opening screen
         backend.key(platform::ExtendedKey(platform::scan::kRight));
         backend.text("Q\r");
