@@ -319,11 +319,22 @@ TEST_F(MainLoopTest, ConfirmedDeleteBeforeAnyFetchIsReportedToo) {
     EXPECT_EQ(Read("ERCODE.DBF").substr(22), " 63");
 }
 
-TEST_F(MainLoopTest, AFailingErrorHandlerEndsTheProgram) {
+// An error log that cannot be written: the message is still shown, the failure to log said once,
+// and the program goes on to Quit.
+TEST_F(MainLoopTest, AnErrorLogThatCannotBeWrittenIsSaidAndTheProgramGoesOn) {
     std::filesystem::create_directory("ERCODE.DBF");
-    chooseInvoiceTerms();
-    key(kF4);
-    EXPECT_THROW(run(), HandlerFailed);
+    chooseInvoiceTerms();  // events 0..4
+    key(kF4);              // event 5: record 0 is refused
+    answer();              // event 6: EC63 answered
+    answer();              // event 7: the log failure, said
+    key(scan::kRight);     // event 8: the fresh main screen
+    quit();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(FrameRow(frame(6), 10).substr(19, 3), "eee");
+    std::string said;
+    for (int r = 1; r <= 25; ++r) said += FrameRow(frame(7), r);
+    EXPECT_NE(said.find("could not be noted"), std::string::npos);
+    EXPECT_EQ(FrameRow(frame(8), 1).substr(4, 14), "File Maintance");
 }
 
 TEST_F(MainLoopTest, HelpWaitsForOneKeyWhileTheClockRuns) {
