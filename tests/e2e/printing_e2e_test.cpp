@@ -1,0 +1,108 @@
+// Print Invoices in a real terminal: a batch of invoices by date to the printer file and to a
+// PDF folder, and a second run that finds nothing left to print.
+#include <filesystem>
+
+#include "tests/e2e/fixture.h"
+#include "tests/records/invoice_fixture.h"
+#include "tests/support/poppler.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using records::testing::InvoiceRecord;
+
+class PrintInvoicesStory : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        if (IsSkipped()) return;
+        write("COMPINF.DBF", records::testing::CompanyRecord("Verdimo Tax Service", "12 Main Street", "Springfield", "IL", "62701"));
+        write("CLIENT.DB", records::testing::ClientRecord("C001", "1 Elm Road", "Shelbyville", "IL", "62565"));
+        const int16_t dates[] = {4749, 4750, 4780, 4781};  // 12-31-1992, 01-01-1993, 01-31-1993, 02-01-1993
+        for (size_t i = 0; i < 4; ++i) {
+            invoices_[i].date = dates[i];
+            invoices_[i].number = "100" + std::to_string(i + 1);
+        }
+        write("INVINP.DB", invoiceFile());
+    }
+    std::string invoiceFile() const {
+        std::string file;
+        for (const InvoiceRecord& invoice : invoices_) file += invoice.bytes();
+        return file;
+    }
+    // Invoices / Print Invoices, Yes, the range of January 1993 and F10, with the keys or with
+    // clicks (the dates are typed either way).
+    static void printJanuary(Tmux& session, bool byMouse) {
+        if (byMouse) {
+            session.click(1, 43);  // Invoices
+            ASSERT_TRUE(session.waitFor("Print Invoices.")) << session.screen();
+            session.click(4, 45);
+        } else {
+            press(session, {"Right", "Right", "Right", "Down", "Enter"});
+        }
+        ASSERT_TRUE(session.waitFor("Print every invoice not yet printed")) << session.screen();
+        if (byMouse) session.click(14, 33);  // Yes
+        else press(session, {"y"});
+        ASSERT_TRUE(session.waitFor("First invoice date")) << session.screen();
+        type(session, "01-01-93");  // the century stands in the field
+        type(session, "01-31-93");
+        if (byMouse) session.click(15, 30);  // F10 Print
+        else press(session, {"F10"});
+    }
+    InvoiceRecord invoices_[4];
+};
+
+TEST_F(PrintInvoicesStory, ABatchToThePrinterFileThenNothingLeft) {
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    printJanuary(session, false);
+    ASSERT_TRUE(session.waitFor("Verdimo Tax Service")) << session.screen();  // the main screen's panel
+    const std::string screen = settled(session);
+    EXPECT_EQ(screen.find("First invoice date"), std::string::npos) << screen;
+    invoices_[1].mark = invoices_[2].mark = 'P';
+    EXPECT_EQ(read("INVINP.DB"), invoiceFile());
+    const std::string printed = read("PRINTER.PRN");
+    const auto pages = records::testing::Pages(printed);
+    ASSERT_EQ(pages.size(), 4u);
+    for (size_t page = 0; page < 4; ++page)
+        EXPECT_NE(records::testing::LineWith(pages[page], "Invoice #: ").find(page < 2 ? "1002" : "1003"), std::string::npos) << page;
+    const std::string start = "\x1b" "C@\r\n\x1b" "E\x1b" "G\r\n Verdimo Tax Service           ";
+    EXPECT_EQ(printed.substr(0, start.size()), start);
+    EXPECT_EQ(printed.substr(printed.size() - 6), "\f\r\n\x1b\r\n");
+
+    printJanuary(session, true);
+    ASSERT_TRUE(session.waitFor("No unprinted invoice is dated within this range")) << session.screen();
+    session.click(14, 40);  // OK
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(settled(session).find("No unprinted invoice"), std::string::npos);
+    EXPECT_EQ(read("PRINTER.PRN"), printed);
+    EXPECT_EQ(read("INVINP.DB"), invoiceFile());
+    quit(session);
+}
+
+TEST_F(PrintInvoicesStory, ABatchToAPdfFolder) {
+    write("TALY15.INI", "printer = pdf invoices\n");
+    std::filesystem::create_directory(data_ / "invoices");
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    printJanuary(session, false);
+    ASSERT_TRUE(session.waitFor("Verdimo Tax Service")) << session.screen();
+    settled(session);
+    const std::vector<std::filesystem::path> documents(std::filesystem::directory_iterator(data_ / "invoices"), {});
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_EQ(std::filesystem::status(documents[0]).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::ifstream in(documents[0], std::ios::binary);
+    const std::string pdf{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(support::PdfPageCount(pdf), 4);
+    const std::string text = support::PdfText(pdf);
+    EXPECT_NE(text.find("Invoice #: 1002"), std::string::npos) << text;
+    EXPECT_NE(text.find("Invoice #: 1003"), std::string::npos) << text;
+    EXPECT_EQ(text.find("1001"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(data_ / "PRINTER.PRN"));
+    quit(session);
+}
+
+}  // namespace
+}  // namespace e2e
