@@ -21,6 +21,8 @@
 namespace platform {
 namespace {
 
+// Output is written in blocks of this size (and at the end of each job), not call by call.
+constexpr size_t kFlushBytes = 64 * 1024;
 // Files of one second are told apart by a number after the time.
 constexpr int kMostPdfsASecond = 100;
 
@@ -90,7 +92,10 @@ PrinterTarget ParsePrinterTarget(std::string_view text) {
 Printer::Printer(std::string target) : text_(std::move(target)), target_(ParsePrinterTarget(text_)) {}
 
 Printer::~Printer() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) {
+        diskio::Append(fd_, pending_);
+        ::close(fd_);
+    }
     if (pid_ > 0) WaitForProgram(pid_);
 }
 
@@ -101,7 +106,6 @@ void Printer::open() {
         case Kind::PdfFolder:
         case Kind::PdfCommand:
             pdfJobOpen_ = true;
-            pdfJob_.clear();
             return;
         case Kind::Command:
             fd_ = StartPrinterCommand(target_.where, pid_);
@@ -125,10 +129,14 @@ void Printer::open() {
 
 void Printer::send(std::string_view bytes) {
     open();
-    if (pdfJobOpen_) {
-        pdfJob_ += bytes;
-        return;
-    }
+    pending_ += bytes;
+    if (!pdfJobOpen_ && pending_.size() >= kFlushBytes) flush();
+}
+
+void Printer::flush() {
+    if (pending_.empty() || fd_ < 0) return;
+    const std::string bytes = std::move(pending_);
+    pending_.clear();
     const int code = diskio::Append(fd_, bytes);
     // A printer command that has gone away is a printer that stopped answering.
     if (code != 0) throw RuntimeError(pid_ > 0 ? kDeviceFault : PrinterErrorFromDos(code), text_);
@@ -186,17 +194,26 @@ void Printer::deliverPdf(const std::string& job) const {
 }
 
 void Printer::close() {
-    const int fd = fd_, pid = pid_;
-    fd_ = pid_ = -1;
     column_ = 0;
     if (pdfJobOpen_) {
         pdfJobOpen_ = false;
-        const std::string job = std::move(pdfJob_);
-        pdfJob_.clear();
+        const std::string job = std::move(pending_);
+        pending_.clear();
         deliverPdf(job);
         return;
     }
-    if (fd < 0) return;
+    if (fd_ < 0) return;
+    try {
+        flush();
+    } catch (const RuntimeError&) {
+        const int fd = fd_, pid = pid_;
+        fd_ = pid_ = -1;
+        ::close(fd);
+        if (pid > 0) WaitForProgram(pid);
+        throw;
+    }
+    const int fd = fd_, pid = pid_;
+    fd_ = pid_ = -1;
     if (pid > 0) return FinishPrinterCommand(fd, pid, text_);
     if (::close(fd) != 0) throw RuntimeError(PrinterError(errno), text_);
 }

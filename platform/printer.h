@@ -30,7 +30,7 @@ public:
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
 
-    // Sends the bytes. The column counter goes up for each byte of code 32 or above and is 0 after
+    // Sends the bytes (written out in blocks, and at the end of the job). The column counter goes up for each byte of code 32 or above and is 0 after
     // a carriage return; when it reaches 80 a line end follows at once.
     void print(std::string_view text);
     // Blanks up to column n (the next byte is the n-th counted one); past it, a line end first.
@@ -47,6 +47,7 @@ public:
 private:
     void open();
     void send(std::string_view bytes);
+    void flush();
     void deliverPdf(const std::string& job) const;
 
     std::string text_;  // as the settings gave it, for error reports
@@ -54,7 +55,7 @@ private:
     int fd_ = -1;
     int pid_ = -1;
     bool pdfJobOpen_ = false;
-    std::string pdfJob_;  // a PDF job's bytes until it is closed
+    std::string pending_;  // not yet written; a PDF job's bytes until it is closed
     int column_ = 0;
 };
 
