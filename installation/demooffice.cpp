@@ -179,7 +179,7 @@ public:
 
     void make() {
         company_.add({{"NAME", "Linden Tax & Accounting"}, {"STREET", "214 Main Street, Suite 3"}, {"CITY", "Springfield"},
-                      {"STATE", "IL"}, {"ZIP", "62701"}, {"PHONE", "2175550142"}, {"FAX", "2175550143"}});
+                      {"STATE", "IL"}, {"ZIP", "62701"}, {"PHONE", "(217) 555-0142"}, {"FAX", "(217) 555-0143"}});
         makeEmployees();
         makeClients();
         makeReturns();

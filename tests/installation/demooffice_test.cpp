@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "formmodel/fieldconvert.h"
@@ -65,6 +66,7 @@ TEST_F(DemoOffice, HoldsThePracticeAnOfficeWouldHave) {
     const auto company = Records("COMPINF", "COMPINF.DBF");
     ASSERT_EQ(company.size(), 1u);
     EXPECT_EQ(company[0].at("NAME"), "Linden Tax & Accounting");
+    EXPECT_EQ(company[0].at("PHONE"), "(217) 555-0142");
 
     const auto clients = Records("CLIENT", "CLIENT.DB");
     const auto employees = Records("EMPLOY", "EMPLOY.DB");
@@ -80,7 +82,14 @@ TEST_F(DemoOffice, HoldsThePracticeAnOfficeWouldHave) {
 
     std::set<std::string> codes, statuses;
     std::map<std::string, std::string> clientOfReturn;
-    for (const auto& c : clients) EXPECT_TRUE(codes.insert(c.at("CLIENT")).second) << "client " << c.at("CLIENT") << " twice";
+    // Masked fields show what a clerk would have typed into them.
+    for (const auto& c : clients) {
+        EXPECT_TRUE(codes.insert(c.at("CLIENT")).second) << "client " << c.at("CLIENT") << " twice";
+        EXPECT_TRUE(std::regex_match(c.at("PHONE"), std::regex(R"(\(217\) 555-\d{4})"))) << c.at("PHONE");
+        if (c.at("KIND") == "I") {
+            EXPECT_TRUE(std::regex_match(c.at("SSN"), std::regex(R"(\d{3}-\d{2}-\d{4})"))) << c.at("SSN");
+        }
+    }
     for (const auto& r : returns) {
         EXPECT_TRUE(codes.count(r.at("CLIENT"))) << r.at("RETNUM");
         if (r.at("!").empty()) {
