@@ -18,6 +18,7 @@
 #include "records/nameindex.h"
 #include "records/recordscan.h"
 #include "shell/invoiceheader.h"
+#include "shell/invoiceprint.h"
 
 namespace shell {
 namespace {
@@ -26,7 +27,6 @@ namespace keys = forms::keys;
 using records::TrimmedField;
 
 constexpr int kReturnLength = 113, kSheetLength = 131, kClientLength = 215, kTermsLength = 37;
-constexpr int kLayoutLength = 3;
 constexpr int kOverflow = 6;  // the runtime's overflow error
 
 // Fields of the INVINP form.
@@ -71,7 +71,6 @@ public:
             throw platform::ReturnToMainScreen{};
         }
         buildPickList();
-        readLayout();
         for (;;) {
             forms::EditOnce(screen_);
             switch (screen_.state.key) {
@@ -81,7 +80,7 @@ public:
             case keys::kF5: pickReturn(); continue;
             case keys::kF6: browseLive(); continue;
             case keys::kF7: deleteFetched(); continue;
-            case keys::kF10: markAndSave(); continue;  // printing comes with the printer layouts
+            case keys::kF10: printAndSave(); continue;
             case keys::kEsc:
                 if (screen_.state.recordDirty != 0 && records::Confirmed(screen_, "SAVENOW")) markAndSave();
                 forms::FinishScreen(screen_);
@@ -102,11 +101,6 @@ private:
             records::IndexSource{static_cast<int>(ReturnRecord::kClient), static_cast<int>(ReturnRecord::kName)}));
         pickList_.sort();
         pickList_.rebuildNames();
-    }
-
-    void readLayout() {
-        records::DirectFile layout("FORMSEL.DB", kLayoutLength);
-        if (layout.recordCount() >= 1) layoutRecord_ = layout.read(1);
     }
 
     // --- the return, its time and its client --------------------------------------------------
@@ -171,11 +165,15 @@ private:
         records::CheckFields(screen_, kService, kTimeTotal);
         fields::RecalculateFields(0, kTimeTotal, screen_.defs, screen_.texts);
         records::CheckFields(screen_, kClient, kLastFilled);
+        takeInvoiceFields();
+        header_.description = printDescription_;
+    }
+
+    void takeInvoiceFields() {
         header_.invoiceNumber = text(kReturnNumber);
         header_.invoiceDate = text(kDate);
         header_.customer = text(kClient);
         header_.clientName = text(kClientName);
-        header_.description = printDescription_;
     }
 
     // With no live client of that identifier the address is left empty rather than taken
@@ -283,6 +281,16 @@ private:
         forms::StartNewRecord(screen_);
     }
 
+    // Printed first: a printer that fails leaves the lines unbilled and the invoice unsaved. The
+    // invoice's own fields head it as they stand now, a date typed after the return included.
+    void printAndSave() {
+        takeInvoiceFields();
+        PrintInvoice(ChosenInvoiceLayout(), header_, screen_.texts);
+        text(kPrinted) = "P";
+        records::CheckFields(screen_, kPrinted, kPrinted);
+        markAndSave();
+    }
+
     // --- browsing and deleting ----------------------------------------------------------------
 
     // A fetched invoice becomes the one on the form: saving it again rewrites it, and its own
@@ -291,10 +299,7 @@ private:
         forms::ReadRecord(record, screen_.texts, screen_.defs);
         records::ShowAllFromRecord(screen_);
         screen_.currentRecord = record;
-        header_.invoiceNumber = text(kReturnNumber);
-        header_.invoiceDate = text(kDate);
-        header_.customer = text(kClient);
-        header_.clientName = text(kClientName);
+        takeInvoiceFields();
         header_.description = text(kService);
         lookUpClient();
         records::RequestRepaint(screen_);
@@ -343,7 +348,6 @@ private:
     forms::FormScreen& screen_;
     records::DirectFile returns_, sheets_, clients_, terms_, invoices_;
     records::NameIndex pickList_;
-    std::string layoutRecord_ = std::string(kLayoutLength, ' ');
     InvoicePrintHeader header_;
     std::string printDescription_, termsText_;
     int32_t allPosition_ = 0, livePosition_ = 0, fetchedLive_ = 0;

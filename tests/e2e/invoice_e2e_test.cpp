@@ -90,6 +90,58 @@ TEST_F(Invoices, AReturnsUnbilledTimeIsBilledOnceAndTheInvoiceBrowsedAndDeleted)
     quit(session);
 }
 
+// F10 prints in the layout of Set Up Forms to the printer file, then bills and saves.
+TEST_F(Invoices, F10PrintsInEachLayoutThenMarksTheInvoicePrinted) {
+    for (const char* layout : {"P  ", " Q ", "  S"}) {
+        write("FORMSEL.DB", layout);
+        write("RETINP.DB", Return("0001", "C001", "Smith, Anna", "Individual return 1040"));
+        write("TIMESH.DB", Line(' ', "0001", "01", 10) + Line(' ', "0001", "03", 5));
+        write("INVINP.DB", "");
+        write("PRINTER.PRN", "");
+        Tmux session(TALY15_PATH, data_.string());
+        start(session);
+        openEnterInvoices(session);
+        ASSERT_TRUE(session.waitFor("F10")) << session.screen();
+        press(session, {"Tab"});
+        type(session, "0001");
+        ASSERT_TRUE(session.waitFor("15.00")) << session.screen();
+        press(session, {"F10"});
+        std::this_thread::sleep_for(400ms);
+        press(session, {"Escape"});
+        ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+        const std::string printed = read("PRINTER.PRN");
+        EXPECT_NE(printed.find("Smith, Anna"), std::string::npos) << layout;
+        EXPECT_NE(printed.find("15.00"), std::string::npos) << layout;
+        EXPECT_EQ(printed.find("Invoice #: ") != std::string::npos, layout[0] == 'P') << layout;
+        const std::string invoices = read("INVINP.DB");
+        ASSERT_EQ(invoices.size(), 262u) << layout;
+        EXPECT_EQ(invoices[261], 'P');
+        EXPECT_EQ(read("TIMESH.DB")[130], 'B');
+        quit(session);
+    }
+}
+
+TEST_F(Invoices, AFailingPrinterLeavesTheInvoiceUnsavedAndTheTimeUnbilled) {
+    write("TALY15.INI", "printer = | false\n");
+    write("RETINP.DB", Return("0001", "C001", "Smith, Anna", "Individual return 1040"));
+    const std::string sheets = Line(' ', "0001", "01", 10);
+    write("TIMESH.DB", sheets);
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    openEnterInvoices(session);
+    ASSERT_TRUE(session.waitFor("F10")) << session.screen();
+    press(session, {"Tab"});
+    type(session, "0001");
+    ASSERT_TRUE(session.waitFor("10.00")) << session.screen();
+    press(session, {"F10"});
+    ASSERT_TRUE(session.waitFor("Printer Fault")) << session.screen();
+    press(session, {"Enter"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    EXPECT_EQ(read("INVINP.DB"), "");
+    EXPECT_EQ(read("TIMESH.DB"), sheets);
+    quit(session);
+}
+
 TEST_F(Invoices, NothingToInvoiceGoesBackToAUsableMainScreen) {
     Tmux session(TALY15_PATH, data_.string());
     start(session);
