@@ -2,9 +2,7 @@
 
 #include <array>
 
-#include "console/dates.h"
 #include "formmodel/fieldconvert.h"
-#include "formmodel/lebytes.h"
 #include "forms/formedit.h"
 #include "forms/taly15io.h"
 #include "platform/settings.h"
@@ -29,22 +27,6 @@ struct StoredField {
 constexpr std::array kDates{StoredField{2, 1}, StoredField{6, 34}, StoredField{9, 71}, StoredField{20, 189}};
 constexpr std::array kSocialSecurity{StoredField{7, 36}, StoredField{10, 73}};
 constexpr std::array kPhones{StoredField{18, 169}, StoredField{19, 179}};
-
-// Day numbers strictly inside the date range are shown; anything else shows as an empty date.
-constexpr int kFirstShownDay = console::kFirstDay + 1, kLastShownDay = console::kLastDay - 1;
-
-// The stored digits in parts, each part trimmed, joined by the separators of the display form.
-std::string Grouped(std::string_view stored, std::string_view open, std::array<int, 3> parts,
-                    std::array<std::string_view, 2> separators) {
-    std::string shown(open);
-    size_t at = 0;
-    for (size_t part = 0; part < parts.size(); ++part) {
-        shown += TrimmedField(stored.substr(at, static_cast<size_t>(parts[part])));
-        at += static_cast<size_t>(parts[part]);
-        if (part < separators.size()) shown += separators[part];
-    }
-    return shown;
-}
 
 class Clients {
 public:
@@ -110,7 +92,7 @@ private:
     bool add() {
         screen_.recordCount = forms::RecordCount(screen_.defs);
         const std::string identifier(TrimmedField(text(kIdentifierField)));
-        if (!identifier.empty() && identifierTaken(identifier)) {
+        if (!identifier.empty() && IdentifierUses(index_, identifier, 0) > 0) {
             refuseIdentifier();
             return false;
         }
@@ -151,21 +133,11 @@ private:
         forms::ReadRecord(record, screen_.texts, screen_.defs);
         forms::LoadFieldsFromRecord(2, forms::LastFieldIndex(screen_.defs), screen_.texts, screen_.defs);
         const std::string_view bytes(stored);
-        for (const StoredField& date : kDates) {
-            const int days = forms::GetInt16(reinterpret_cast<const uint8_t*>(stored.data()) + date.offset);
-            text(date.field) = days >= kFirstShownDay && days <= kLastShownDay ? console::DaysToDate(days)
-                                                                               : std::string(forms::kBlankDateText);
-        }
-        for (const StoredField& number : kSocialSecurity) {
-            const std::string_view digits = bytes.substr(static_cast<size_t>(number.offset), 9);
-            text(number.field) = TrimmedField(digits).empty() ? forms::BlankMaskText(forms::FieldType::SocialSecurity)
-                                                               : Grouped(digits, "", {3, 2, 4}, {"-", "-"});
-        }
-        for (const StoredField& phone : kPhones) {
-            const std::string_view digits = bytes.substr(static_cast<size_t>(phone.offset), 10);
-            text(phone.field) = TrimmedField(digits).empty() ? forms::BlankMaskText(forms::FieldType::Phone)
-                                                              : Grouped(digits, "(", {3, 3, 4}, {") ", "-"});
-        }
+        for (const StoredField& date : kDates) text(date.field) = StoredDateText(bytes, static_cast<size_t>(date.offset));
+        for (const StoredField& number : kSocialSecurity)
+            text(number.field) = StoredSocialSecurityText(bytes.substr(static_cast<size_t>(number.offset), 9));
+        for (const StoredField& phone : kPhones)
+            text(phone.field) = StoredPhoneText(bytes.substr(static_cast<size_t>(phone.offset), 10));
         CheckFields(screen_, 2, kLastClientField);
         RequestRepaint(screen_);  // the client's own form from here: nothing unsaved
     }
@@ -184,16 +156,7 @@ private:
     void checkIdentifier() {
         const std::string identifier(TrimmedField(text(kIdentifierField)));
         if (identifier.empty()) return;  // emptying it is all a refusal would do
-        for (const IndexEntry& entry : index_.entries()) {
-            if (entry.recordNumber != retrieved_ && TrimmedField(entry.codeText()) == identifier) refuseIdentifier();
-        }
-    }
-
-    bool identifierTaken(std::string_view identifier) const {
-        for (const IndexEntry& entry : index_.entries()) {
-            if (TrimmedField(entry.codeText()) == identifier) return true;
-        }
-        return false;
+        for (int uses = IdentifierUses(index_, identifier, retrieved_); uses > 0; --uses) refuseIdentifier();
     }
 
     void refuseIdentifier() {

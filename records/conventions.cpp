@@ -1,14 +1,38 @@
 #include "records/conventions.h"
 
+#include <array>
+
+#include "console/dates.h"
 #include "console/runtime.h"
 #include "formmodel/fieldconvert.h"
+#include "formmodel/lebytes.h"
 #include "forms/formedit.h"
 #include "forms/formload.h"
 #include "forms/scrndisp.h"
 #include "menus/vertment.h"
 #include "platform/files.h"
+#include "records/recordscan.h"
 
 namespace records {
+namespace {
+
+// Day numbers strictly inside the date range are shown; anything else shows as an empty date.
+constexpr int kFirstShownDay = console::kFirstDay + 1, kLastShownDay = console::kLastDay - 1;
+
+// The stored digits in parts, each part trimmed, joined by the separators of the display form.
+std::string Grouped(std::string_view stored, std::string_view open, std::array<int, 3> parts,
+                    std::array<std::string_view, 2> separators) {
+    std::string shown(open);
+    size_t at = 0;
+    for (size_t part = 0; part < parts.size(); ++part) {
+        shown += TrimmedField(stored.substr(at, static_cast<size_t>(parts[part])));
+        at += static_cast<size_t>(parts[part]);
+        if (part < separators.size()) shown += separators[part];
+    }
+    return shown;
+}
+
+}  // namespace
 
 void PutCursorOn(forms::FormScreen& screen, int16_t field) { screen.state.current = field; }
 
@@ -45,6 +69,30 @@ int32_t ChooseByName(forms::FormScreen& screen, const NameIndex& index, const st
     console::Locate(12, 20);
     menus::LookupList(index.names(), current, bottom, key, action, screen.setup);
     return current >= 1 && current <= index.count() ? current : 0;  // 0: a list of blank names only
+}
+
+int IdentifierUses(const NameIndex& index, std::string_view identifier, int32_t except) {
+    int uses = 0;
+    for (const IndexEntry& entry : index.entries()) {
+        if (entry.recordNumber != except && TrimmedField(entry.codeText()) == identifier) ++uses;
+    }
+    return uses;
+}
+
+std::string StoredDateText(std::string_view record, size_t offset) {
+    if (offset + 2 > record.size()) return forms::kBlankDateText;
+    const int days = forms::GetInt16(reinterpret_cast<const uint8_t*>(record.data() + offset));
+    return days >= kFirstShownDay && days <= kLastShownDay ? console::DaysToDate(days) : forms::kBlankDateText;
+}
+
+std::string StoredSocialSecurityText(std::string_view digits) {
+    return TrimmedField(digits).empty() ? forms::BlankMaskText(forms::FieldType::SocialSecurity)
+                                        : Grouped(digits, "", {3, 2, 4}, {"-", "-"});
+}
+
+std::string StoredPhoneText(std::string_view digits) {
+    return TrimmedField(digits).empty() ? forms::BlankMaskText(forms::FieldType::Phone)
+                                        : Grouped(digits, "(", {3, 3, 4}, {") ", "-"});
 }
 
 DirectFile::DirectFile(std::string_view fileName, int recordLength) : recordLength_(recordLength) {

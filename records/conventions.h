@@ -13,6 +13,9 @@
 //   Warn(screen, form)         the warning tune, then the message form
 //   ChooseByName(screen, index, none)  F5's lookup list of the index's names; the entry chosen
 //   IsDeleted(record)          byte 0 is the deletion mark kDeletedMark
+//   IdentifierUses(index, id, except)  entries but record except's whose trimmed code is id
+//   StoredDateText, StoredSocialSecurityText, StoredPhoneText  a record's stored date, social
+//                              security number and telephone number as a retrieved record shows them
 //   DirectFile                 a second look at a record file, past the form: whole records read
 //                              and written as bytes
 #include <cstdint>
@@ -46,6 +49,18 @@ int32_t ChooseByName(forms::FormScreen& screen, const NameIndex& index, const st
 
 inline constexpr char kDeletedMark = '!';
 inline bool IsDeleted(std::string_view record) { return !record.empty() && record[0] == kDeletedMark; }
+
+// Deleted records count: a deleted record keeps its identifier. except is 0 or the record being
+// changed, whose own identifier is no clash.
+int IdentifierUses(const NameIndex& index, std::string_view identifier, int32_t except);
+
+// The day number at offset as its date when it lies strictly inside the date range, else the
+// empty date.
+std::string StoredDateText(std::string_view record, size_t offset);
+// 9 stored digits as 123-45-6789 and 10 as (212) 555-1234, each part with blanks and NULs
+// trimmed; all blank gives the field's empty mask.
+std::string StoredSocialSecurityText(std::string_view digits);
+std::string StoredPhoneText(std::string_view digits);
 
 class DirectFile {
 public:
