@@ -45,14 +45,15 @@ protected:
 };
 
 TEST_F(InvoicePrintTest, LayoutChoiceFromFormSel) {
+    using namespace std::literals;
     struct Case {
-        const char* record;
+        std::string record;
         char layout;
     };
     EXPECT_EQ(ChosenInvoiceLayout(), 'P');  // no FORMSEL.DB
-    const Case cases[] = {{"P  ", 'P'}, {" Q ", 'Q'}, {"  S", 'S'}, {" QS", 'Q'}, {"   ", 'P'}, {"", 'P'}, {"\0\0S", 'S'}};
+    const Case cases[] = {{"P  ", 'P'}, {" Q ", 'Q'}, {"  S", 'S'}, {" QS", 'Q'}, {"   ", 'P'}, {"", 'P'}, {"\0\0S"s, 'S'}};
     for (const Case& c : cases) {
-        Write("FORMSEL.DB", std::string(c.record, c.record[0] == '\0' ? 3 : std::char_traits<char>::length(c.record)));
+        Write("FORMSEL.DB", c.record);
         EXPECT_EQ(ChosenInvoiceLayout(), c.layout) << c.record;
     }
 }
