@@ -76,6 +76,13 @@ TEST_F(UtilityCommandsTest, ALetterTypedOverAnotherLayoutClearsItAtOnce) {
     EXPECT_EQ(Read("FORMSEL.DB"), "P  ");
 }
 
+TEST_F(UtilityCommandsTest, OddLayoutBytesAreKeptWhenNothingIsTyped) {
+    Write("FORMSEL.DB", std::string("X\0Q", 3));
+    esc();
+    run("FORMSEL", SetUpForms);
+    EXPECT_EQ(Read("FORMSEL.DB"), std::string("X\0Q", 3));
+}
+
 TEST_F(UtilityCommandsTest, TheNextReturnNumberIsWrittenPaddedToFourCharacters) {
     // A missing counter shows 0000; the number typed replaces it.
     type("a7");
@@ -124,6 +131,19 @@ TEST_F(UtilityCommandsTest, LeavingAnUnchangedStatusRewritesTheTimeSheetsButNotT
     run("STATUSCH", ChangeStatus);
     EXPECT_EQ(Read("RETINP.DB"), Return(' ', "0001", "C001", 'B') + Return(' ', "0002", "C001", 'A'));
     EXPECT_EQ(Read("TIMESH.DB"), Sheet(' ', "0001", "C001", 'B') + Sheet(' ', "0002", "C001", 'B'));
+}
+
+TEST_F(UtilityCommandsTest, APieceOfARecordAtTheEndOfAFileIsLeftAlone) {
+    const std::string returns = Return(' ', "0001", "C001", 'A') + "0001C001";
+    const std::string sheets = Sheet(' ', "0001", "C001", 'A') + "partial";
+    Write("RETINP.DB", returns);
+    Write("TIMESH.DB", sheets);
+    type("c0010001f");
+    esc();
+    type("n");
+    run("STATUSCH", ChangeStatus);
+    EXPECT_EQ(Read("RETINP.DB"), Return(' ', "0001", "C001", 'F') + "0001C001");
+    EXPECT_EQ(Read("TIMESH.DB"), Sheet(' ', "0001", "C001", 'F') + "partial");
 }
 
 TEST_F(UtilityCommandsTest, UnknownClientsAndNumbersAreRefusedAndNothingIsWritten) {
