@@ -1,5 +1,6 @@
 #include "records/conventions.h"
 
+#include <algorithm>
 #include <array>
 
 #include "console/dates.h"
@@ -36,6 +37,12 @@ std::string Grouped(std::string_view stored, std::string_view open, std::array<i
 
 void PutCursorOn(forms::FormScreen& screen, int16_t field) { screen.state.current = field; }
 
+void PutField(forms::FormScreen& screen, int16_t field, std::string_view value) {
+    std::string& shown = screen.texts.at(static_cast<size_t>(field)).value;
+    shown = value;
+    shown.resize(std::max(shown.size(), static_cast<size_t>(screen.defs.at(static_cast<size_t>(field)).width())), ' ');
+}
+
 void RequestRepaint(forms::FormScreen& screen) { screen.action = forms::kFormStart; }
 
 void CheckFields(forms::FormScreen& screen, int first, int last) {
@@ -57,6 +64,13 @@ bool Confirmed(forms::FormScreen& screen, const std::string& question) {
 void Warn(forms::FormScreen& screen, const std::string& message) {
     forms::PlayWarning();
     forms::AskAndResume(screen, message);
+}
+
+void RefuseField(forms::FormScreen& screen, int16_t field, const std::string& message) {
+    Warn(screen, message);
+    PutField(screen, field, "");
+    CheckFields(screen, field, field);
+    PutCursorOn(screen, field);
 }
 
 int32_t ChooseByName(forms::FormScreen& screen, const NameIndex& index, const std::string& none) {

@@ -6,6 +6,11 @@
 //   LeftField(state, k)        field k had the cursor and another field has it now
 //   FieldChanged(state, k)     the same, and k's text was edited
 //   PutCursorOn(screen, k)     the next call of the edit loop continues on field k
+//   PutField(screen, k, text)  field k's text, padded to the field's whole width so that showing
+//                              it covers what stood there before
+//   RefuseField(screen, k, m)  the warning tune and message m, field k emptied and shown so, the
+//                              cursor back in it; the rest of the form, unsaved changes included,
+//                              stays as it was
 //   RequestRepaint(screen)     the next call draws the whole form again and re-stores every field
 //   CheckFields(screen, a, b)  fields a..b converted into the record buffer and shown
 //   ShowAllFromRecord(screen)  every field's display text rebuilt from the record buffer
@@ -35,12 +40,14 @@ inline bool FieldChanged(const forms::FormEditState& state, int16_t field) {
 }
 
 void PutCursorOn(forms::FormScreen& screen, int16_t field);
+void PutField(forms::FormScreen& screen, int16_t field, std::string_view value);
 void RequestRepaint(forms::FormScreen& screen);
 void CheckFields(forms::FormScreen& screen, int first, int last);
 void ShowAllFromRecord(forms::FormScreen& screen);
 
 bool Confirmed(forms::FormScreen& screen, const std::string& question);
 void Warn(forms::FormScreen& screen, const std::string& message);
+void RefuseField(forms::FormScreen& screen, int16_t field, const std::string& message);
 
 // The lookup list of the index's names below row 12, column 20 and down to row 18 at most,
 // from entry 1, kept until Enter or Esc, which both take the entry highlighted. With no

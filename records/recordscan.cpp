@@ -9,4 +9,9 @@ std::string_view TrimmedField(std::string_view bytes) {
     return bytes;
 }
 
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+    const size_t end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
 }  // namespace records

@@ -1,6 +1,5 @@
 #include "records/returns.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "records/clients.h"
 #include "records/conventions.h"
 #include "records/nameindex.h"
+#include "records/recordscan.h"
 #include "records/returnnumber.h"
 #include "records/returnsfile.h"
 
@@ -20,10 +20,6 @@ namespace keys = forms::keys;
 
 // Field numbers of the RETINP form.
 constexpr int16_t kNumberField = 2, kClientField = 3, kClientNameField = 4;
-
-std::string WithoutTrailingBlanks(std::string_view text) {
-    return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
-}
 
 class Returns {
 public:
@@ -62,12 +58,7 @@ public:
 
 private:
     std::string& text(int field) { return screen_.texts.at(static_cast<size_t>(field)).value; }
-    // The value in the field's full width, so that showing it covers what stood there before.
-    void put(int16_t field, std::string_view value) {
-        std::string& shown = text(field);
-        shown = value;
-        shown.resize(std::max(shown.size(), static_cast<size_t>(screen_.defs.at(static_cast<size_t>(field)).width())), ' ');
-    }
+    void put(int16_t field, std::string_view value) { PutField(screen_, field, value); }
 
     void afterFieldLeft() {
         if (LeftField(screen_.state, kClientField)) {
@@ -167,7 +158,7 @@ private:
         screen_.recordCount = forms::RecordCount(screen_.defs);
         for (const int32_t record : LiveReturnsNumbered(returns_, screen_.recordCount, number)) {
             if (record == browse_.shown()) continue;
-            refuse(kNumberField, "RETEX");
+            RefuseField(screen_, kNumberField, "RETEX");
             return;
         }
     }
@@ -176,7 +167,7 @@ private:
     // gives the client's name unless that client is deleted. With no entry at all nothing is
     // refused.
     void checkClient() {
-        const std::string identifier = WithoutTrailingBlanks(text(kClientField));
+        const std::string identifier(WithoutTrailingBlanks(text(kClientField)));
         const int32_t clients = clients_.recordCount();
         bool found = false;
         for (const IndexEntry& entry : clientIndexFile_) {
@@ -190,17 +181,8 @@ private:
             found = true;
             break;
         }
-        if (!found && !clientIndexFile_.empty()) refuse(kClientField, "NOCLI");
+        if (!found && !clientIndexFile_.empty()) RefuseField(screen_, kClientField, "NOCLI");
         CheckFields(screen_, kNumberField, kClientNameField);
-    }
-
-    // The field emptied and shown so, the cursor back in it. The rest of the form stays as it
-    // was, unsaved changes included.
-    void refuse(int16_t field, const std::string& message) {
-        Warn(screen_, message);
-        put(field, "");
-        CheckFields(screen_, field, field);
-        PutCursorOn(screen_, field);
     }
 
     forms::FormScreen& screen_;
