@@ -9,6 +9,7 @@
 #include "records/returns.h"
 #include "records/returnsfile.h"
 #include "records/returnnumber.h"
+#include "records/timesheets.h"
 #include "records/workcodes.h"
 #include "shell/codetables.h"
 #include "shell/invoiceentry.h"
@@ -34,6 +35,7 @@ void WorkCodeScreen(forms::FormScreen& screen, const ScreenEntry&) { records::Wo
 
 void ReturnsScreen(forms::FormScreen& screen, const ScreenEntry&) { records::ReturnsScreen(screen); }
 void PrintInvoicesScreen(forms::FormScreen& screen, const ScreenEntry&) { PrintInvoices(screen); }
+void TimeSheetScreen(forms::FormScreen& screen, const ScreenEntry&) { records::TimeSheetScreen(screen); }
 
 constexpr std::array kScreens{
     ScreenEntry{2, 1, "COMPINF", RecordFile::Dbf, kCompanyRecordLength, CompanyScreen, true},
@@ -43,6 +45,7 @@ constexpr std::array kScreens{
     ScreenEntry{2, 5, "WORKCO", RecordFile::Db, records::kWorkCodeRecordLength, WorkCodeScreen},
     ScreenEntry{4, 2, "CLIENT", RecordFile::Db, records::kClientRecordLength, ClientScreen},
     ScreenEntry{4, 3, "RETINP", RecordFile::Db, records::kReturnRecordLength, ReturnsScreen},
+    ScreenEntry{4, 4, "TIMESH", RecordFile::Db, records::kTimeSheetRecordLength, TimeSheetScreen},
     ScreenEntry{3, 1, "INVINP", RecordFile::Db, kInvoiceRecordLength, InvoiceScreen},
     ScreenEntry{1, 5, "FORMSEL", RecordFile::Db, kFormSelRecordLength, SetUpFormsScreen},
     ScreenEntry{4, 5, "STATUSCH", RecordFile::Db, kStatusChangeRecordLength, ChangeStatusScreen},

@@ -1,0 +1,312 @@
+#include "records/timesheets.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fields/qscalc.h"
+#include "formmodel/fieldconvert.h"
+#include "formmodel/lebytes.h"
+#include "forms/browse.h"
+#include "forms/formedit.h"
+#include "forms/scrndisp.h"
+#include "forms/taly15io.h"
+#include "records/conventions.h"
+#include "records/employees.h"
+#include "records/recordscan.h"
+#include "records/returnsfile.h"
+#include "records/workcodes.h"
+
+namespace records {
+namespace {
+
+namespace keys = forms::keys;
+
+// Fields of the TIMESH form.
+enum Field : int16_t {
+    kEmployee = 2, kEmployeeName, kDate, kReturnNumber, kClient, kClientName, kWorkCode, kWorkDescription, kStatus,
+    kHours, kRate, kExpense, kReference, kAmount
+};
+
+// The rate slot a work code selects: 1 for "01" ... 8 for "08", otherwise none.
+std::optional<size_t> RateSlotOf(std::string_view code) {
+    if (code.size() != 2 || code[0] != '0' || code[1] < '1' || code[1] > '8') return std::nullopt;
+    return static_cast<size_t>(code[1] - '1');
+}
+
+// What the return check compares, one per return record in record order.
+struct ReturnNumber {
+    std::array<char, 4> number;
+    bool deleted;
+};
+
+class TimeSheets {
+public:
+    explicit TimeSheets(forms::FormScreen& screen)
+        : screen_(screen), employees_(kEmployeeFile, kEmployeeRecordLength), returns_(kReturnFile, kReturnRecordLength) {}
+
+    void run() {
+        indexEmployees();
+        const int32_t returns = returns_.recordCount();
+        if (returns == 0) {
+            forms::AskAndResume(screen_, "NORRF");
+            forms::FinishScreen(screen_);
+            return;
+        }
+        indexReturns(returns);
+        workCodes_.emplace(kWorkCodeFile, kWorkCodeRecordLength);
+        workCodeCount_ = workCodes_->recordCount();
+        sheets_.emplace(kTimeSheetFile, kTimeSheetRecordLength);
+        WriteIndexFile(kTimeSheetIndexFileName,
+                       ReadIndexEntries(sheets_->number(), kTimeSheetRecordLength, screen_.recordCount,
+                                        kTimeSheetIndexSource),
+                       kTimeSheetIndexFile);
+        for (;;) {
+            forms::EditOnce(screen_);
+            switch (screen_.state.key) {
+                case keys::kF2: clear(); break;
+                case keys::kF3: add(); break;
+                case keys::kF5: lookUp(); break;
+                case keys::kF6: back(); break;
+                case keys::kF7: remove(); break;
+                case keys::kEsc:
+                    if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW")) add();
+                    forms::FinishScreen(screen_);
+                    return;
+                default:
+                    afterFieldLeft();
+                    break;
+            }
+        }
+    }
+
+private:
+    std::string& text(int field) { return screen_.texts.at(static_cast<size_t>(field)).value; }
+
+    void indexEmployees() {
+        const int32_t count = employees_.recordCount();
+        if (count > 0) {
+            employeeIndex_ = NameIndex(ReadIndexEntries(employees_.number(), kEmployeeRecordLength, count, kEmployeeIndexSource));
+            employeeIndex_.sort();
+            employeeIndex_.rebuildNames();
+        }
+        WriteIndexFile(kEmployeeIndexFile, employeeIndex_.entries(), kNameIndexFile);
+    }
+
+    // One pass over the returns gives the list by client name and the numbers to check.
+    void indexReturns(int32_t count) {
+        std::vector<IndexEntry> entries;
+        entries.reserve(static_cast<size_t>(count));
+        returnNumbers_.reserve(static_cast<size_t>(count));
+        const IndexSource& source = kReturnClientIndexSource;
+        ScanRecords(returns_.number(), kReturnRecordLength, count, [&](int32_t record, std::string_view bytes) {
+            entries.push_back(MakeEntry(record, bytes.substr(static_cast<size_t>(source.codeOffset), kIndexCodeLength),
+                                        bytes.substr(static_cast<size_t>(source.nameOffset), kIndexNameLength)));
+            ReturnNumber& number = returnNumbers_.emplace_back(ReturnNumber{{}, IsDeleted(bytes)});
+            const std::string_view stored = kReturnNumberSlot.of(bytes);
+            std::copy(stored.begin(), stored.end(), number.number.begin());
+            return true;
+        });
+        returnIndex_ = NameIndex(std::move(entries));
+        returnIndex_.sort();
+        returnIndex_.rebuildNames();
+    }
+
+    void afterFieldLeft() {
+        if (FieldChanged(screen_.state, kEmployee)) checkEmployee();
+        else if (FieldChanged(screen_.state, kReturnNumber)) checkReturn();
+        else if (FieldChanged(screen_.state, kWorkCode)) checkWorkCode();
+    }
+
+    // F2: a fresh form for the next time sheet, unsaved changes offered for adding first.
+    void clear() {
+        if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW")) {
+            add();  // which ends with a clear of its own
+            return;
+        }
+        screen_.state.recordDirty = 0;
+        forms::StartNewRecord(screen_);
+        browse_.cleared();
+    }
+
+    // F3: appended as the record the last clear set aside.
+    void add() {
+        CheckFields(screen_, kRate, kAmount);
+        screen_.recordCount = forms::RecordCount(screen_.defs);
+        forms::WriteCurrentRecord(screen_);
+        clear();
+    }
+
+    // F5 on the employee or the return number.
+    void lookUp() {
+        if (screen_.state.current == kEmployee) chooseEmployee();
+        else if (screen_.state.current == kReturnNumber) chooseReturn();
+    }
+
+    // What was chosen is typed into the form: the field with the cursor takes it up, and
+    // leaving the screen offers to add it.
+    void chosen() {
+        screen_.state.recordDirty = -1;
+        screen_.action = forms::kFormReenter;
+    }
+
+    void chooseEmployee() {
+        const int32_t chosen = ChooseByName(screen_, employeeIndex_, "NOELOO");
+        if (chosen == 0) return;
+        const std::string record = employees_.read(employeeIndex_.entry(chosen).recordNumber);
+        if (IsDeleted(record)) {
+            Warn(screen_, "DELETED");
+            return;
+        }
+        PutField(screen_, kEmployee, std::string_view(record).substr(kEmployeeIdAt, kEmployeeIdWidth));
+        takeEmployee(record);
+        CheckFields(screen_, kEmployee, kEmployeeName);
+        this->chosen();
+    }
+
+    // A deleted return is refused as the return check refuses it: time booked on it could
+    // never be invoiced.
+    void chooseReturn() {
+        const int32_t chosen = ChooseByName(screen_, returnIndex_, "NORLOO");
+        if (chosen == 0) return;
+        const std::string record = returns_.read(returnIndex_.entry(chosen).recordNumber);
+        if (IsDeleted(record)) {
+            Warn(screen_, "DELETED");
+            return;
+        }
+        PutField(screen_, kReturnNumber, kReturnNumberSlot.of(record));
+        PutField(screen_, kClient, kReturnClientSlot.of(record));
+        PutField(screen_, kClientName, kReturnClientNameSlot.of(record));
+        PutField(screen_, kStatus, kReturnStatusSlot.of(record));
+        CheckFields(screen_, kReturnNumber, kClientName);
+        CheckFields(screen_, kStatus, kStatus);
+        forms::ShowFields(kReturnNumber, kStatus, screen_.texts, screen_.defs);
+        this->chosen();
+    }
+
+    void takeEmployee(std::string_view record) {
+        PutField(screen_, kEmployeeName, record.substr(kEmployeeNameAt, kEmployeeNameWidth));
+        rates_ = EmployeeRates(record);
+    }
+
+    // The first live employee with the identifier typed gives the name and the rates.
+    void checkEmployee() {
+        const std::string wanted(WithoutTrailingBlanks(text(kEmployee)));
+        bool found = false;
+        for (const IndexEntry& entry : employeeIndex_.entries()) {
+            if (WithoutTrailingBlanks(entry.codeText()) != wanted) continue;
+            const std::string record = employees_.read(entry.recordNumber);
+            if (IsDeleted(record)) continue;
+            takeEmployee(record);
+            found = true;
+            break;
+        }
+        if (!found) RefuseField(screen_, kEmployee, "NOEMP");
+        CheckFields(screen_, kEmployeeName, kEmployeeName);
+    }
+
+    // The first live return with the number typed gives client and status; refused, the
+    // number goes and the rest stays.
+    void checkReturn() {
+        const std::string wanted(TrimmedField(text(kReturnNumber)));
+        int32_t record = 0;
+        for (size_t i = 0; i < returnNumbers_.size() && record == 0; ++i) {
+            const ReturnNumber& number = returnNumbers_[i];
+            if (!number.deleted && TrimmedField({number.number.data(), number.number.size()}) == wanted)
+                record = static_cast<int32_t>(i + 1);
+        }
+        if (record == 0) {
+            RefuseField(screen_, kReturnNumber, "NORTN");
+        } else {
+            const std::string bytes = returns_.read(record);
+            PutField(screen_, kClient, WithoutTrailingBlanks(kReturnClientSlot.of(bytes)));
+            PutField(screen_, kClientName, kReturnClientNameSlot.of(bytes));
+            PutField(screen_, kStatus, kReturnStatusSlot.of(bytes));
+        }
+        CheckFields(screen_, kClient, kClientName);
+        forms::ShowFields(kReturnNumber, kClientName, screen_.texts, screen_.defs);
+        CheckFields(screen_, kStatus, kStatus);
+    }
+
+    // The live work code typed gives its description; codes 01 to 08 also give the rate of
+    // that slot of the employee last looked up, and the amount follows.
+    void checkWorkCode() {
+        const std::string wanted(TrimmedField(text(kWorkCode)));
+        bool found = false;
+        ScanRecords(workCodes_->number(), kWorkCodeRecordLength, workCodeCount_, [&](int32_t, std::string_view record) {
+            if (IsDeleted(record) || TrimmedField(record.substr(kWorkCodeAt, kWorkCodeWidth)) != wanted) return true;
+            PutField(screen_, kWorkDescription,
+                     WithoutTrailingBlanks(record.substr(kWorkDescriptionAt, kWorkDescriptionWidth)));
+            CheckFields(screen_, kWorkCode, kWorkDescription);
+            found = true;
+            return false;
+        });
+        if (!found) RefuseField(screen_, kWorkCode, "NOWCO");
+        const std::optional<size_t> slot = RateSlotOf(TrimmedField(text(kWorkCode)));
+        if (!slot) return;
+        // A slot that holds no rate the rate field can take (blank, negative, not a number,
+        // beyond its limits) gives 0, as having no employee does.
+        if (!putRate(rates_[*slot])) putRate(0);
+        fields::RecalculateFields(screen_.state.base, kRate, screen_.defs, screen_.texts);
+        CheckFields(screen_, kAmount, kAmount);
+        forms::ShowFields(kClientName, kAmount, screen_.texts, screen_.defs);
+    }
+
+    // The rate's text and its bytes in the record; false when the field refuses the value.
+    bool putRate(double rate) {
+        const forms::FieldDef& def = screen_.defs.at(kRate);
+        text(kRate) = forms::FormatNumber(rate, def, def.width());
+        std::string& buffer = forms::RecordBuffer(screen_.texts);
+        const forms::SlotBounds slot = forms::FieldSlot(def, buffer.size(), 8);
+        if (slot.size == 8) forms::PutDouble(reinterpret_cast<uint8_t*>(buffer.data() + slot.offset), rate);
+        int error = 0;
+        forms::StoreField(kRate, screen_.texts, screen_.defs, error);
+        return error == forms::kStored;
+    }
+
+    // F6: newest first, and from the oldest straight on to the newest again.
+    void back() {
+        std::string bytes;
+        const int32_t record = browse_.back(screen_, [&](int32_t looked) {
+            bytes = sheets_->read(looked);
+            return IsDeleted(bytes);
+        });
+        if (record == 0) return;
+        forms::ReadRecord(record, screen_.texts, screen_.defs);
+        ShowAllFromRecord(screen_);
+        RequestRepaint(screen_);
+        shownBytes_ = std::move(bytes);
+    }
+
+    // F7: the time sheet shown marked deleted as it was read; record 0 when none is shown.
+    void remove() {
+        if (Confirmed(screen_, "DELETE")) {
+            std::string bytes = shownBytes_;
+            bytes.resize(kTimeSheetRecordLength, ' ');
+            bytes[0] = kDeletedMark;
+            sheets_->write(browse_.shown(), bytes);
+            screen_.state.recordDirty = 0;
+        }
+        clear();
+    }
+
+    forms::FormScreen& screen_;
+    DirectFile employees_;
+    DirectFile returns_;
+    std::optional<DirectFile> workCodes_;
+    std::optional<DirectFile> sheets_;
+    NameIndex employeeIndex_;
+    NameIndex returnIndex_;
+    std::vector<ReturnNumber> returnNumbers_;  // the returns found at opening, in record order
+    int32_t workCodeCount_ = 0;
+    std::array<double, kRateSlotCount> rates_{};  // of the employee last looked up on this visit
+    forms::BrowseBack browse_{forms::BrowseBack::Wrap::AtOnce};  // shown(): the time sheet on the form
+    std::string shownBytes_;
+};
+
+}  // namespace
+
+void TimeSheetScreen(forms::FormScreen& screen) { TimeSheets(screen).run(); }
+
+}  // namespace records
