@@ -20,7 +20,6 @@ namespace {
 
 constexpr const char* kCompanyFile = "COMPINF.DBF";
 constexpr int kCompanyRecordLength = 115;
-constexpr char kEsc = 27;
 constexpr char kPrintedMark = 'P';
 const std::string kAmountPicture = "$$#######.##";
 const std::string kTotalPicture = "$$########.##";
@@ -44,16 +43,8 @@ double Double(std::string_view record, InvoiceField field) {
     return forms::GetDouble(reinterpret_cast<const uint8_t*>(record.data() + field.offset));
 }
 
-void Print(std::string_view text) { platform::printer().print(PrintableField(text)); }
-void At(int column, std::string_view text) {
-    platform::printer().col(column);
-    Print(text);
-}
-void LineEnds(int count) {
-    for (int i = 0; i < count; ++i) platform::printer().lineEnd();
-}
 void Sequence(const char* letters) {
-    for (const char* c = letters; *c != '\0'; ++c) platform::printer().print(std::string{kEsc, *c});
+    for (const char* c = letters; *c != '\0'; ++c) platform::printer().print(std::string{kPrinterEsc, *c});
 }
 
 struct ClientAddress {
@@ -109,6 +100,17 @@ std::string PrintableField(std::string_view text) {
     return out;
 }
 
+void PrintField(std::string_view text) { platform::printer().print(PrintableField(text)); }
+
+void PrintFieldAt(int column, std::string_view text) {
+    platform::printer().col(column);
+    PrintField(text);
+}
+
+void PrintLineEnds(int count) {
+    for (int i = 0; i < count; ++i) platform::printer().lineEnd();
+}
+
 CompanyAddress ReadCompanyAddress() {
     std::string record(kCompanyRecordLength, ' ');
     if (platform::DataFileExists(kCompanyFile)) {
@@ -122,33 +124,33 @@ CompanyAddress ReadCompanyAddress() {
 
 void PrintPlainInvoicePage(const PlainInvoicePage& page, PlainPageColumns columns) {
     platform::Printer& printer = platform::printer();
-    printer.print(std::string{kEsc, 'C', 64});
+    printer.print(std::string{kPrinterEsc, 'C', 64});
     printer.lineEnd();
     Sequence("EG");
-    At(2, page.company.name);
-    At(60, "Invoice #: ");
-    Print(page.invoiceNumber);
+    PrintFieldAt(2, page.company.name);
+    PrintFieldAt(60, "Invoice #: ");
+    PrintField(page.invoiceNumber);
     printer.lineEnd();
-    At(2, page.company.street);
-    At(60, "Date: ");
-    Print(page.date);
+    PrintFieldAt(2, page.company.street);
+    PrintFieldAt(60, "Date: ");
+    PrintField(page.date);
     printer.lineEnd();
-    At(2, page.company.city);
-    At(22, page.company.state);
-    At(27, page.company.zip);
-    At(60, "Cust Id:");
-    Print(page.customer);
+    PrintFieldAt(2, page.company.city);
+    PrintFieldAt(22, page.company.state);
+    PrintFieldAt(27, page.company.zip);
+    PrintFieldAt(60, "Cust Id:");
+    PrintField(page.customer);
     printer.lineEnd();
     Sequence("FH");
-    LineEnds(6);
-    At(5, page.clientName);
+    PrintLineEnds(6);
+    PrintFieldAt(5, page.clientName);
     printer.lineEnd();
-    At(5, page.street);
+    PrintFieldAt(5, page.street);
     printer.lineEnd();
-    At(5, page.city);
-    At(24, page.state);
-    At(28, page.zip);
-    LineEnds(2);
+    PrintFieldAt(5, page.city);
+    PrintFieldAt(24, page.state);
+    PrintFieldAt(28, page.zip);
+    PrintLineEnds(2);
     Sequence("EG");
     printer.print("Description Of Service                                                Amount");
     printer.lineEnd();
@@ -156,18 +158,18 @@ void PrintPlainInvoicePage(const PlainInvoicePage& page, PlainPageColumns column
     printer.lineEnd();
     Sequence("FH");
     if (columns.description > 0) printer.col(columns.description);
-    Print(page.description);
-    At(67, page.amount);
-    LineEnds(8);
-    At(columns.total, "Total: ");
-    Print(page.total);
-    LineEnds(32);
+    PrintField(page.description);
+    PrintFieldAt(67, page.amount);
+    PrintLineEnds(8);
+    PrintFieldAt(columns.total, "Total: ");
+    PrintField(page.total);
+    PrintLineEnds(32);
     printer.print(" Terms:   ");
-    Print(page.terms);
+    PrintField(page.terms);
     printer.lineEnd();
     printer.print("\f");
     printer.lineEnd();
-    printer.print(std::string{kEsc});
+    printer.print(std::string{kPrinterEsc});
     printer.lineEnd();
 }
 

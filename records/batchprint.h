@@ -9,9 +9,16 @@ namespace records {
 
 inline constexpr int kInvoiceRecordLength = 262;
 
+inline constexpr char kPrinterEsc = 27;  // ESC, which starts each printer control sequence
+
 // A field's text as it may reach the printer: control bytes (NUL, ESC, form feed, ...) would
 // steer the printer instead of printing, so each becomes a blank.
 std::string PrintableField(std::string_view text);
+// The steps the invoice pages are made of, on the program's printer: a text made printable,
+// the same from a column on ("col n"), and line ends.
+void PrintField(std::string_view text);
+void PrintFieldAt(int column, std::string_view text);
+void PrintLineEnds(int count);
 
 // Name, street, city, state and ZIP of record 1 of COMPINF.DBF at their stored widths (30, 30,
 // 20, 2 and 5), blank when there is no such record.

@@ -14,20 +14,14 @@
 namespace shell {
 namespace {
 
-constexpr char kEsc = 27;
-
 std::string FieldText(const forms::FieldTextTable& texts, int field) {
     return static_cast<size_t>(field) < texts.size() ? texts[static_cast<size_t>(field)].value : std::string();
 }
 
-void Print(std::string_view text) { platform::printer().print(records::PrintableField(text)); }
-void At(int column, std::string_view text) {
-    platform::printer().col(column);
-    Print(text);
-}
-void LineEnds(int count) {
-    for (int i = 0; i < count; ++i) platform::printer().lineEnd();
-}
+using records::kPrinterEsc;
+using records::PrintFieldAt;
+using records::PrintLineEnds;
+
 std::string Trimmed(std::string_view text) { return std::string(records::TrimmedField(text)); }
 
 void PrintPlain(const InvoicePrintHeader& header, const forms::FieldTextTable& texts) {
@@ -51,30 +45,30 @@ void PrintPlain(const InvoicePrintHeader& header, const forms::FieldTextTable& t
 // Layouts Q and S down to the third amount.
 void PrintPreprintedForm(const InvoicePrintHeader& header, const forms::FieldTextTable& texts) {
     platform::Printer& printer = platform::printer();
-    printer.print(std::string{kEsc, 'C', kEsc});  // page length 27
-    printer.print(std::string{kEsc, 'E'});
-    LineEnds(2);
-    At(5, header.clientName);
-    At(48, header.clientName);
+    printer.print(std::string{kPrinterEsc, 'C', kPrinterEsc});  // page length 27
+    printer.print(std::string{kPrinterEsc, 'E'});
+    PrintLineEnds(2);
+    PrintFieldAt(5, header.clientName);
+    PrintFieldAt(48, header.clientName);
     printer.lineEnd();
-    At(5, header.street);
-    At(48, header.street);
-    LineEnds(2);
-    At(5, header.city);
-    At(20, header.state);
-    At(25, header.zip);
-    LineEnds(3);
-    At(20, header.invoiceDate);
-    At(35, header.invoiceNumber);
-    At(53, header.invoiceDate);
-    LineEnds(5);
+    PrintFieldAt(5, header.street);
+    PrintFieldAt(48, header.street);
+    PrintLineEnds(2);
+    PrintFieldAt(5, header.city);
+    PrintFieldAt(20, header.state);
+    PrintFieldAt(25, header.zip);
+    PrintLineEnds(3);
+    PrintFieldAt(20, header.invoiceDate);
+    PrintFieldAt(35, header.invoiceNumber);
+    PrintFieldAt(53, header.invoiceDate);
+    PrintLineEnds(5);
     const std::string amount = FieldText(texts, invoicefield::kAmount);
-    At(5, FieldText(texts, invoicefield::kService));
-    At(67, amount);
-    LineEnds(15);
-    At(67, amount);
-    LineEnds(4);
-    At(67, amount);
+    PrintFieldAt(5, FieldText(texts, invoicefield::kService));
+    PrintFieldAt(67, amount);
+    PrintLineEnds(15);
+    PrintFieldAt(67, amount);
+    PrintLineEnds(4);
+    PrintFieldAt(67, amount);
     printer.lineEnd();
 }
 
@@ -82,11 +76,11 @@ void PrintCompanyCentred() {
     const records::CompanyAddress company = records::ReadCompanyAddress();
     const std::string name = Trimmed(company.name), street = Trimmed(company.street), city = Trimmed(company.city),
                       state = Trimmed(company.state), zip = Trimmed(company.zip);
-    At(CentredColumn(static_cast<int>(name.size())), name);
+    PrintFieldAt(CentredColumn(static_cast<int>(name.size())), name);
     platform::printer().lineEnd();
-    At(CentredColumn(static_cast<int>(street.size())), street);
+    PrintFieldAt(CentredColumn(static_cast<int>(street.size())), street);
     platform::printer().lineEnd();
-    At(40 - static_cast<int>(city.size() + state.size() + zip.size() + 4) / 2, city + "  " + state + "  " + zip);
+    PrintFieldAt(40 - static_cast<int>(city.size() + state.size() + zip.size() + 4) / 2, city + "  " + state + "  " + zip);
     platform::printer().lineEnd();
 }
 
@@ -107,13 +101,13 @@ void PrintInvoice(char layout, const InvoicePrintHeader& header, const forms::Fi
     if (layout == 'Q' || layout == 'S') {
         PrintPreprintedForm(header, invoiceTexts);
         if (layout == 'Q') {
-            LineEnds(5);
+            PrintLineEnds(5);
             PrintCompanyCentred();
-            LineEnds(1);
+            PrintLineEnds(1);
         } else {
-            LineEnds(9);
+            PrintLineEnds(9);
         }
-        platform::printer().print(std::string{kEsc, 'F'});
+        platform::printer().print(std::string{kPrinterEsc, 'F'});
     } else {
         PrintPlain(header, invoiceTexts);
     }
