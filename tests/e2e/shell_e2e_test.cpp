@@ -305,8 +305,7 @@ TEST_F(Shell, TheMouseAloneLeavesTheOpeningScreenAndWorksACodeTableThroughItsKey
     click(21, 50);  // Yes
     click(14, 12);  // F1 Help: the help of the field with the cursor
     ASSERT_TRUE(session.waitFor("One letter or digit")) << session.screen();
-    click(14, 68);  // Esc Done (the first click closes the help)
-    click(14, 68);
+    click(14, 68);  // Esc Done, as Esc typed there would: the help closes and the table ends
     ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
     EXPECT_EQ(read("INVTERM.DB"), std::string(" Nnet 30 days").append(24, ' ') + std::string("!Ccash").append(31, ' '));
     quit(session);
