@@ -30,6 +30,12 @@ void ScanRecords(int fileNumber, int recordLength, int32_t count, Visit&& visit)
     }
 }
 
+// Where a field stands in a record that a screen reads past its form.
+struct RecordSlot {
+    size_t offset, width;
+    std::string_view of(std::string_view record) const { return record.substr(offset, width); }
+};
+
 // The text of a record's bytes with blanks and NUL bytes trimmed at both ends, as the screens
 // compare identifiers and numbers.
 std::string_view TrimmedField(std::string_view bytes);

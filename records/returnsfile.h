@@ -6,22 +6,18 @@
 #include <vector>
 
 #include "records/conventions.h"
+#include "records/recordscan.h"
 
 namespace records {
 
 inline constexpr const char* kReturnFile = "RETINP.DB";
 constexpr int kReturnRecordLength = 113;
 
-// Where a piece of a return record stands.
-struct ReturnSlot {
-    size_t offset, width;
-    std::string_view of(std::string_view record) const { return record.substr(offset, width); }
-};
-inline constexpr ReturnSlot kReturnNumberSlot{1, 4};
-inline constexpr ReturnSlot kReturnClientSlot{5, 4};
-inline constexpr ReturnSlot kReturnClientNameSlot{9, 26};
-inline constexpr ReturnSlot kReturnStatusSlot{40, 1};
-inline constexpr ReturnSlot kReturnDescriptionSlot{41, 48};
+inline constexpr RecordSlot kReturnNumberSlot{1, 4};
+inline constexpr RecordSlot kReturnClientSlot{5, 4};
+inline constexpr RecordSlot kReturnClientNameSlot{9, 26};
+inline constexpr RecordSlot kReturnStatusSlot{40, 1};
+inline constexpr RecordSlot kReturnDescriptionSlot{41, 48};
 // The returns by their client's name, one entry per return, for the lists that pick a return.
 inline constexpr IndexSource kReturnClientIndexSource{static_cast<int>(kReturnClientSlot.offset),
                                                       static_cast<int>(kReturnClientNameSlot.offset), kIndexNameLength};

@@ -14,9 +14,11 @@
 #include "forms/taly15io.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "records/clients.h"
 #include "records/conventions.h"
 #include "records/nameindex.h"
 #include "records/recordscan.h"
+#include "records/returnsfile.h"
 #include "shell/invoiceheader.h"
 #include "shell/invoiceprint.h"
 
@@ -26,7 +28,7 @@ namespace {
 namespace keys = forms::keys;
 using records::TrimmedField;
 
-constexpr int kReturnLength = 113, kSheetLength = 131, kClientLength = 215, kTermsLength = 37;
+constexpr int kSheetLength = 131, kTermsLength = 37;
 constexpr int kOverflow = 6;  // the runtime's overflow error
 
 // Fields of the INVINP form.
@@ -35,14 +37,8 @@ enum Field : int16_t {
     kTerms = 9, kTermsText = 10, kLastFilled = 17, kPrinted = 24
 };
 
-struct ReturnRecord {
-    static constexpr size_t kNumber = 1, kClient = 5, kName = 9, kNameWidth = 26, kDescription = 41;
-};
 struct SheetRecord {
     static constexpr size_t kNumber = 31, kWorkCode = 66, kAmount = 122, kBilled = 130;
-};
-struct ClientRecord {
-    static constexpr size_t kId = 3, kStreet = 82, kCity = 110, kState = 123, kZip = 125;
 };
 constexpr size_t kCodeWidth = 4, kServiceWidth = 23;
 constexpr char kBilledMark = 'B';
@@ -58,9 +54,9 @@ class InvoiceScreen {
 public:
     explicit InvoiceScreen(forms::FormScreen& screen)
         : screen_(screen),
-          returns_("RETINP.DB", kReturnLength),
+          returns_(records::kReturnFile, records::kReturnRecordLength),
           sheets_("TIMESH.DB", kSheetLength),
-          clients_("CLIENT.DB", kClientLength),
+          clients_("CLIENT.DB", records::kClientRecordLength),
           terms_("INVTERM.DB", kTermsLength),
           invoices_("INVINP.DB", kInvoiceRecordLength) {}
 
@@ -97,8 +93,9 @@ private:
 
     void buildPickList() {
         pickList_ = records::NameIndex(records::ReadIndexEntries(
-            returns_.number(), kReturnLength, returns_.recordCount(),
-            records::IndexSource{static_cast<int>(ReturnRecord::kClient), static_cast<int>(ReturnRecord::kName)}));
+            returns_.number(), records::kReturnRecordLength, returns_.recordCount(),
+            records::IndexSource{static_cast<int>(records::kReturnClientSlot.offset),
+                                 static_cast<int>(records::kReturnClientNameSlot.offset)}));
         pickList_.sort();
         pickList_.rebuildNames();
     }
@@ -106,10 +103,10 @@ private:
     // --- the return, its time and its client --------------------------------------------------
 
     void fillFromReturn(std::string_view record) {
-        text(kReturnNumber) = std::string(record.substr(ReturnRecord::kNumber, kCodeWidth));
-        text(kClient) = std::string(record.substr(ReturnRecord::kClient, kCodeWidth));
-        text(kClientName) = TrimTrailingBlanks(record.substr(ReturnRecord::kName, ReturnRecord::kNameWidth));
-        printDescription_ = std::string(record.substr(ReturnRecord::kDescription, kServiceWidth));
+        text(kReturnNumber) = std::string(records::kReturnNumberSlot.of(record));
+        text(kClient) = std::string(records::kReturnClientSlot.of(record));
+        text(kClientName) = TrimTrailingBlanks(records::kReturnClientNameSlot.of(record));
+        printDescription_ = std::string(records::kReturnDescriptionSlot.of(record).substr(0, kServiceWidth));
         text(kService) = printDescription_;
     }
 
@@ -122,8 +119,8 @@ private:
     void lookUpReturn() {
         const std::string wanted(TrimmedField(text(kReturnNumber)));
         std::optional<std::string> found;
-        records::ScanRecords(returns_.number(), kReturnLength, returns_.recordCount(), [&](int32_t, std::string_view record) {
-            if (records::IsDeleted(record) || TrimmedField(record.substr(ReturnRecord::kNumber, kCodeWidth)) != wanted)
+        records::ScanRecords(returns_.number(), records::kReturnRecordLength, returns_.recordCount(), [&](int32_t, std::string_view record) {
+            if (records::IsDeleted(record) || TrimmedField(records::kReturnNumberSlot.of(record)) != wanted)
                 return true;
             found.emplace(record);
             return false;
@@ -181,13 +178,12 @@ private:
     void lookUpClient() {
         const std::string wanted(TrimmedField(text(kClient)));
         header_.street = header_.city = header_.state = header_.zip = "";
-        records::ScanRecords(clients_.number(), kClientLength, clients_.recordCount(), [&](int32_t, std::string_view record) {
-            if (records::IsDeleted(record) || TrimmedField(record.substr(ClientRecord::kId, kCodeWidth)) != wanted)
-                return true;
-            header_.street = record.substr(ClientRecord::kStreet, 28);
-            header_.city = record.substr(ClientRecord::kCity, 13);
-            header_.state = record.substr(ClientRecord::kState, 2);
-            header_.zip = record.substr(ClientRecord::kZip, 5);
+        records::ScanRecords(clients_.number(), records::kClientRecordLength, clients_.recordCount(), [&](int32_t, std::string_view record) {
+            if (records::IsDeleted(record) || TrimmedField(records::kClientIdSlot.of(record)) != wanted) return true;
+            header_.street = records::kClientStreetSlot.of(record);
+            header_.city = records::kClientCitySlot.of(record);
+            header_.state = records::kClientStateSlot.of(record);
+            header_.zip = records::kClientZipSlot.of(record);
             return false;
         });
     }
@@ -221,7 +217,7 @@ private:
             return;
         }
         fillFromReturn(record);
-        text(kClientName) = std::string(std::string_view(record).substr(ReturnRecord::kName, ReturnRecord::kNameWidth));
+        text(kClientName) = std::string(records::kReturnClientNameSlot.of(record));
         records::CheckFields(screen_, kReturnNumber, kService);
     }
 

@@ -11,14 +11,13 @@
 #include "records/conventions.h"
 #include "records/recordscan.h"
 #include "records/returnnumber.h"
+#include "records/returnsfile.h"
 
 namespace shell {
 namespace {
 
 using forms::FormScreen;
 namespace keys = forms::keys;
-
-constexpr char kDeletedMark = '!';
 
 // --- Set Up Forms ---------------------------------------------------------------------------
 
@@ -41,37 +40,44 @@ void KeepOneLayout(FormScreen& screen) {
 
 // --- Change Status --------------------------------------------------------------------------
 
-constexpr int kReturnLength = 113;
-constexpr int kTimeSheetLength = 131;
-constexpr size_t kReturnNumberAt = 1, kReturnClientAt = 5, kReturnStatusAt = 40;
-constexpr size_t kSheetNumberAt = 31, kSheetClientAt = 35, kSheetStatusAt = 91;
-constexpr size_t kCodeWidth = 4;
+// Where a file that carries a return's status keeps the return's number, its client and the
+// status; returns marked deleted keep their status, time-sheet lines get it all the same.
+struct StatusFile {
+    int recordLength;
+    records::RecordSlot number, client;
+    size_t status;
+    bool skipDeleted;
+};
+constexpr StatusFile kReturnStatus{records::kReturnRecordLength, records::kReturnNumberSlot,
+                                   records::kReturnClientSlot, records::kReturnStatusSlot.offset, true};
+constexpr StatusFile kSheetStatus{131, {31, 4}, {35, 4}, 91, false};
 
 std::string_view Trimmed(const FormScreen& screen, int field) {
     return records::TrimmedField(screen.texts.at(field).value);
 }
 
-bool AnyLiveReturn(const records::DirectFile& returns, size_t at, std::string_view wanted) {
+bool AnyLiveReturn(const records::DirectFile& returns, records::RecordSlot slot, std::string_view wanted) {
     bool found = false;
-    records::ScanRecords(returns.number(), kReturnLength, returns.recordCount(), [&](int32_t, std::string_view record) {
-        found = record[0] != kDeletedMark && records::TrimmedField(record.substr(at, kCodeWidth)) == wanted;
-        return !found;
-    });
+    records::ScanRecords(returns.number(), records::kReturnRecordLength, returns.recordCount(),
+                         [&](int32_t, std::string_view record) {
+                             found = !records::IsDeleted(record) && records::TrimmedField(slot.of(record)) == wanted;
+                             return !found;
+                         });
     return found;
 }
 
 // The status byte of every record of the pair, written back in place and flushed once.
-void GiveStatus(records::DirectFile& file, int recordLength, size_t numberAt, size_t clientAt, size_t statusAt,
-                bool skipDeleted, std::string_view client, std::string_view number, char status) {
+void GiveStatus(records::DirectFile& file, const StatusFile& layout, std::string_view client, std::string_view number,
+                char status) {
     auto& files = platform::files();
     bool wrote = false;
-    records::ScanRecords(file.number(), recordLength, file.recordCount(), [&](int32_t recordNumber, std::string_view record) {
-        if (skipDeleted && record[0] == kDeletedMark) return true;
-        if (records::TrimmedField(record.substr(clientAt, kCodeWidth)) != client ||
-            records::TrimmedField(record.substr(numberAt, kCodeWidth)) != number)
+    records::ScanRecords(file.number(), layout.recordLength, file.recordCount(), [&](int32_t recordNumber, std::string_view record) {
+        if (layout.skipDeleted && records::IsDeleted(record)) return true;
+        if (records::TrimmedField(layout.client.of(record)) != client ||
+            records::TrimmedField(layout.number.of(record)) != number)
             return true;
         std::string changed(record);
-        changed[statusAt] = status;
+        changed[layout.status] = status;
         files.putRecord(file.number(), recordNumber, changed);
         wrote = true;
         return true;
@@ -135,8 +141,8 @@ void NextReturnNumberScreen(FormScreen& screen) {
 }
 
 void ChangeStatus(FormScreen& screen) {
-    records::DirectFile sheets("TIMESH.DB", kTimeSheetLength);
-    records::DirectFile returns("RETINP.DB", kReturnLength);
+    records::DirectFile sheets("TIMESH.DB", kSheetStatus.recordLength);
+    records::DirectFile returns(records::kReturnFile, records::kReturnRecordLength);
     const auto refuse = [&](int16_t field, const char* message) {
         records::Warn(screen, message);
         screen.texts.at(field).value.clear();
@@ -160,20 +166,18 @@ void ChangeStatus(FormScreen& screen) {
             break;
         }
         if (records::FieldChanged(screen.state, 2) &&
-            !AnyLiveReturn(returns, kReturnClientAt, Trimmed(screen, 2)))
+            !AnyLiveReturn(returns, records::kReturnClientSlot, Trimmed(screen, 2)))
             refuse(2, "NOCLI");
         if (records::FieldChanged(screen.state, 3) &&
-            !AnyLiveReturn(returns, kReturnNumberAt, Trimmed(screen, 3)))
+            !AnyLiveReturn(returns, records::kReturnNumberSlot, Trimmed(screen, 3)))
             refuse(3, "NORTN");
         if (!records::LeftField(screen.state, 4)) continue;
         const std::string_view client = Trimmed(screen, 2), number = Trimmed(screen, 3), status = Trimmed(screen, 4);
         // An empty form tabbed through would otherwise blank the status of every unnumbered line.
         if (client.empty() || number.empty() || status.empty()) continue;
         if (screen.state.fieldEdited != 0)
-            GiveStatus(returns, kReturnLength, kReturnNumberAt, kReturnClientAt, kReturnStatusAt, true, client, number,
-                       status.front());
-        GiveStatus(sheets, kTimeSheetLength, kSheetNumberAt, kSheetClientAt, kSheetStatusAt, false, client, number,
-                   status.front());
+            GiveStatus(returns, kReturnStatus, client, number, status.front());
+        GiveStatus(sheets, kSheetStatus, client, number, status.front());
     }
 }
 

@@ -205,14 +205,14 @@ TEST_F(ClientScreenTest, AChosenClientFillsTheFormWithItsDatesNumbersAndPhones) 
         std::string shown;
     };
     const Case cases[] = {
-        {{.name = "Jones", .since = 1}, 4, 17, "01-01-1980"},
-        {{.name = "Jones", .since = console::kFirstDay + 1}, 4, 17, "01-02-1900"},
-        {{.name = "Jones", .since = console::kFirstDay}, 4, 17, "  -  -19  "},  // outside the shown range
-        {{.name = "Jones", .since = console::kLastDay}, 4, 17, "  -  -19  "},
-        {{.name = "Jones", .ssn = "123456789"}, 6, 66, "123-45-6789"},
-        {{.name = "Jones"}, 6, 66, "   -  -    "},
-        {{.name = "Jones", .phone = "2125551234"}, 13, 38, "(212) 555-1234"},
-        {{.name = "Jones"}, 13, 38, "(   )    -    "},
+        {{.id = "", .name = "Jones", .since = 1}, 4, 17, "01-01-1980"},
+        {{.id = "", .name = "Jones", .since = console::kFirstDay + 1}, 4, 17, "01-02-1900"},
+        {{.id = "", .name = "Jones", .since = console::kFirstDay}, 4, 17, "  -  -19  "},  // outside the shown range
+        {{.id = "", .name = "Jones", .since = console::kLastDay}, 4, 17, "  -  -19  "},
+        {{.id = "", .name = "Jones", .ssn = "123456789"}, 6, 66, "123-45-6789"},
+        {{.id = "", .name = "Jones"}, 6, 66, "   -  -    "},
+        {{.id = "", .name = "Jones", .phone = "2125551234"}, 13, 38, "(212) 555-1234"},
+        {{.id = "", .name = "Jones"}, 13, 38, "(   )    -    "},
     };
     for (const Case& c : cases) {
         Write("CLIENT.DB", Record(c.client));
