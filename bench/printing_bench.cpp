@@ -66,7 +66,6 @@ int main(int argc, char** argv) {
     platform::FakeClock clock;
     platform::HeadlessBackend backend(clock);
     platform::MachineScope scope(backend, clock);
-    console::ResetConsoleState();
 
     const double file = Batch("PRINTER.PRN");
     std::printf("batch of %d among %d invoices to the printer file: %.0f ms (%.2f MB printed, syncs included; goal 1000 ms)\n",

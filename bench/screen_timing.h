@@ -60,7 +60,6 @@ inline std::vector<double> RunScreen(const char* form, void (*screenLoop)(forms:
     platform::FakeClock clock;
     TimedBackend backend(clock);
     platform::MachineScope scope(backend, clock);
-    console::ResetConsoleState();
     for (const platform::BiosKey& key : keys) backend.key(key);
     menus::ScreenSetup setup;
     forms::FieldTextTable texts;

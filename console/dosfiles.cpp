@@ -4,16 +4,22 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/runstate.h"
 
 namespace console {
 
 namespace {
 
-int fileError = 0;
+// The run's file error code.
+struct FileError {
+    int code = 0;
+};
+
+int& LastError() { return platform::run().part<FileError>().code; }
 
 // Every call leaves the code of its own outcome; 0 after success.
 int Report(int code) {
-    fileError = code;
+    LastError() = code;
     return code;
 }
 
@@ -47,12 +53,12 @@ int FileExists(const std::string& name) {
 
 void OpenFile(const std::string& name, int& handle) {
     Report(platform::dos::Open(name, handle));
-    if (fileError != 0) handle = -1;
+    if (LastError() != 0) handle = -1;
 }
 
 void OpenFileReadOnly(const std::string& name, int& handle) {
     Report(platform::dos::OpenReadOnly(name, handle));
-    if (fileError != 0) handle = -1;
+    if (LastError() != 0) handle = -1;
 }
 
 void CloseFile(int handle) {
@@ -139,9 +145,9 @@ void LoadImageFile(const std::string& name, std::string& image) {
     Report(error != 0 ? error : closed);
 }
 
-int FileErrorOccurred() { return fileError != 0 ? -1 : 0; }
-int FileErrorCode() { return fileError; }
-void SetFileError(int code) { fileError = code; }
+int FileErrorOccurred() { return LastError() != 0 ? -1 : 0; }
+int FileErrorCode() { return LastError(); }
+void SetFileError(int code) { LastError() = code; }
 
 // Below 10.0, where the system would take the mouse's cell height for OS/2's.
 int DosVersion() { return 622; }

@@ -1,8 +1,5 @@
 #pragma once
 // The few module-level values the console calls share (internal to the console library).
-namespace platform {
-class Machine;
-}
 
 namespace console::detail {
 
@@ -12,7 +9,7 @@ struct ModuleState {
     int mousePresent = 0;     // -1 after a MouseReset that found a driver
 };
 
-// The state of the installed machine; a machine installed since the last call starts afresh.
+// The run's module values.
 ModuleState& State();
 bool ColourDisplay();
 

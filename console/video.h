@@ -73,8 +73,4 @@ int ImageModeAttribute(int attribute, int mode);
 // foreground = (attribute and 15) + 16 with the blink bit; background = (attribute and 70h) \ 16.
 void SplitAttribute(int attribute, int& foreground, int& background);
 
-// Forgets the remembered display code and mouse flag. A machine installed in place of another
-// is usually noticed, but one built at the same address is not: tests call this after installing.
-void ResetConsoleState();
-
 }  // namespace console

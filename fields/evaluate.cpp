@@ -9,6 +9,7 @@
 
 #include "console/dates.h"
 #include "console/strings.h"
+#include "platform/runstate.h"
 
 namespace fields {
 
@@ -242,17 +243,20 @@ struct Constant {
     std::string value;
 };
 
-// Built at the first evaluation of the run, so @TODAY keeps that day for the rest of it.
-const std::array<Constant, 3>& Constants() {
-    static const std::array<Constant, 3> table = [] {
-        // Written without the leading blank of a positive number: blanks are already gone
-        // from the text, and "2*" followed by a blank would read no operand.
-        return std::array<Constant, 3>{{{"PI", "3.14159265358979323846"},
-                                        {"e", "2.71828182845904523536"},
-                                        {"@TODAY", std::to_string(console::Today())}}};
-    }();
-    return table;
+// Written without the leading blank of a positive number: blanks are already gone from the
+// text, and "2*" followed by a blank would read no operand.
+std::array<Constant, 3> MakeConstants() {
+    return {{{"PI", "3.14159265358979323846"},
+             {"e", "2.71828182845904523536"},
+             {"@TODAY", std::to_string(console::Today())}}};
 }
+
+// Made at the first evaluation of the run, so @TODAY keeps that day for the rest of it.
+struct RunConstants {
+    std::array<Constant, 3> table = MakeConstants();
+};
+
+const std::array<Constant, 3>& Constants() { return platform::run().part<RunConstants>().table; }
 
 void SubstituteConstants(std::string& t) {
     for (const Constant& constant : Constants()) {

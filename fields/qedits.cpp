@@ -10,6 +10,7 @@
 #include "console/strings.h"
 #include "console/video.h"
 #include "fields/qedits_editor.h"
+#include "platform/runstate.h"
 
 namespace fields {
 
@@ -237,10 +238,7 @@ void TextEditor::readInput(std::string& key, bool wait) {
     }
 }
 
-Session& TheSession() {
-    static Session session;
-    return session;
-}
+Session& TheSession() { return platform::run().part<Session>(); }
 
 }  // namespace qedits
 

@@ -13,40 +13,30 @@
 #include "forms/formedit_session.h"
 #include "formmodel/fieldconvert.h"
 #include "forms/scrndisp.h"
+#include "platform/runstate.h"
 
 namespace forms {
 
 namespace formedit {
 
-ChoiceTable& Choices() {
-    static ChoiceTable choices;
-    return choices;
-}
-
 namespace {
 
-int16_t& MonochromeSwitch() {
-    static int16_t flag = 0;
-    return flag;
-}
+// The run's edit loop: the application's choice lists, the monochrome switch, and the words
+// of the form being edited with those of the forms that nested forms interrupted.
+struct EditLoop {
+    ChoiceTable choices;
+    int16_t monochrome = 0;
+    Session active;
+    std::vector<Session> interrupted;
+};
 
-// One form is edited at a time, but a message form asked for in the middle of a screen's
-// editing must not cost the screen its words: the form it interrupted is kept aside and taken
-// back when its owner calls again.
-Session& SessionFor(const FormEditState& state, int16_t action) {
-    static Session active, suspended;
-    if (active.owner == &state) return active;
-    if (suspended.owner == &state) {
-        std::swap(active, suspended);
-        return active;
-    }
-    suspended = std::move(active);
-    active = Session{};
-    active.owner = &state;
-    // Words of another form: take up the current field afresh.
-    if (action >= kFormReenter) active.commit = true;
-    return active;
-}
+EditLoop& Loop() { return platform::run().part<EditLoop>(); }
+
+}  // namespace
+
+ChoiceTable& Choices() { return Loop().choices; }
+
+namespace {
 
 bool IsMonochromeDisplay(int code) { return code == 1 || code == 2 || code == 4; }
 
@@ -124,9 +114,7 @@ void EditCall::start() {
     CloseMessageWindow(s_.message);
     if (state_.choiceOpen) closeChoice();
     const bool pageMove = s_.pageMove;
-    const FormEditState* owner = s_.owner;
     s_ = Session{};
-    s_.owner = owner;
     // Paging between stacked forms changes no record: what was unsaved stays unsaved.
     if (!pageMove) state_.recordDirty = 0;
     state_.previous = 0;
@@ -172,7 +160,7 @@ void EditCall::setCursorShape() const {
 }
 
 bool EditCall::monochrome() const {
-    return console::PeekByte(0x40, 0x63) == 0xB4 || MonochromeSwitch() != 0;
+    return console::PeekByte(0x40, 0x63) == 0xB4 || Loop().monochrome != 0;
 }
 
 bool EditCall::enterField() {
@@ -278,12 +266,23 @@ void EditCall::refuseValue(int error) {
 
 void EditForm(FieldTextTable& texts, FieldDefTable& defs, FormEditState& state, const menus::ScreenSetup& setup,
               int16_t& action) {
-    formedit::Session& session = formedit::SessionFor(state, action);
-    formedit::EditCall(texts, defs, state, setup, action, session).run();
+    formedit::EditCall(texts, defs, state, setup, action, formedit::Loop().active).run();
+}
+
+NestedForm::NestedForm() {
+    formedit::EditLoop& loop = formedit::Loop();
+    loop.interrupted.push_back(std::move(loop.active));
+    loop.active = formedit::Session{};
+}
+
+NestedForm::~NestedForm() {
+    formedit::EditLoop& loop = formedit::Loop();
+    loop.active = std::move(loop.interrupted.back());
+    loop.interrupted.pop_back();
 }
 
 void SetChoiceTable(ChoiceTable choices) { formedit::Choices() = std::move(choices); }
 
-void SetMonochromeSwitch(int16_t flag) { formedit::MonochromeSwitch() = flag; }
+void SetMonochromeSwitch(int16_t flag) { formedit::Loop().monochrome = flag; }
 
 }  // namespace forms

@@ -39,6 +39,17 @@ constexpr int16_t kFormContinue = 3;  // what EditForm leaves in the word while 
 void EditForm(FieldTextTable& texts, FieldDefTable& defs, FormEditState& state, const menus::ScreenSetup& setup,
               int16_t& action);
 
+// A form edited in the middle of another's editing (a message, a question): while it lives,
+// the words of the interrupted form are kept aside; it takes them back when its screen calls
+// EditForm again after this ends.
+class NestedForm {
+public:
+    NestedForm();
+    ~NestedForm();
+    NestedForm(const NestedForm&) = delete;
+    NestedForm& operator=(const NestedForm&) = delete;
+};
+
 // The application's choice lists for Choice fields (empty unless set: such fields are then
 // passed over).
 void SetChoiceTable(ChoiceTable choices);

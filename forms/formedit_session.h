@@ -40,7 +40,6 @@ void OpenMessageWindow(MessageWindow& window, const std::string& text, int curso
 void CloseMessageWindow(MessageWindow& window);
 
 struct Session {
-    const FormEditState* owner = nullptr;  // the form these words belong to
     int editKind = kAnyCharacter;
     std::string mask;         // kMaskTyped / kMaskFixed per position; empty: no mask
     std::string enteredText;  // the field's text when the cursor came onto it

@@ -6,6 +6,7 @@
 #include "console/dosfiles.h"
 #include "fields/qscalc.h"
 #include "forms/formfile.h"
+#include "platform/runstate.h"
 
 namespace forms {
 
@@ -23,10 +24,7 @@ struct Lookup {
     FieldBlock block;
 };
 
-Lookup& LastLookup() {
-    static Lookup last;
-    return last;
-}
+Lookup& LastLookup() { return platform::run().part<Lookup>(); }
 
 // The open field library and the place of the form's block in it.
 class FieldLibrary {

@@ -10,14 +10,17 @@
 #include "forms/formfile.h"
 #include "forms/scrnlib.h"
 #include "menus/msgbox.h"
+#include "platform/runstate.h"
 
 namespace forms {
 namespace {
 
-std::string& CommandLineStore() {
-    static std::string line;
-    return line;
-}
+// The run's command line.
+struct CommandLine {
+    std::string text;
+};
+
+std::string& CommandLineStore() { return platform::run().part<CommandLine>().text; }
 
 constexpr int kMonochromeControllerPort = 0xB4;  // low byte of the CRT controller port 3B4h
 
@@ -85,6 +88,7 @@ int16_t AskBuiltIn(const std::string& libraryFile, const std::string& formName, 
 
 int16_t AskForm(const std::string& libraryFile, const std::string& formName, const menus::ScreenSetup& setup) {
     const auto screen = console::SaveScreen();
+    const NestedForm nested;
     FieldTextTable texts;
     FieldDefTable defs;
     int option = kShadow, shown = 0, loaded = 0;

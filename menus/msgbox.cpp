@@ -6,6 +6,7 @@
 #include "console/input.h"
 #include "console/runtime.h"
 #include "console/video.h"
+#include "platform/runstate.h"
 #include "platform/video.h"
 
 namespace menus {
@@ -25,7 +26,7 @@ struct OpenBox {
     std::vector<platform::Cell> saved;
 };
 
-OpenBox box;
+OpenBox& Box() { return platform::run().part<OpenBox>(); }
 
 // Lines of at most width characters, broken at the last blank that fits; blanks at the start
 // of a line are skipped, and a word longer than the width is cut at the width.
@@ -55,6 +56,7 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
 }
 
 void Close() {
+    OpenBox& box = Box();
     if (!box.open) return;
     console::RestoreArea(box.top, 1, box.bottom + 1, kColumns, box.saved);
     box.saved.clear();
@@ -64,6 +66,7 @@ void Close() {
 }  // namespace
 
 void MessageBox(const std::string& text, int width, const ScreenSetup& colours) {
+    OpenBox& box = Box();
     // A box opened over an open one first puts back what the old one covered.
     Close();
     if (text.empty()) return;

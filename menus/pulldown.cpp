@@ -8,6 +8,7 @@
 #include "console/video.h"
 #include "platform/video.h"
 #include "platform/keyboard.h"
+#include "platform/runstate.h"
 
 namespace menus {
 
@@ -27,7 +28,7 @@ struct Rect {
     int top = 0, left = 0, bottom = 0, right = 0;
 };
 
-// One menu bar per program, kept between polls.
+// The run's menu bar, kept between polls.
 struct BarState {
     bool shown = false;  // the saved bar row and box area are held
     std::vector<platform::Cell> barRow;
@@ -47,8 +48,6 @@ struct BarState {
     bool altSeen = false, chooseOnAltRelease = false;
 };
 
-BarState bar;
-
 std::string Fit(const std::string& text, int width) {
     std::string out = text.substr(0, static_cast<size_t>(width));
     out.resize(static_cast<size_t>(width), ' ');
@@ -65,7 +64,8 @@ class Bar {
 public:
     Bar(const MenuTable& texts, const MenuItemFlags& flags, int16_t& menu, int16_t& item, std::string& key,
         int16_t& action, const ScreenSetup& setup)
-        : texts_(texts), flags_(flags), menu_(menu), item_(item), key_(key), action_(action), setup_(setup) {}
+        : texts_(texts), flags_(flags), menu_(menu), item_(item), key_(key), action_(action), setup_(setup),
+          bar_(platform::run().part<BarState>()) {}
 
     void run();
 
@@ -79,7 +79,7 @@ private:
     const std::string& entry(int t) const { return text(t, menu_); }
     bool separator(int t) const { return entry(t) == "-"; }
     bool disabled(int t) const { return flags_.contains(t, menu_) && flags_(t, menu_) != 0; }
-    bool selectable(int t) const { return t >= 1 && t <= bar.count && !separator(t) && !disabled(t); }
+    bool selectable(int t) const { return t >= 1 && t <= bar_.count && !separator(t) && !disabled(t); }
 
     void setup();
     void close();
@@ -108,31 +108,32 @@ private:
     std::string& key_;
     int16_t& action_;
     const ScreenSetup& setup_;
+    BarState& bar_;
 };
 
 void Bar::run() {
     console::SetCursorVisible(0);
     if (action_ == action::kChosen) action_ = action::kOpen;
     if (action_ < action::kModal || action_ > action::kClose) return;
-    if (action_ == action::kClose && !bar.shown) return;  // nothing on screen to remove
+    if (action_ == action::kClose && !bar_.shown) return;  // nothing on screen to remove
     // Going on with a bar that is not on screen would draw boxes with nothing saved under them.
-    if ((action_ == action::kReenter || action_ == action::kPoll) && !bar.shown) action_ = action::kOpen;
+    if ((action_ == action::kReenter || action_ == action::kPoll) && !bar_.shown) action_ = action::kOpen;
     if (menu_ < 0 || menu_ > lastMenuIndex()) menu_ = 0;
     if (item_ < 0) item_ = 0;
 
     if (action_ <= action::kReenter) {
         if (action_ != action::kReenter) setup();
-        bar.titleAttr = setup_.barAttr / 16 + 8;
+        bar_.titleAttr = setup_.barAttr / 16 + 8;
         showStep();
         if (action_ != action::kModal) action_ = action::kPoll;
-        bar.lastItem = item_;
-        bar.lastMenu = menu_;
+        bar_.lastItem = item_;
+        bar_.lastMenu = menu_;
         highlightStep();
-    } else if (menu_ != bar.lastMenu) {
+    } else if (menu_ != bar_.lastMenu) {
         // The caller moved the selection between calls; the new box is then highlighted too.
         showStep();
         highlightStep();
-    } else if (item_ != bar.lastItem) {
+    } else if (item_ != bar_.lastItem) {
         highlightStep();
     }
     if (action_ == action::kClose) {
@@ -142,77 +143,77 @@ void Bar::run() {
     bool ended = false;
     do {
         poll();
-        ended = !bar.shown || action_ == action::kChosen;
+        ended = !bar_.shown || action_ == action::kChosen;
     } while (action_ == action::kModal && !ended);
 }
 
 void Bar::setup() {
-    bar.barRow.assign(kColumns, platform::Cell{});
-    console::SaveArea(1, 1, 1, kColumns, bar.barRow);
+    bar_.barRow.assign(kColumns, platform::Cell{});
+    console::SaveArea(1, 1, 1, kColumns, bar_.barRow);
     DrawMenuBar(texts_, setup_.barAttr);
     const int rows = ScreenRows();
     console::MouseSetWindow(1, 1, rows, kColumns);
-    bar.cellHeight = rows > 43 && console::DosVersion() == 1000 ? 7 : 8;
-    bar.width = 0;
-    bar.left = 0;
-    bar.shown = true;
-    bar.pressed = bar.altSeen = bar.chooseOnAltRelease = false;
+    bar_.cellHeight = rows > 43 && console::DosVersion() == 1000 ? 7 : 8;
+    bar_.width = 0;
+    bar_.left = 0;
+    bar_.shown = true;
+    bar_.pressed = bar_.altSeen = bar_.chooseOnAltRelease = false;
 }
 
 void Bar::close() {
-    console::RestoreArea(1, 1, 1, kColumns, bar.barRow);
-    if (bar.width > 0) {
-        const Rect& r = bar.boxRect;
-        console::RestoreArea(r.top, r.left, r.bottom, r.right, bar.boxArea);
+    console::RestoreArea(1, 1, 1, kColumns, bar_.barRow);
+    if (bar_.width > 0) {
+        const Rect& r = bar_.boxRect;
+        console::RestoreArea(r.top, r.left, r.bottom, r.right, bar_.boxArea);
     }
-    bar.barRow.clear();
-    bar.boxArea.clear();
-    bar.width = 0;
-    bar.shown = false;
+    bar_.barRow.clear();
+    bar_.boxArea.clear();
+    bar_.width = 0;
+    bar_.shown = false;
 }
 
 void Bar::showStep() {
-    if (menu_ != bar.lastMenu || action_ < action::kReenter) {
-        if (bar.width > 0) {
-            const Rect& r = bar.boxRect;
-            console::RestoreArea(r.top, r.left, r.bottom, r.right, bar.boxArea);
+    if (menu_ != bar_.lastMenu || action_ < action::kReenter) {
+        if (bar_.width > 0) {
+            const Rect& r = bar_.boxRect;
+            console::RestoreArea(r.top, r.left, r.bottom, r.right, bar_.boxArea);
         }
-        if (bar.left != 0) console::PaintArea(1, bar.left, 1, bar.titleEnd, setup_.barAttr);
+        if (bar_.left != 0) console::PaintArea(1, bar_.left, 1, bar_.titleEnd, setup_.barAttr);
     }
-    bar.lastMenu = menu_;
-    bar.left = 1;
-    for (int k = 0; k < menu_; ++k) bar.left += titleLength(k) + 2;
-    bar.titleEnd = bar.left + titleLength(menu_) + 1;
-    if (lastMenuIndex() >= 0) console::PaintArea(1, bar.left, 1, bar.titleEnd, bar.titleAttr);
+    bar_.lastMenu = menu_;
+    bar_.left = 1;
+    for (int k = 0; k < menu_; ++k) bar_.left += titleLength(k) + 2;
+    bar_.titleEnd = bar_.left + titleLength(menu_) + 1;
+    if (lastMenuIndex() >= 0) console::PaintArea(1, bar_.left, 1, bar_.titleEnd, bar_.titleAttr);
 
     // Entries end at the first empty text; a box taller than the screen is cut short.
     const int maxCount = ScreenRows() - 4;
-    bar.count = 0;
-    while (bar.count < maxCount && !entry(bar.count + 1).empty()) ++bar.count;
-    bar.width = 0;
-    bar.selectable = false;
+    bar_.count = 0;
+    while (bar_.count < maxCount && !entry(bar_.count + 1).empty()) ++bar_.count;
+    bar_.width = 0;
+    bar_.selectable = false;
     if (!selectable(item_)) item_ = 0;
-    for (int t = 1; t <= bar.count; ++t) {
-        bar.width = std::max(bar.width, static_cast<int>(entry(t).size()));
+    for (int t = 1; t <= bar_.count; ++t) {
+        bar_.width = std::max(bar_.width, static_cast<int>(entry(t).size()));
         if (selectable(t)) {
-            bar.selectable = true;
-            if (item_ == 0) item_ = bar.lastItem = static_cast<int16_t>(t);
+            bar_.selectable = true;
+            if (item_ == 0) item_ = bar_.lastItem = static_cast<int16_t>(t);
         }
     }
-    bar.width = std::min(bar.width, kMaxWidth);
-    if (bar.left + bar.width + 3 >= kColumns) bar.left = kColumns - 3 - bar.width;
-    bar.right = bar.left + bar.width + 2;
-    if (bar.width > 0) drawBox();
+    bar_.width = std::min(bar_.width, kMaxWidth);
+    if (bar_.left + bar_.width + 3 >= kColumns) bar_.left = kColumns - 3 - bar_.width;
+    bar_.right = bar_.left + bar_.width + 2;
+    if (bar_.width > 0) drawBox();
 }
 
 void Bar::drawBox() {
-    const int left = bar.left, right = bar.right, width = bar.width, count = bar.count;
+    const int left = bar_.left, right = bar_.right, width = bar_.width, count = bar_.count;
     if (action_ != action::kReenter) {
-        bar.boxRect = Rect{2, left, count + 4, std::min(right + 3, kColumns)};
-        const Rect& r = bar.boxRect;
-        bar.boxArea.assign(static_cast<size_t>(r.bottom - r.top + 1) * static_cast<size_t>(r.right - r.left + 1),
+        bar_.boxRect = Rect{2, left, count + 4, std::min(right + 3, kColumns)};
+        const Rect& r = bar_.boxRect;
+        bar_.boxArea.assign(static_cast<size_t>(r.bottom - r.top + 1) * static_cast<size_t>(r.right - r.left + 1),
                            platform::Cell{});
-        console::SaveArea(r.top, r.left, r.bottom, r.right, bar.boxArea);
+        console::SaveArea(r.top, r.left, r.bottom, r.right, bar_.boxArea);
     }
     const int display = -setup_.adapter;
     const int frame = setup_.frameAttr;
@@ -239,14 +240,14 @@ void Bar::drawBox() {
 }
 
 void Bar::highlightStep() {
-    if (bar.width > 0 && bar.selectable) {
+    if (bar_.width > 0 && bar_.selectable) {
         // Only an entry that can be current has the text colour under its highlight.
-        if (bar.lastItem > 0 && selectable(bar.lastItem))
-            console::PaintArea(bar.lastItem + 2, bar.left + 1, bar.lastItem + 2, bar.right, setup_.textAttr);
+        if (bar_.lastItem > 0 && selectable(bar_.lastItem))
+            console::PaintArea(bar_.lastItem + 2, bar_.left + 1, bar_.lastItem + 2, bar_.right, setup_.textAttr);
         if (item_ > 0 && selectable(item_))
-            console::PaintArea(item_ + 2, bar.left + 1, item_ + 2, bar.right, setup_.highlightAttr);
+            console::PaintArea(item_ + 2, bar_.left + 1, item_ + 2, bar_.right, setup_.highlightAttr);
     }
-    console::Locate(item_ + 2, bar.left + 1);
+    console::Locate(item_ + 2, bar_.left + 1);
 }
 
 void Bar::poll() {
@@ -263,19 +264,19 @@ void Bar::poll() {
     bool ended = false;
     handleKey(alt, ended);
     if (ended) return;
-    bar.lastItem = item_;
-    bar.lastMenu = menu_;
+    bar_.lastItem = item_;
+    bar_.lastMenu = menu_;
 }
 
 void Bar::readKey(bool& alt) {
-    if (bar.altSeen && bar.chooseOnAltRelease) {
+    if (bar_.altSeen && bar_.chooseOnAltRelease) {
         // Look before taking: when Alt has been let go the poll chooses, and a key typed meanwhile
         // stays in the buffer for whoever reads next.
         console::PeekKey();
         alt = console::AltKeyDown() != 0;
         if (!alt) {
             key_ = std::string(1, kEnter);
-            bar.altSeen = bar.chooseOnAltRelease = false;
+            bar_.altSeen = bar_.chooseOnAltRelease = false;
             return;
         }
         key_ = console::InKey();
@@ -283,7 +284,7 @@ void Bar::readKey(bool& alt) {
         key_ = console::InKey();
         alt = console::AltKeyDown() != 0;
     }
-    if (alt) bar.altSeen = true;
+    if (alt) bar_.altSeen = true;
 }
 
 int Bar::titleAt(int column) const {
@@ -301,13 +302,13 @@ void Bar::mouseStep() {
     int status, count, x, y;
     console::MouseGetPresses(1, status, count, x, y);
     if (count == 0) console::MouseGetState(x, y, status);
-    const int row = y / bar.cellHeight + 1;
+    const int row = y / bar_.cellHeight + 1;
     const int column = x / 8 + 1;
-    const bool overEntry = bar.width > 0 && row - 2 >= 1 && row - 2 <= bar.count && column > bar.left &&
-                           column < bar.right;
+    const bool overEntry = bar_.width > 0 && row - 2 >= 1 && row - 2 <= bar_.count && column > bar_.left &&
+                           column < bar_.right;
     // A press and its release may arrive between two polls; the click still counts.
     const bool down = status == 1 || (count != 0 && status == 0);
-    if (down && (count != 0 || row != bar.lastMouseRow || column != bar.lastMouseColumn)) {
+    if (down && (count != 0 || row != bar_.lastMouseRow || column != bar_.lastMouseColumn)) {
         onPress(row, column, overEntry);
     } else if (status & 2) {
         mouseKey(kEsc);
@@ -317,42 +318,42 @@ void Bar::mouseStep() {
             console::MouseGetState(x, y, buttons);
         }
     }
-    if (status == 0 && bar.pressed) onRelease(row, overEntry);
-    bar.lastMouseRow = row;
-    bar.lastMouseColumn = column;
+    if (status == 0 && bar_.pressed) onRelease(row, overEntry);
+    bar_.lastMouseRow = row;
+    bar_.lastMouseColumn = column;
 }
 
 void Bar::onPress(int row, int column, bool overEntry) {
     if (overEntry) {
         item_ = static_cast<int16_t>(row - 2);
         if (!selectable(item_)) {
-            item_ = static_cast<int16_t>(bar.lastItem);
+            item_ = static_cast<int16_t>(bar_.lastItem);
         } else {
-            bar.pressed = true;
+            bar_.pressed = true;
         }
     } else if (row == 1) {
         const int title = titleAt(column);
         if (title >= 0) menu_ = static_cast<int16_t>(title);
         item_ = 0;
-        if (menu_ != bar.lastMenu) {
+        if (menu_ != bar_.lastMenu) {
             showStep();
             item_ = 0;
-            bar.lastItem = 0;
+            bar_.lastItem = 0;
         }
-        bar.pressed = true;
+        bar_.pressed = true;
     } else {
         item_ = 0;
-        bar.pressed = true;
+        bar_.pressed = true;
     }
     highlightStep();
 }
 
 void Bar::onRelease(int row, bool overEntry) {
-    bar.pressed = false;
+    bar_.pressed = false;
     if (overEntry) {
         if (item_ != 0) mouseKey(kEnter);
     } else if (row == 1) {
-        if (bar.width == 0 || !bar.selectable) {
+        if (bar_.width == 0 || !bar_.selectable) {
             mouseKey(kEnter);
         } else {
             item_ = static_cast<int16_t>(firstSelectable());
@@ -364,19 +365,19 @@ void Bar::onRelease(int row, bool overEntry) {
 }
 
 int Bar::firstSelectable() const {
-    for (int t = 1; t <= bar.count; ++t)
+    for (int t = 1; t <= bar_.count; ++t)
         if (selectable(t)) return t;
     return 0;
 }
 
 int Bar::lastSelectable() const {
-    for (int t = bar.count; t >= 1; --t)
+    for (int t = bar_.count; t >= 1; --t)
         if (selectable(t)) return t;
     return 0;
 }
 
 void Bar::handleKey(bool alt, bool& ended) {
-    const bool boxUsable = bar.width > 0 && bar.selectable;
+    const bool boxUsable = bar_.width > 0 && bar_.selectable;
     if (key_.size() == 1) {
         if (key_[0] == kEnter || key_[0] == kEsc) {
             if (action_ == action::kModal) {
@@ -399,7 +400,7 @@ void Bar::handleKey(bool alt, bool& ended) {
         case scan::kUp:
             if (boxUsable) {
                 int t = item_;
-                do t = t <= 1 ? bar.count : t - 1;
+                do t = t <= 1 ? bar_.count : t - 1;
                 while (!selectable(t));
                 item_ = static_cast<int16_t>(t);
             }
@@ -407,7 +408,7 @@ void Bar::handleKey(bool alt, bool& ended) {
         case scan::kDown:
             if (boxUsable) {
                 int t = item_;
-                do t = t >= bar.count ? 1 : t + 1;
+                do t = t >= bar_.count ? 1 : t + 1;
                 while (!selectable(t));
                 item_ = static_cast<int16_t>(t);
             }
@@ -427,7 +428,7 @@ void Bar::handleKey(bool alt, bool& ended) {
                 menu_ = static_cast<int16_t>(menu_ >= last ? 0 : menu_ + 1);
             }
             item_ = 0;
-            bar.lastItem = 0;
+            bar_.lastItem = 0;
             showStep();
             break;
         default:
@@ -439,15 +440,15 @@ void Bar::handleKey(bool alt, bool& ended) {
 void Bar::letterSearch(char key, bool alt) {
     if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
     const auto matches = [&](int t) { return selectable(t) && entry(t)[0] == key; };
-    const int start = item_ >= bar.count ? 1 : item_ + 1;
+    const int start = item_ >= bar_.count ? 1 : item_ + 1;
     int found = 0;
-    for (int t = start; t <= bar.count && found == 0; ++t)
+    for (int t = start; t <= bar_.count && found == 0; ++t)
         if (matches(t)) found = t;
-    for (int t = 1; t <= bar.count && found == 0; ++t)
+    for (int t = 1; t <= bar_.count && found == 0; ++t)
         if (matches(t)) found = t;
     if (found == 0) return;
     item_ = static_cast<int16_t>(found);
-    if (alt) bar.chooseOnAltRelease = true;
+    if (alt) bar_.chooseOnAltRelease = true;
 }
 
 }  // namespace

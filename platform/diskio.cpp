@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/errors.h"
+#include "platform/runstate.h"
 
 namespace platform {
 namespace {
@@ -19,17 +20,26 @@ struct Plan {
     bool sticky = false;
     bool fired = false;
 };
-std::array<Plan, 6> plans;
-bool anyFired = false;
+// The run's fault plans, its call log and the names of the descriptors opened here, for the
+// log's lines.
+struct DiskState {
+    std::array<Plan, 6> plans;
+    bool anyFired = false;
+    bool logging = false;
+    std::vector<std::string> logLines;
+    std::map<int, std::string> names;
+};
 
-Plan& PlanOf(faults::Call call) { return plans[static_cast<size_t>(call)]; }
+DiskState& State() { return run().part<DiskState>(); }
+
+Plan& PlanOf(faults::Call call) { return State().plans[static_cast<size_t>(call)]; }
 
 // Counts one call against its plan; true when this call is to fail.
 bool Trips(faults::Call call) {
     Plan& plan = PlanOf(call);
     if (plan.fired) return plan.sticky;
     if (plan.countdown == 0 || --plan.countdown > 0) return false;
-    plan.fired = anyFired = true;
+    plan.fired = State().anyFired = true;
     return true;
 }
 
@@ -37,22 +47,19 @@ int FaultError(faults::Call call) {
     return PlanOf(call).kind == faults::Kind::IoError ? kDeviceIoError : kDiskFull;
 }
 
-// The log, and the names of the descriptors opened here, for its lines.
-bool logging = false;
-std::vector<std::string> logLines;
-std::map<int, std::string> names;
-
 void Log(std::string_view call, std::string_view name, std::string_view second = {}) {
-    if (!logging) return;
+    DiskState& state = State();
+    if (!state.logging) return;
     const int saved = errno;
     std::string line(call);
     if (!name.empty()) line.append(" ").append(name);
     if (!second.empty()) line.append(" ").append(second);
-    logLines.push_back(std::move(line));
+    state.logLines.push_back(std::move(line));
     errno = saved;
 }
 
 std::string NameOf(int fd) {
+    const auto& names = State().names;
     const auto it = names.find(fd);
     return it == names.end() ? "#" + std::to_string(fd) : it->second;
 }
@@ -96,7 +103,7 @@ int SyncDescriptor(int fd, bool metadata) {
 
 int Opened(int fd, const std::string& name) {
     if (fd < 0) return DosErrorFromErrno(errno);
-    names[fd] = name;
+    State().names[fd] = name;
     Log("open", name);
     return 0;
 }
@@ -131,13 +138,13 @@ int DosErrorFromErrno(int error) {
 namespace faults {
 void Fail(Call call, int nth, Kind kind, bool sticky) {
     PlanOf(call) = Plan{nth > 0 ? nth : 0, kind, sticky, false};
-    anyFired = false;
+    State().anyFired = false;
 }
 void Clear() {
-    plans.fill(Plan{});
-    anyFired = false;
+    State().plans.fill(Plan{});
+    State().anyFired = false;
 }
-bool Fired() { return anyFired; }
+bool Fired() { return State().anyFired; }
 }  // namespace faults
 
 namespace diskio {
@@ -159,7 +166,7 @@ int OpenTemporary(std::string& pattern, int& fd) {
 
 int Close(int fd) {
     Log("close", NameOf(fd));
-    names.erase(fd);
+    State().names.erase(fd);
     return ::close(fd) == 0 ? 0 : DosErrorFromErrno(errno);
 }
 
@@ -222,13 +229,13 @@ int SyncDirectory() {
 }
 
 void StartLog() {
-    logLines.clear();
-    logging = true;
+    State().logLines.clear();
+    State().logging = true;
 }
 
 std::vector<std::string> StopLog() {
-    logging = false;
-    return std::move(logLines);
+    State().logging = false;
+    return std::move(State().logLines);
 }
 
 }  // namespace diskio

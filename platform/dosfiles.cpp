@@ -10,6 +10,7 @@
 #include "platform/diskio.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/runstate.h"
 
 namespace platform::dos {
 namespace {
@@ -21,10 +22,20 @@ struct Handle {
     int fd = -1;
     int64_t position = 0;
 };
-std::array<Handle, kMaxHandles> handles;
+// The run's handles; those still open are closed when the run ends.
+struct HandleTable {
+    std::array<Handle, kMaxHandles> handles;
+    ~HandleTable() {
+        for (const Handle& h : handles)
+            if (h.fd >= 0) diskio::Close(h.fd);
+    }
+};
+
+std::array<Handle, kMaxHandles>& Handles() { return run().part<HandleTable>().handles; }
 
 Handle* Find(int handle) {
     const int index = handle - kFirstHandle;
+    auto& handles = Handles();
     if (index < 0 || index >= kMaxHandles || handles[index].fd < 0) return nullptr;
     return &handles[index];
 }
@@ -37,6 +48,7 @@ bool NameOk(std::string_view name) {
 int OpenWith(std::string_view name, int flags, int& handle) {
     handle = -1;
     if (!NameOk(name)) return kBadFileName;
+    auto& handles = Handles();
     int index = 0;
     while (index < kMaxHandles && handles[index].fd >= 0) ++index;
     if (index == kMaxHandles) return kTooManyFiles;

@@ -12,6 +12,7 @@
 
 #include "platform/diskio.h"
 #include "platform/errors.h"
+#include "platform/runstate.h"
 
 namespace platform {
 namespace {
@@ -304,8 +305,7 @@ void FileTable::truncate(int number, int64_t length) {
 }
 
 FileTable& files() {
-    static FileTable table;
-    return table;
+    return run().part<FileTable>();
 }
 
 }  // namespace platform

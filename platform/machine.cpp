@@ -3,10 +3,14 @@
 #include <cstdlib>
 #include <cstdio>
 
+#include "platform/runstate.h"
+
 namespace platform {
 
 namespace {
+// The installed scope's machine and run.
 Machine* current = nullptr;
+RunState* currentRun = nullptr;
 }
 
 Machine::Machine(Backend& backend, Clock& clock) : backend_(backend), clock_(clock) {}
@@ -84,14 +88,27 @@ Machine& machine() {
 bool HasMachine() { return current != nullptr; }
 
 MachineScope::MachineScope(Backend& backend, Clock& clock)
-    : machine_(std::make_unique<Machine>(backend, clock)), previous_(current) {
+    : machine_(std::make_unique<Machine>(backend, clock)),
+      run_(std::make_unique<RunState>()),
+      previous_(current),
+      previousRun_(currentRun) {
     current = machine_.get();
+    currentRun = run_.get();
     machine_->mouse.installed = backend.mouseAvailable();
 }
 
 MachineScope::~MachineScope() {
     machine_->backend().finish(*machine_);
+    // The run ends while its machine is still installed: its parts close files and the like.
+    run_->clear();
     current = previous_;
+    currentRun = previousRun_;
+}
+
+RunState& run() {
+    if (currentRun) return *currentRun;
+    static RunState outsideAnyMachine;
+    return outsideAnyMachine;
 }
 
 }  // namespace platform

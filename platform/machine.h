@@ -11,6 +11,8 @@
 
 namespace platform {
 
+class RunState;
+
 class Machine;
 
 class Backend {
@@ -99,7 +101,9 @@ public:
 
 private:
     std::unique_ptr<Machine> machine_;
+    std::unique_ptr<RunState> run_;  // the run this scope brings, ended with it
     Machine* previous_;
+    RunState* previousRun_;
 };
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/runstate.h"
 #include "platform/settings.h"
 
 namespace platform {
@@ -224,9 +225,12 @@ void Printer::setTarget(std::string target) {
     target_ = ParsePrinterTarget(text_);
 }
 
-Printer& printer() {
-    static Printer device(Settings{}.printer);
-    return device;
-}
+namespace {
+struct PrinterDevice {
+    Printer device{Settings{}.printer};
+};
+}  // namespace
+
+Printer& printer() { return run().part<PrinterDevice>().device; }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/printer.h"
+#include "platform/runstate.h"
 
 namespace platform {
 namespace {
@@ -125,9 +126,6 @@ std::vector<std::string> DataDirectoryWarning() {
             "Its files hold social security numbers: make it private (chmod 700)."};
 }
 
-Settings& settings() {
-    static Settings current;
-    return current;
-}
+Settings& settings() { return run().part<Settings>(); }
 
 }  // namespace platform

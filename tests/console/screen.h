@@ -9,10 +9,7 @@ namespace console::testing {
 
 struct Screen {
     explicit Screen(bool colour = true, bool mouse = true)
-        : backend(clock, colour, mouse), scope(backend, clock), machine(scope.get()) {
-        // A machine may take the place of the last one at the same address.
-        ResetConsoleState();
-    }
+        : backend(clock, colour, mouse), scope(backend, clock), machine(scope.get()) {}
 
     // Characters of row `row` from `column`, `length` of them (1-based).
     std::string chars(int row, int column, int length) const {

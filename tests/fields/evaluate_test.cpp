@@ -6,6 +6,9 @@
 #include <random>
 #include <string>
 
+#include "console/dates.h"
+#include "platform/headless.h"
+
 namespace fields {
 namespace {
 
@@ -172,6 +175,17 @@ TEST(Evaluate, TodayIsFixedAtTheFirstEvaluationAndUsableAsAnOperand) {
     EXPECT_EQ(Calc("(@TODAY)+1").value, today + 1);
     // Inside quotes it is not replaced.
     EXPECT_EQ(Calc("\"@TODAY\"=\"@TODAY\"").value, -1);
+}
+
+// The day comes from the machine's clock, once for the run: a later midnight does not move it.
+TEST(Evaluate, TodayIsTheMachineClocksDay) {
+    platform::FakeClock clock({2026, 3, 14, 23, 59, 0, 0});
+    platform::HeadlessBackend backend(clock);
+    platform::MachineScope scope(backend, clock);
+    const double today = Calc("@TODAY").value;
+    EXPECT_EQ(today, console::DateToDays("03-14-2026"));
+    clock.set({2026, 3, 15, 0, 1, 0, 0});
+    EXPECT_EQ(Calc("@TODAY").value, today);
 }
 
 TEST(Evaluate, ConstantReplacementStopsAtAQuotedOccurrence) {

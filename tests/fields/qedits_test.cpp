@@ -30,7 +30,7 @@ public:
 
 class Qedits : public ::testing::Test {
 protected:
-    Qedits() : backend(clock), scope(backend, clock) { console::ResetConsoleState(); }
+    Qedits() : backend(clock), scope(backend, clock) {}
 
     // A table of `size` lines holding `text`, edited in a window at (row, col); the cursor and the
     // other words of `ed` are taken as the test left them.

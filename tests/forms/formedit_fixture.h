@@ -27,7 +27,6 @@ inline int StoredLength(FieldType type, int width) {
 class FormEditTest : public ::testing::Test {
 protected:
     explicit FormEditTest(bool colour = true) : backend(clock, colour), scope(backend, clock), machine(scope.get()) {
-        console::ResetConsoleState();
         int present = 0;
         console::MouseReset(present);
         defs.resize(1);

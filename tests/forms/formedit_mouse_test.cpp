@@ -178,7 +178,6 @@ TEST(ButtonFlash, ShowsTheButtonReversedUntilTheMouseIsReleased) {
     platform::FakeClock clock;
     WatchingBackend backend(clock);
     platform::MachineScope scope(backend, clock);
-    console::ResetConsoleState();
     int present = 0;
     console::MouseReset(present);
     FieldDefTable defs(1);

@@ -89,10 +89,7 @@ TEST_F(Notes, HelpOverANotesAreaClosesAtTheNextKey) {
     EXPECT_EQ(Text(2), "z" + kEnd);
 }
 
-class Help : public FormEditTest {
-protected:
-    void TearDown() override { SetMonochromeSwitch(0); }
-};
+using Help = FormEditTest;
 
 TEST_F(Help, F1ShowsTheHelpUntilTheFieldIsLeft) {
     Add(FieldType::Text, 5, 10, 6);

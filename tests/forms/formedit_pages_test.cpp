@@ -78,7 +78,6 @@ protected:
         Add(FieldType::Text, 4, 10, 4);     // 3
         Open();
     }
-    void TearDown() override { SetChoiceTable({}); }
 };
 
 TEST_F(Choices, ALetterOpensTheListAndEnterTakesTheChoice) {
@@ -136,6 +135,7 @@ TEST_F(FormEditTest, AFormAskedForInTheMiddleLeavesTheFirstAsItWas) {
     Open();
     Type("ab");
     {
+        const NestedForm nested;
         FieldDefTable askDefs(1);
         FieldTextTable askTexts(1);
         FieldDef button;

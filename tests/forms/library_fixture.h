@@ -49,10 +49,6 @@ class LibraryTest : public support::DataDirTest {
 protected:
     LibraryTest() : backend(clock), scope(backend, clock), machine(scope.get()) {}
 
-    void SetUp() override {
-        DataDirTest::SetUp();
-        ForgetFieldLibraryLookup();
-    }
     void TearDown() override {
         platform::files().closeAll();
         DataDirTest::TearDown();

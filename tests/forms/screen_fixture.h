@@ -15,7 +15,6 @@ class ScreenTest : public LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();
-        console::ResetConsoleState();
         menus::FillScreenSetup(setup, true);
         setup.mousePresent = -1;
         backend.idleLimit = 50;

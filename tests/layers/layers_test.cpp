@@ -17,9 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What platform offers every layer: cells, scan codes, errors, file calls and CP437 text.
+// What platform offers every layer: cells, scan codes, errors, file calls, CP437 text, and the
+// run's state, where each layer keeps its part.
 const std::set<std::string> kVocabulary = {"platform/video.h", "platform/keyboard.h", "platform/errors.h",
-                                           "platform/files.h", "platform/cp437.h"};
+                                           "platform/files.h", "platform/cp437.h",  "platform/runstate.h"};
 // Services the application starts or configures: commands, settings, the printer, the data
 // directory lock.
 const std::set<std::string> kServices = {"platform/command.h", "platform/settings.h", "platform/printer.h",

@@ -34,7 +34,6 @@ protected:
             ASSERT_TRUE(std::filesystem::exists(kLibraryDir / file)) << (kLibraryDir / file);
         std::filesystem::copy(kLibraryDir / "TALY15.QSL", dir_);
         std::filesystem::copy(kLibraryDir / "TALY15.QFL", dir_);
-        forms::ForgetFieldLibraryLookup();
     }
     void TearDown() override {
         platform::files().closeAll();

@@ -96,13 +96,11 @@ protected:
     RebuildTest() : backend(clock), scope(backend, clock) {}
 
     void SetUp() override {
-        console::ResetConsoleState();
         data_.emplace("rebuild");
         WriteFile(std::string(kScreenFile), ScreenImage());
     }
     void TearDown() override {
         SetStepHook({});
-        platform::faults::Clear();
         platform::files().closeAll();
         data_.reset();
     }

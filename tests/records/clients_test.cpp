@@ -91,7 +91,6 @@ class ClientScreenTest : public forms::testing::LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();
-        console::ResetConsoleState();
         Build(ClientForms());
         platform::settings() = platform::Settings{.city = "Springfield", .state = "IL", .zip = "62701"};
         setup.mousePresent = -1;

@@ -71,7 +71,6 @@ class ReturnsScreenTest : public forms::testing::LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();
-        console::ResetConsoleState();
         Build(ReturnForms());
         setup.mousePresent = -1;
         setup.textAttr = 0x1F;

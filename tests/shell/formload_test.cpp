@@ -14,11 +14,6 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         BuildShellLibrary();
-        SetProgramCommandLine("");
-    }
-    void TearDown() override {
-        SetProgramCommandLine("");
-        ShellTest::TearDown();
     }
     menus::ScreenSetup setup;
 };
@@ -50,12 +45,10 @@ TEST_F(FormLoadTest, MonochromeWithSlashBOrOnAMonochromeDisplay) {
     {
         platform::HeadlessBackend mono(clock, false);
         platform::MachineScope scope(mono, clock);
-        console::ResetConsoleState();
         EXPECT_EQ(FormColourMode(), 3);
         LoadForm("TALY15.QSL", "COPYRIGH", texts, defs);
         EXPECT_EQ(platform::CellAttr(scope.get().video.at(1, 1)), forms::ColourModeAttribute(0x1E, 3));
     }
-    console::ResetConsoleState();
 }
 
 TEST_F(FormLoadTest, AskFormAnswersByTheButtonKeyInEitherCase) {

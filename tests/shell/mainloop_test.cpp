@@ -26,11 +26,6 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         BuildShellLibrary();
-        console::ResetConsoleState();
-    }
-    void TearDown() override {
-        console::ResetConsoleState();
-        ShellTest::TearDown();
     }
 
     static constexpr int kGapMs = 50;

@@ -80,10 +80,6 @@ inline std::string FrameRow(const std::vector<platform::Cell>& frame, int r) {
 
 class ShellTest : public forms::testing::LibraryTest {
 protected:
-    void SetUp() override {
-        LibraryTest::SetUp();
-        console::ResetConsoleState();
-    }
     void BuildShellLibrary() { Build(ShellForms()); }
 
     std::string row(int r) const { return platform::HeadlessBackend::RowText(machine, r); }

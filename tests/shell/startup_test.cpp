@@ -40,7 +40,6 @@ TEST(StartUp, SchemeAttributes) {
 class StartUpScreen : public support::DataDirTest {
 protected:
     void TearDown() override {
-        console::ResetConsoleState();
         DataDirTest::TearDown();
     }
 };
@@ -96,7 +95,6 @@ TEST_F(StartUpScreen, FillsTheSetupFromTheMachine) {
         EXPECT_EQ(program.defs.size(), 1u);
         EXPECT_EQ(program.lookupA.size(), 2u);
         EXPECT_EQ(program.lookupB.size(), 2u);
-        console::ResetConsoleState();
     }
 }
 
@@ -135,7 +133,6 @@ TEST_F(StartUpScreen, ADataDirectoryOpenToOthersIsSaidOnce) {
         EXPECT_TRUE(backend.scriptDone());
         const bool said = testing::FrameRow(backend.frames.at(0), 1).find("other users") != std::string::npos;
         EXPECT_EQ(said, mode != 0700);
-        console::ResetConsoleState();
     }
 }
 
