@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "console/dates.h"
+#include "platform/errors.h"
 #include "platform/printer.h"
 #include "tests/forms/screen_fixture.h"
 #include "tests/records/invoice_fixture.h"
@@ -183,6 +184,20 @@ TEST_F(BatchPrintTest, OddValues) {
     // Control bytes in a field print as blanks: nothing in it steers the printer.
     EXPECT_EQ(LineOf(pages[8], 12), "    Esc E FF Nul");
     EXPECT_EQ(LineOf(pages[8], 13), "    1 Elm Road");
+}
+
+TEST_F(BatchPrintTest, APrinterFaultLeavesTheInvoicesMarked) {
+    std::vector<InvoiceRecord> invoices(2);
+    Write("INVINP.DB", Invoices(invoices));
+    platform::printer().setTarget("| false");
+    try {
+        Batch("", "01-01-1993");
+        ADD_FAILURE() << "no error";
+    } catch (const platform::RuntimeError& e) {
+        EXPECT_EQ(e.code(), platform::kDeviceFault);
+    }
+    invoices[0].mark = invoices[1].mark = 'P';
+    EXPECT_EQ(Read("INVINP.DB"), Invoices(invoices));
 }
 
 TEST_F(BatchPrintTest, ToThePdfTargetOneDocumentForTheBatch) {
