@@ -11,7 +11,9 @@
 namespace forms {
 
 std::string FieldLibraryName(const std::string& libraryName) {
-    const size_t dot = libraryName.find('.');
+    // The first dot of the file's own name: a folder such as "build.1/" keeps its name.
+    const size_t slash = libraryName.rfind('/');
+    const size_t dot = libraryName.find('.', slash == std::string::npos ? 0 : slash + 1);
     return dot == std::string::npos ? libraryName + ".QFL" : libraryName.substr(0, dot + 1) + "QFL";
 }
 

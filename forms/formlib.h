@@ -7,8 +7,9 @@
 
 namespace forms {
 
-// The field library beside a screen library: everything after the first "." becomes "QFL",
-// or ".QFL" is appended. "TALY15" and "TALY15.QSL" both give "TALY15.QFL".
+// The field library beside a screen library: everything after the first "." of the file name
+// (not of a folder before it) becomes "QFL", or ".QFL" is appended. "TALY15" and "TALY15.QSL"
+// both give "TALY15.QFL".
 std::string FieldLibraryName(const std::string& libraryName);
 
 // N, the number of fields of the form; 0 when the file or the form is missing.

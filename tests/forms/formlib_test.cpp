@@ -76,6 +76,8 @@ TEST_F(FieldLibraryTest, KeyKeepsTheCallersCaseAndIsCutToEight) {
 TEST_F(FieldLibraryTest, FieldLibraryNameReplacesWhatFollowsTheFirstDot) {
     EXPECT_EQ(FieldLibraryName("TALY15"), "TALY15.QFL");
     EXPECT_EQ(FieldLibraryName("TALY15.QSL"), "TALY15.QFL");
+    EXPECT_EQ(FieldLibraryName("build.1/library/TALY15.QSL"), "build.1/library/TALY15.QFL");
+    EXPECT_EQ(FieldLibraryName("/tmp/a.b/TALY15"), "/tmp/a.b/TALY15.QFL");
     EXPECT_EQ(FieldLibraryName("A.B.C"), "A.QFL");
 }
 
