@@ -1,6 +1,16 @@
 #include "records/employees.h"
 
+#include <cmath>
+#include <optional>
+
+#include "formmodel/fieldconvert.h"
 #include "formmodel/lebytes.h"
+#include "forms/formedit.h"
+#include "forms/scrndisp.h"
+#include "forms/taly15io.h"
+#include "records/conventions.h"
+#include "records/recordscan.h"
+#include "records/workcodes.h"
 
 namespace records {
 
@@ -13,5 +23,235 @@ std::array<double, kRateSlotCount> EmployeeRates(std::string_view record) {
     }
     return rates;
 }
+
+namespace {
+
+namespace keys = forms::keys;
+
+// Field numbers of the EMPLOY form: the person in 2 to 11, then rate, description and work
+// code of each slot.
+constexpr int16_t kIdentifierField = 2;
+constexpr int kLastPersonField = 11;
+constexpr int kLastEmployeeField = 35;
+constexpr int16_t RateField(int slot) { return static_cast<int16_t>(12 + 3 * (slot - 1)); }
+constexpr int16_t DescriptionField(int slot) { return static_cast<int16_t>(RateField(slot) + 1); }
+constexpr int16_t CodeField(int slot) { return static_cast<int16_t>(RateField(slot) + 2); }
+static_assert(CodeField(kRateSlotCount) == kLastEmployeeField);
+
+struct StoredDate {
+    int field;
+    size_t offset;
+};
+constexpr std::array kDates{StoredDate{3, 5}, StoredDate{10, 90}, StoredDate{11, 92}};
+constexpr int kSocialSecurityField = 9;
+constexpr size_t kSocialSecurityAt = 81, kSocialSecurityWidth = 9;
+
+using RateBytes = std::array<char, kSlotRateWidth>;
+
+class Employees {
+public:
+    explicit Employees(forms::FormScreen& screen)
+        : screen_(screen), direct_(kEmployeeFile, kEmployeeRecordLength),
+          workCodes_(kWorkCodeFile, kWorkCodeRecordLength) {}
+
+    void run() {
+        RequestRepaint(screen_);
+        if (screen_.recordCount > 0) {
+            index_ = NameIndex(
+                ReadIndexEntries(direct_.number(), kEmployeeRecordLength, screen_.recordCount, kEmployeeIndexSource));
+            saveIndex();
+        }
+        for (;;) {
+            forms::EditOnce(screen_);
+            noteRateTyped();
+            switch (screen_.state.key) {
+                case keys::kF2: newEmployee(); break;
+                case keys::kF3: save(); break;
+                case keys::kF4: replace(); break;
+                case keys::kF5: find(); break;
+                case keys::kF7: remove(); break;
+                case keys::kEsc:
+                    if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW") && !save()) break;
+                    forms::FinishScreen(screen_);
+                    return;
+                default:
+                    if (FieldChanged(screen_.state, kIdentifierField)) checkIdentifier();
+                    for (int slot = 1; slot <= kRateSlotCount; ++slot)
+                        if (FieldChanged(screen_.state, CodeField(slot))) checkWorkCode(slot);
+                    break;
+            }
+        }
+    }
+
+private:
+    std::string& text(int field) { return screen_.texts.at(static_cast<size_t>(field)).value; }
+    const forms::FieldDef& def(int field) const { return screen_.defs.at(static_cast<size_t>(field)); }
+
+    void saveIndex() {
+        index_.sort();
+        WriteIndexFile(kEmployeeIndexFile, index_.entries(), kNameIndexFile);
+        index_.rebuildNames();
+    }
+
+    void newEmployee() {
+        if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW") && !save()) return;
+        clearForm();
+    }
+
+    void clearForm() {
+        screen_.state.recordDirty = 0;
+        forms::StartNewRecord(screen_);
+        retrieved_ = 0;
+        keptRates_ = {};
+    }
+
+    // The form written over the employee found with F5, or else as the next record, and its
+    // entry put into the index. A taken identifier, or no memory left for the index, keeps the
+    // form on the screen unsaved.
+    bool save() {
+        screen_.recordCount = forms::RecordCount(screen_.defs);
+        const std::string identifier(TrimmedField(text(kIdentifierField)));
+        if (!identifier.empty() && IdentifierUses(index_, identifier, retrieved_) > 0) {
+            refuseIdentifier();
+            return false;
+        }
+        putKeptRates();
+        const std::string& buffer = forms::RecordBuffer(screen_.texts);
+        const std::string_view stored(buffer);
+        const std::string_view code = stored.substr(std::min(kEmployeeIdAt, stored.size()), kEmployeeIdWidth);
+        const std::string_view name = stored.substr(std::min(kEmployeeNameAt, stored.size()), kEmployeeNameWidth);
+        const int32_t record = retrieved_ != 0 ? retrieved_ : screen_.recordCount + 1;
+        if (retrieved_ != 0) {
+            index_.replace(record, code, name);
+        } else if (!index_.add(MakeEntry(record, code, name))) {
+            forms::AskAndResume(screen_, "RECLIM");
+            return false;
+        }
+        screen_.currentRecord = record;
+        forms::WriteCurrentRecord(screen_);
+        saveIndex();
+        clearForm();
+        PutCursorOn(screen_, 1);
+        return true;
+    }
+
+    // With no employee found since F2 this is record 0, which the file layer refuses.
+    void replace() {
+        CheckFields(screen_, 1, kLastEmployeeField);
+        putKeptRates();
+        screen_.currentRecord = retrieved_;
+        forms::WriteCurrentRecord(screen_);
+    }
+
+    void find() {
+        const int32_t chosen = ChooseByName(screen_, index_, "NOELOO");
+        if (index_.count() == 0) RequestRepaint(screen_);
+        if (chosen == 0) return;
+        const int32_t record = index_.entry(chosen).recordNumber;
+        const std::string stored = direct_.read(record);
+        if (IsDeleted(stored)) {
+            // The form keeps the employee found before, and F3, F4 and F7 still act on it.
+            Warn(screen_, "DELETED");
+            return;
+        }
+        retrieved_ = record;
+        keptRates_ = {};
+        forms::ReadRecord(record, screen_.texts, screen_.defs);
+        forms::LoadFieldsFromRecord(2, kLastEmployeeField, screen_.texts, screen_.defs);
+        const std::string_view bytes(stored);
+        for (const StoredDate& date : kDates) text(date.field) = StoredDateText(bytes, date.offset);
+        text(kSocialSecurityField) = StoredSocialSecurityText(bytes.substr(kSocialSecurityAt, kSocialSecurityWidth));
+        // Each rate stays as stored until the user types over it: one shown with fewer decimals
+        // than it holds, and one shown empty (zero, blank, or no number at all).
+        const std::array<double, kRateSlotCount> rates = EmployeeRates(bytes);
+        for (int slot = 1; slot <= kRateSlotCount; ++slot) {
+            const double rate = rates[static_cast<size_t>(slot - 1)];
+            const forms::FieldDef& rateDef = def(RateField(slot));
+            text(RateField(slot)) = std::isfinite(rate) && rate > 0 ? forms::FormatNumber(rate, rateDef, rateDef.width())
+                                                                    : std::string();
+            RateBytes kept{};
+            bytes.copy(kept.data(), kept.size(), RateSlotAt(slot) + kSlotRateAt);
+            keptRates_[static_cast<size_t>(slot - 1)] = kept;
+        }
+        CheckFields(screen_, 2, kLastPersonField);
+        for (int slot = 1; slot <= kRateSlotCount; ++slot) CheckFields(screen_, DescriptionField(slot), CodeField(slot));
+        forms::ShowFields(2, kLastEmployeeField, screen_.texts, screen_.defs);
+        RequestRepaint(screen_);  // the employee's own form from here: nothing unsaved
+    }
+
+    void remove() {
+        if (Confirmed(screen_, "DELETE")) {
+            std::string record = direct_.read(retrieved_);
+            record[0] = kDeletedMark;
+            direct_.write(retrieved_, record);
+            screen_.state.recordDirty = 0;
+        }
+        newEmployee();
+    }
+
+    // A rate the user typed over is the user's from then on.
+    void noteRateTyped() {
+        if (screen_.state.fieldEdited == 0) return;
+        for (int slot = 1; slot <= kRateSlotCount; ++slot)
+            if (screen_.state.previous == RateField(slot)) keptRates_[static_cast<size_t>(slot - 1)].reset();
+    }
+
+    void putKeptRates() {
+        std::string& buffer = forms::RecordBuffer(screen_.texts);
+        for (int slot = 1; slot <= kRateSlotCount; ++slot) {
+            const std::optional<RateBytes>& kept = keptRates_[static_cast<size_t>(slot - 1)];
+            const forms::SlotBounds bounds = forms::FieldSlot(def(RateField(slot)), buffer.size());
+            if (kept && bounds.size == kept->size()) buffer.replace(bounds.offset, bounds.size, kept->data(), kept->size());
+        }
+    }
+
+    // Every employee that has the identifier, deleted ones included, is named in turn.
+    void checkIdentifier() {
+        const std::string identifier(TrimmedField(text(kIdentifierField)));
+        if (identifier.empty()) return;  // emptying it is all a refusal would do
+        for (int uses = IdentifierUses(index_, identifier, retrieved_); uses > 0; --uses) refuseIdentifier();
+    }
+
+    // The form stays as typed, still unsaved: no repaint, which would count it saved.
+    void refuseIdentifier() {
+        Warn(screen_, "EMPEX");
+        text(kIdentifierField).clear();
+        CheckFields(screen_, kIdentifierField, kIdentifierField);
+        PutCursorOn(screen_, kIdentifierField);
+    }
+
+    // The slot takes the description of the first work code of WORKCO.DB that has its code.
+    void checkWorkCode(int slot) {
+        const int16_t codeField = CodeField(slot), descriptionField = DescriptionField(slot);
+        const std::string code(TrimmedField(text(codeField)));
+        if (code.empty()) return;
+        std::optional<std::string> description;
+        ScanRecords(workCodes_.number(), kWorkCodeRecordLength, workCodes_.recordCount(),
+                    [&](int32_t, std::string_view record) {
+                        if (TrimmedField(record.substr(kWorkCodeAt, kWorkCodeWidth)) != code) return true;
+                        description = record.substr(kWorkDescriptionAt, kWorkDescriptionWidth);
+                        return false;
+                    });
+        if (description) {
+            text(descriptionField) = *description;
+        } else {
+            Warn(screen_, "NOWCO");
+            text(codeField) = " ";
+            PutCursorOn(screen_, codeField);
+        }
+        CheckFields(screen_, descriptionField, codeField);
+    }
+
+    forms::FormScreen& screen_;
+    DirectFile direct_;
+    DirectFile workCodes_;
+    NameIndex index_;
+    int32_t retrieved_ = 0;
+    std::array<std::optional<RateBytes>, kRateSlotCount> keptRates_{};
+};
+
+}  // namespace
+
+void EmployeeScreen(forms::FormScreen& screen) { Employees(screen).run(); }
 
 }  // namespace records

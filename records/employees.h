@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "forms/formscreen.h"
 #include "records/nameindex.h"
 
 namespace records {
@@ -35,5 +36,9 @@ constexpr size_t RateSlotAt(int slot) { return kRateSlotsAt + kRateSlotLength * 
 // blank value, 0, NaN or infinity included (a caller shows only a rate above 0 that is finite).
 // A slot whose bytes lie past the end of a short record reads as 0.
 std::array<double, kRateSlotCount> EmployeeRates(std::string_view record);
+
+// Runs on the EMPLOY form with EMPLOY.DB bound, as the shell's action frame opened it; returns
+// when the user leaves with Esc.
+void EmployeeScreen(forms::FormScreen& screen);
 
 }  // namespace records

@@ -6,6 +6,7 @@
 #include "platform/command.h"
 #include "platform/dirlock.h"
 #include "records/clients.h"
+#include "records/employees.h"
 #include "records/returns.h"
 #include "records/returnsfile.h"
 #include "records/returnnumber.h"
@@ -32,6 +33,7 @@ void ReturnNumberScreen(forms::FormScreen& screen, const ScreenEntry&) { NextRet
 
 void ClientScreen(forms::FormScreen& screen, const ScreenEntry&) { records::ClientScreen(screen); }
 void WorkCodeScreen(forms::FormScreen& screen, const ScreenEntry&) { records::WorkCodeScreen(screen); }
+void EmployeeScreen(forms::FormScreen& screen, const ScreenEntry&) { records::EmployeeScreen(screen); }
 
 void ReturnsScreen(forms::FormScreen& screen, const ScreenEntry&) { records::ReturnsScreen(screen); }
 void PrintInvoicesScreen(forms::FormScreen& screen, const ScreenEntry&) { PrintInvoices(screen); }
@@ -43,6 +45,7 @@ constexpr std::array kScreens{
     ScreenEntry{2, 3, "STATUS", RecordFile::Db, 37, CodeTableScreen},
     ScreenEntry{2, 4, "RETTYPE", RecordFile::Db, 18, CodeTableScreen},
     ScreenEntry{2, 5, "WORKCO", RecordFile::Db, records::kWorkCodeRecordLength, WorkCodeScreen},
+    ScreenEntry{4, 1, "EMPLOY", RecordFile::Db, records::kEmployeeRecordLength, EmployeeScreen},
     ScreenEntry{4, 2, "CLIENT", RecordFile::Db, records::kClientRecordLength, ClientScreen},
     ScreenEntry{4, 3, "RETINP", RecordFile::Db, records::kReturnRecordLength, ReturnsScreen},
     ScreenEntry{4, 4, "TIMESH", RecordFile::Db, records::kTimeSheetRecordLength, TimeSheetScreen},

@@ -146,8 +146,10 @@ TEST_F(MainLoopTest, EscInTheBarRunsNothingAndLaterEntriesDoNothingYet) {
     toDefaultInformation();
     esc();
     key(scan::kRight);
-    key(scan::kRight);  // "Enter"
-    type("\r");         // Employees: its screen is not there yet
+    key(scan::kRight);
+    key(scan::kRight);  // "Reports"
+    type("\r");         // its first report: not there yet
+    key(scan::kLeft);
     key(scan::kLeft);
     key(scan::kLeft);  // back on "Default Information"
     type("\r");
