@@ -1,5 +1,6 @@
 #include "records/timesheets.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -35,11 +36,13 @@ std::optional<size_t> RateSlotOf(std::string_view code) {
     return static_cast<size_t>(code[1] - '1');
 }
 
-// What the return check compares, one per return record in record order.
-struct ReturnNumber {
-    std::array<char, 4> number;
-    bool deleted;
-};
+// What the return check compares: a return number trimmed as the check trims it, packed with
+// its length into one number; a deleted return's never equals a number typed.
+uint64_t ReturnNumberKey(std::string_view trimmed, bool deleted = false) {
+    uint64_t key = uint64_t{trimmed.size()} << 32 | (deleted ? uint64_t{1} << 40 : 0);
+    for (size_t i = 0; i < trimmed.size() && i < 4; ++i) key |= uint64_t{static_cast<uint8_t>(trimmed[i])} << (8 * i);
+    return key;
+}
 
 class TimeSheets {
 public:
@@ -103,9 +106,7 @@ private:
         ScanRecords(returns_.number(), kReturnRecordLength, count, [&](int32_t record, std::string_view bytes) {
             entries.push_back(MakeEntry(record, bytes.substr(static_cast<size_t>(source.codeOffset), kIndexCodeLength),
                                         bytes.substr(static_cast<size_t>(source.nameOffset), kIndexNameLength)));
-            ReturnNumber& number = returnNumbers_.emplace_back(ReturnNumber{{}, IsDeleted(bytes)});
-            const std::string_view stored = kReturnNumberSlot.of(bytes);
-            std::copy(stored.begin(), stored.end(), number.number.begin());
+            returnNumbers_.push_back(ReturnNumberKey(TrimmedField(kReturnNumberSlot.of(bytes)), IsDeleted(bytes)));
             return true;
         });
         returnIndex_ = NameIndex(std::move(entries));
@@ -209,12 +210,12 @@ private:
     // The first live return with the number typed gives client and status; refused, the
     // number goes and the rest stays.
     void checkReturn() {
-        const std::string wanted(TrimmedField(text(kReturnNumber)));
+        const std::string_view wanted = TrimmedField(text(kReturnNumber));
         int32_t record = 0;
-        for (size_t i = 0; i < returnNumbers_.size() && record == 0; ++i) {
-            const ReturnNumber& number = returnNumbers_[i];
-            if (!number.deleted && TrimmedField({number.number.data(), number.number.size()}) == wanted)
-                record = static_cast<int32_t>(i + 1);
+        // A number longer than a return number's four characters is no return's.
+        if (wanted.size() <= 4) {
+            const auto found = std::find(returnNumbers_.begin(), returnNumbers_.end(), ReturnNumberKey(wanted));
+            if (found != returnNumbers_.end()) record = static_cast<int32_t>(found - returnNumbers_.begin() + 1);
         }
         if (record == 0) {
             RefuseField(screen_, kReturnNumber, "NORTN");
@@ -298,7 +299,7 @@ private:
     std::optional<DirectFile> sheets_;
     NameIndex employeeIndex_;
     NameIndex returnIndex_;
-    std::vector<ReturnNumber> returnNumbers_;  // the returns found at opening, in record order
+    std::vector<uint64_t> returnNumbers_;  // of the returns found at opening, in record order
     int32_t workCodeCount_ = 0;
     std::array<double, kRateSlotCount> rates_{};  // of the employee last looked up on this visit
     forms::BrowseBack browse_{forms::BrowseBack::Wrap::AtOnce};  // shown(): the time sheet on the form
