@@ -2,6 +2,8 @@
 // Timing a record screen over the installation's form library in a scratch data directory: the
 // screen runs on scripted keys, and the moment each key reaches it is noted, so that the time
 // the screen spent before a key (opening it, or dealing with the key before) can be read off.
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +21,13 @@ namespace bench {
 using Clock = std::chrono::steady_clock;
 
 inline double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Processor time of this process, in milliseconds.
+inline double CpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 inline double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -47,16 +56,20 @@ public:
     using HeadlessBackend::HeadlessBackend;
     bool pumpInput(platform::Machine& machine, int timeoutMs) override {
         const bool arrived = HeadlessBackend::pumpInput(machine, timeoutMs);
-        if (arrived) deliveries.push_back(Clock::now());
+        if (arrived) {
+            deliveries.push_back(Clock::now());
+            cpuDeliveries.push_back(CpuMilliseconds());
+        }
         return arrived;
     }
     std::vector<Clock::time_point> deliveries;
+    std::vector<double> cpuDeliveries;
 };
 
 // Opens the form's screen as the shell does and runs it on the keys; the times are from the
-// start to each key's arrival, in milliseconds.
+// start to each key's arrival, in milliseconds, and the processor times likewise into cpu.
 inline std::vector<double> RunScreen(const char* form, void (*screenLoop)(forms::FormScreen&),
-                                     const std::vector<platform::BiosKey>& keys) {
+                                     const std::vector<platform::BiosKey>& keys, std::vector<double>* cpu = nullptr) {
     platform::FakeClock clock;
     TimedBackend backend(clock);
     platform::MachineScope scope(backend, clock);
@@ -69,10 +82,15 @@ inline std::vector<double> RunScreen(const char* form, void (*screenLoop)(forms:
     int32_t recordCount = 0, currentRecord = 0;
     forms::FormScreen screen{"TALY15.QSL", setup, texts, defs, state, action, recordCount, currentRecord};
     const Clock::time_point start = Clock::now();
+    const double cpuStart = CpuMilliseconds();
     forms::OpenFormAction(screen, form, false);
     screenLoop(screen);
     std::vector<double> times;
     for (const Clock::time_point t : backend.deliveries) times.push_back(Milliseconds(t - start));
+    if (cpu != nullptr) {
+        cpu->clear();
+        for (const double t : backend.cpuDeliveries) cpu->push_back(t - cpuStart);
+    }
     return times;
 }
 
