@@ -36,6 +36,9 @@ public:
     // Blanks up to column n (the next byte is the n-th counted one); past it, a line end first.
     void col(int n);
     void lineEnd();  // carriage return and line feed
+    // Writes out what was sent so far, so that its failure is reported now (a PDF job stays
+    // whole until it ends).
+    void flush();
     // Ends the job: a command target gets the end of its input and is waited for (a failing
     // command is a device fault); a PDF target gets the job's pages, run through the ESC/P
     // interpreter, as one document. Output after it opens the target again.
@@ -47,7 +50,6 @@ public:
 private:
     void open();
     void send(std::string_view bytes);
-    void flush();
     void deliverPdf(const std::string& job) const;
 
     std::string text_;  // as the settings gave it, for error reports

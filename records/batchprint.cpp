@@ -222,6 +222,8 @@ void PrintInvoiceBatch(std::string& invoiceFile, const std::string& firstDate, c
             marked[kMark.offset] = kPrintedMark;
             invoices.write(number, marked);
             for (int copy = 0; copy < 2; ++copy) PrintPlainInvoicePage(page, {1, 57});
+            // A printer that fails stops the batch here, before the next invoice is marked.
+            platform::printer().flush();
             ShowCount(++printed);
             return true;
         });

@@ -186,17 +186,17 @@ TEST_F(BatchPrintTest, OddValues) {
     EXPECT_EQ(LineOf(pages[8], 13), "    1 Elm Road");
 }
 
-TEST_F(BatchPrintTest, APrinterFaultLeavesTheInvoicesMarked) {
+TEST_F(BatchPrintTest, APrinterFaultStopsTheBatchWithTheInvoiceInHandMarked) {
     std::vector<InvoiceRecord> invoices(2);
     Write("INVINP.DB", Invoices(invoices));
-    platform::printer().setTarget("| false");
+    platform::printer().setTarget("/dev/full");  // out of paper at once
     try {
         Batch("", "01-01-1993");
         ADD_FAILURE() << "no error";
     } catch (const platform::RuntimeError& e) {
-        EXPECT_EQ(e.code(), platform::kDeviceFault);
+        EXPECT_EQ(e.code(), platform::kOutOfPaper);
     }
-    invoices[0].mark = invoices[1].mark = 'P';
+    invoices[0].mark = 'P';
     EXPECT_EQ(Read("INVINP.DB"), Invoices(invoices));
 }
 
