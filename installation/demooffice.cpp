@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -15,6 +16,7 @@
 #include "installation/formrecords.h"
 #include "platform/errors.h"
 #include "records/nameindex.h"
+#include "records/returnnumber.h"
 
 namespace installation {
 
@@ -123,12 +125,15 @@ public:
     FormFile(const std::string& library, const char* form, std::string file) : form_(library, form), file_(std::move(file)) {
         if (!form_.problem().empty()) throw std::runtime_error(form_.problem());
     }
+    void reserve(size_t records) { bytes_.reserve(records * static_cast<size_t>(form_.recordLength())); }
     using Values = std::vector<std::pair<std::string, std::string>>;
     // Appends a record; its number (from 1).
     int add(const Values& values, bool deleted = false) {
         std::vector<std::pair<int, std::string>> fields;
         for (const auto& [name, text] : values) {
-            const int field = form_.field(name);
+            auto known = fields_.find(name);
+            if (known == fields_.end()) known = fields_.emplace(name, form_.field(name)).first;
+            const int field = known->second;
             if (field == 0) throw std::runtime_error(file_ + ": the form has no field " + name);
             fields.emplace_back(field, Cut(text, form_.width(field)));
         }
@@ -150,7 +155,53 @@ private:
     FormRecords form_;
     std::string file_;
     std::string bytes_;
+    std::map<std::string, int> fields_;
 };
+
+// Names and codes that stay apart however large the office: a name drawn again gets a middle
+// initial (and a number once those run out), a code the next free one of its prefix.
+class Register {
+public:
+    std::string name(const std::string& drawn) {
+        const int seen = names_[drawn]++;
+        if (seen == 0) return drawn;
+        std::string name = drawn + " " + static_cast<char>('A' + (seen - 1) % 26) + ".";
+        if (seen > 26) name += std::to_string((seen - 1) / 26);
+        return name;
+    }
+    bool taken(const std::string& name) const { return names_.count(name) != 0; }
+
+    // Four characters from the capitals of `base`: its first three and a digit, then shorter
+    // prefixes with more characters counted on.
+    std::string code(const std::string& base) {
+        static constexpr std::string_view kDigits = "1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        for (size_t keep = std::min<size_t>(3, base.size());; --keep) {
+            const std::string prefix = base.substr(0, keep);
+            const size_t places = 4 - keep;
+            size_t room = 1;
+            for (size_t i = 0; i < places; ++i) room *= kDigits.size();
+            for (size_t& next = next_[prefix]; next < room;) {
+                size_t n = next++;
+                std::string code = prefix;
+                for (size_t i = 0; i < places; ++i, n /= kDigits.size()) code.insert(keep, 1, kDigits[n % kDigits.size()]);
+                if (codes_.insert(code).second) return code;
+            }
+            if (keep == 0) throw std::runtime_error("no four-character codes are left");
+        }
+    }
+
+private:
+    std::map<std::string, int> names_;
+    std::map<std::string, size_t> next_;
+    std::set<std::string> codes_;
+};
+
+std::string Capitals(std::string text) {
+    std::string out;
+    for (const char c : text)
+        if (std::isalpha(static_cast<unsigned char>(c))) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
 
 struct Employee {
     std::string code, name;
@@ -159,15 +210,24 @@ struct Employee {
 
 struct Client {
     std::string code, name, preparer;
+    size_t preparerIndex = 0;
     bool business = false;
     bool deleted = false;
 };
 
 struct Return {
     std::string number, client, clientName, type, description, preparer;
+    size_t preparerIndex = 0;
     char status = 'R';
     double billable = 0;  // sum of its live time-sheet amounts
     bool invoiced = false;
+};
+
+struct PlannedLine {
+    size_t ret = 0, employee = 0;
+    int code = 1, day = 0;
+    double hours = 0, expense = 0;
+    bool deleted = false;
 };
 
 class Office {
@@ -185,36 +245,35 @@ public:
         makeReturns();
         planTimeSheets();
         makeInvoices();
-        // Billing marks the time lines of each invoiced return, as saving the invoice does.
-        for (auto& [values, deleted, ret] : lines_) {
-            if (liveReturns_[ret].invoiced) values.push_back({"BILLED", "B"});
-            timeSheets_.add(values, deleted);
-        }
+        writeTimeSheets();
     }
 
     std::vector<const FormFile*> files() const { return {&company_, &clients_, &employees_, &returns_, &timeSheets_, &invoices_}; }
     const FormFile& clients() const { return clients_; }
     const FormFile& employees() const { return employees_; }
-    std::string lastReturnNumber() const { return returnNumber(returns_.count()); }
+    const std::string& lastReturnNumber() const { return lastReturnNumber_; }
 
 private:
-    static std::string returnNumber(int n) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%04d", n);
-        return text;
-    }
 
-    std::string personName() { return std::string(random_.pick(kLastNames)) + ", " + random_.pick(kFirstNames); }
+    // A name not given yet, drawn again a few times before it takes a middle initial.
+    std::string personName() {
+        std::string drawn;
+        for (int tries = 0; tries < 8; ++tries) {
+            drawn = std::string(random_.pick(kLastNames)) + ", " + random_.pick(kFirstNames);
+            if (!people_.taken(drawn)) break;
+        }
+        return people_.name(drawn);
+    }
 
     void makeEmployees() {
         static constexpr std::array<double, 5> kBase = {145, 120, 95, 80, 55};
-        std::set<std::string> names;
+        employees_.reserve(static_cast<size_t>(counts_.employees));
         for (int e = 0; e < counts_.employees; ++e) {
             Employee employee;
-            do employee.name = personName();
-            while (!names.insert(employee.name).second);
-            employee.code = Cut(employee.name, 2) + employee.name.substr(employee.name.find(", ") + 2, 1) + std::to_string(e + 1);
-            for (auto& c : employee.code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            employee.name = personName();
+            // Two letters of the last name and the first initial, as offices give staff codes.
+            const std::string last = Capitals(employee.name.substr(0, employee.name.find(',')));
+            employee.code = staffCodes_.code(Cut(last, 2) + Capitals(employee.name.substr(employee.name.find(", ") + 2, 1)));
             const Town& town = random_.pick(kTowns);
             FormFile::Values values = {{"EMPLOYEE", employee.code},
                                        {"HIRED", Date(random_.between(2004, 2022), random_.between(1, 12), random_.between(1, 28))},
@@ -242,21 +301,26 @@ private:
     }
 
     void makeClients() {
-        std::set<std::string> names, codes;
         const int total = counts_.clients + 2;
+        clients_.reserve(static_cast<size_t>(total));
+        // The senior part of the staff prepares returns: three of five.
+        const int preparers = std::clamp(static_cast<int>(staff_.size()) * 3 / 5, 1, static_cast<int>(staff_.size()));
         for (int c = 0; c < total; ++c) {
             Client client;
             client.business = random_.chance(20);
-            do client.name = client.business ? random_.pick(kBusinesses) : personName();
-            while (!names.insert(client.name).second && names.size() < kBusinesses.size() * 1000);
-            std::string base = Cut(client.name, 3);
-            for (auto& ch : base) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            for (int n = 1;; ++n) {
-                client.code = Cut(base, 3) + static_cast<char>('0' + n % 10);
-                if (n > 9) client.code = Cut(base, 2) + std::to_string(n);
-                if (codes.insert(client.code).second) break;
+            if (client.business) {
+                std::string drawn;
+                for (int tries = 0; tries < 8; ++tries) {
+                    drawn = random_.pick(kBusinesses);
+                    if (!businesses_.taken(drawn)) break;
+                }
+                client.name = businesses_.name(drawn);
+            } else {
+                client.name = personName();
             }
-            client.preparer = staff_[static_cast<size_t>(random_.below(std::min(3, static_cast<int>(staff_.size()))))].code;
+            client.code = clientCodes_.code(Cut(Capitals(client.name), 3));
+            client.preparerIndex = static_cast<size_t>(random_.below(preparers));
+            client.preparer = staff_[client.preparerIndex].code;
             // Two clients entered by mistake and deleted, one early and one late in the file.
             client.deleted = c == 7 || c == total - 3;
             const Town& town = random_.pick(kTowns);
@@ -300,11 +364,14 @@ private:
         // Status mix of late in the season: most filed or done, some still in work.
         static constexpr std::array<int, 7> kWeights = {5, 8, 10, 7, 10, 8, 52};
         const int total = counts_.returns + 2;
+        returns_.reserve(static_cast<size_t>(total));
+        std::string number = "0000";
         for (int r = 0; r < total; ++r) {
             // Every client has a return; the busy ones have two or three.
             const Client& client = r < static_cast<int>(liveClients_.size()) ? liveClients_[static_cast<size_t>(r)] : liveClients_[static_cast<size_t>(random_.below(static_cast<int>(liveClients_.size())))];
             Return ret;
-            ret.number = returnNumber(r + 1);
+            number = records::NextReturnNumber(number);  // as the returns screen issues them
+            ret.number = number;
             ret.client = client.code;
             ret.clientName = client.name;
             const bool extra = r >= static_cast<int>(liveClients_.size());
@@ -320,6 +387,7 @@ private:
             while (roll >= kWeights[s]) roll -= kWeights[s++];
             ret.status = kStatuses[s];
             ret.preparer = client.preparer;
+            ret.preparerIndex = client.preparerIndex;
             const bool deleted = r == 12 || r == total - 1;
             const int received = random_.between(20, 100);
             FormFile::Values values = {{"RETNUM", ret.number},
@@ -339,43 +407,62 @@ private:
             returns_.add(values, deleted);
             if (!deleted) liveReturns_.push_back(ret);
         }
+        lastReturnNumber_ = number;
     }
 
+    // The lines are drawn before the invoices (which bill them) and written after, billed or not.
     void planTimeSheets() {
         const int total = counts_.timeSheetLines + 4;
+        lines_.reserve(static_cast<size_t>(total));
         for (int t = 0; t < total; ++t) {
             // Every return gets a line; the others fall on returns at random.
-            const size_t which = t < static_cast<int>(liveReturns_.size()) ? static_cast<size_t>(t)
-                                                                            : static_cast<size_t>(random_.below(static_cast<int>(liveReturns_.size())));
-            Return& ret = liveReturns_[which];
-            const Employee& employee = random_.chance(70) ? *std::find_if(staff_.begin(), staff_.end(), [&](const Employee& e) { return e.code == ret.preparer; })
-                                                          : staff_[static_cast<size_t>(random_.below(static_cast<int>(staff_.size())))];
+            PlannedLine line;
+            line.ret = t < static_cast<int>(liveReturns_.size()) ? static_cast<size_t>(t)
+                                                                 : static_cast<size_t>(random_.below(static_cast<int>(liveReturns_.size())));
+            Return& ret = liveReturns_[line.ret];
+            line.employee = random_.chance(70) ? ret.preparerIndex : static_cast<size_t>(random_.below(static_cast<int>(staff_.size())));
             const bool business = ret.type != "1040" && ret.type != "1040X";
-            int code = business ? 2 : 1;
-            if (random_.chance(35)) code = random_.pick(std::array<int, 6>{3, 4, 5, 6, 7, 8});
-            const double hours = random_.between(1, 16) * 0.25;
-            const double rate = employee.rates[static_cast<size_t>(code - 1)];
-            const double expense = random_.chance(10) ? random_.between(1, 8) * 2.5 : 0.0;
-            const double amount = std::round((hours * rate + expense) * 100) / 100;
-            const bool deleted = t % 101 == 50;
+            line.code = business ? 2 : 1;
+            if (random_.chance(35)) line.code = random_.pick(std::array<int, 6>{3, 4, 5, 6, 7, 8});
+            line.hours = random_.between(1, 16) * 0.25;
+            line.expense = random_.chance(10) ? random_.between(1, 8) * 2.5 : 0.0;
+            line.day = random_.between(25, 280);
+            // Four lines entered by mistake and deleted, spread over the file.
+            line.deleted = t > 0 && t % std::max(total / 5, 1) == 0 && t / std::max(total / 5, 1) <= 4;
+            if (!line.deleted) ret.billable += amount(line);
+            lines_.push_back(line);
+        }
+    }
+
+    double amount(const PlannedLine& line) const {
+        const double rate = staff_[line.employee].rates[static_cast<size_t>(line.code - 1)];
+        return std::round((line.hours * rate + line.expense) * 100) / 100;
+    }
+
+    // Billing marks the time lines of each invoiced return, as saving the invoice does.
+    void writeTimeSheets() {
+        timeSheets_.reserve(lines_.size());
+        for (const PlannedLine& line : lines_) {
+            const Return& ret = liveReturns_[line.ret];
+            const Employee& employee = staff_[line.employee];
             FormFile::Values values = {{"EMPLOYEE", employee.code},
                                        {"EMPNAME", employee.name},
-                                       {"WORKED", DateAfter(2026, random_.between(25, 280))},
+                                       {"WORKED", DateAfter(2026, line.day)},
                                        {"RETNUM", ret.number},
                                        {"CLIENT", ret.client},
                                        {"CLINAME", ret.clientName},
-                                       {"WORKCODE", "0" + std::to_string(code)},
-                                       {"WORKDESC", kWorkCodeNames[code - 1]},
+                                       {"WORKCODE", "0" + std::to_string(line.code)},
+                                       {"WORKDESC", kWorkCodeNames[line.code - 1]},
                                        {"STATUS", std::string(1, ret.status)},
-                                       {"HOURS", Money(hours)},
-                                       {"RATE", Money(rate)},
-                                       {"AMOUNT", Money(amount)}};
-            if (expense > 0) {
-                values.push_back({"EXPENSE", Money(expense)});
+                                       {"HOURS", Money(line.hours)},
+                                       {"RATE", Money(employee.rates[static_cast<size_t>(line.code - 1)])},
+                                       {"AMOUNT", Money(amount(line))}};
+            if (line.expense > 0) {
+                values.push_back({"EXPENSE", Money(line.expense)});
                 values.push_back({"REFER", "Copies"});
             }
-            lines_.push_back({values, deleted, which});
-            if (!deleted) ret.billable += amount;
+            if (ret.invoiced) values.push_back({"BILLED", "B"});
+            timeSheets_.add(values, line.deleted);
         }
     }
 
@@ -428,11 +515,6 @@ private:
         }
     }
 
-    struct PlannedLine {
-        FormFile::Values values;
-        bool deleted;
-        size_t ret;
-    };
 
     Random random_;
     DemoCounts counts_;
@@ -441,6 +523,8 @@ private:
     std::vector<Client> liveClients_;
     std::vector<Return> liveReturns_;
     std::vector<PlannedLine> lines_;
+    Register people_, businesses_, clientCodes_, staffCodes_;
+    std::string lastReturnNumber_ = "0000";
 };
 
 // Entries for every record, deleted ones included, sorted by name: as the screens keep them.
