@@ -374,5 +374,20 @@ TEST_F(TimeSheetScreenTest, NumbersThatAreNoNumbersAreShownAndCopiedWithoutTouch
     EXPECT_EQ(file.substr(2 * kTimeSheetRecordLength, 5), " E01 ");
 }
 
+TEST_F(TimeSheetScreenTest, ReturnsThatAreAllDeletedOpenTheScreenButGiveNoReturn) {
+    Write("RETINP.DB", Return("0001", "C001", "Smith John", 'A', '!') + Return("0002", "C002", "Adams Mary", 'B', '!'));
+    tab();
+    tab();
+    key(scan::kF5);
+    chars("\r");
+    answer('\r');  // DELETED
+    chars("0001");
+    answer('\r');  // NORTN
+    runToEnd();
+    EXPECT_EQ(backend.bells, 2);
+    EXPECT_EQ(buffer().substr(31, 40), std::string(40, ' '));
+    EXPECT_EQ(Read("TIMESH.DB"), "");
+}
+
 }  // namespace
 }  // namespace records
