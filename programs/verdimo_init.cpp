@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     if (auto status = programs::AnswerStandardOptions(argc, argv, kInitText, programs::Arguments::Own)) return *status;
     bool demo = false;
     uint64_t seed = kDefaultSeed;
+    bool seedGiven = false;
     std::string dirName;
     bool options = true;
     for (int i = 1; i < argc; ++i) {
@@ -54,12 +55,14 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             if (i + 1 >= argc || *argv[i + 1] == '\0' || *argv[i + 1] == '-') return programs::UsageError("--seed needs a number", kInitText);
             seed = std::strtoull(argv[++i], &end, 10);
+            seedGiven = true;
             if (*end != '\0') return programs::UsageError("--seed needs a number, not \"" + std::string(argv[i]) + "\"", kInitText);
         } else {
             return programs::UnknownOption(arg, kInitText);
         }
     }
     if (dirName.empty()) return programs::UsageError("the data directory DIR is missing", kInitText);
+    if (seedGiven && !demo) return programs::UsageError("--seed goes with --demo", kInitText);
     const fs::path dir = dirName;
     const fs::path share = ShareDirectory();
 

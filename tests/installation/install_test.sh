@@ -73,6 +73,8 @@ if [[ $(id -u) -ne 0 ]]; then
     "$init" "$scratch/locked" >/dev/null 2>&1
     [[ $? -eq 1 ]] || fail "verdimo-init on an unwritable directory"
 fi
+"$init" --seed 7 "$scratch/office/data" >/dev/null 2>&1
+[[ $? -eq 2 ]] || fail "--seed without --demo was taken"
 "$init" --demo "$scratch/demo1" >/dev/null && "$init" --demo "$scratch/demo2" >/dev/null || fail "verdimo-init --demo"
 diff -r "$scratch/demo1" "$scratch/demo2" >/dev/null || fail "the demo office differs from one run to the next"
 
