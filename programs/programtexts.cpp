@@ -18,9 +18,23 @@ const ProgramText kRebuildText{
     "starts it from File Maintance, Rebuild Files. See TALY15-2(1).\n"};
 
 const ProgramText kReportText{
-    "TALY15-1", "REPORT",
+    "TALY15-1", "REPORT [--csv | --text] [--from DATE] [--to DATE]",
     "Verdimo's report program: shows, prints and exports the report named REPORT from the\n"
-    "files of the current directory. TALY15 starts it from its report menus. See TALY15-1(1).\n"};
+    "files of the current directory. TALY15 starts it from its report menus. See TALY15-1(1).\n"
+    "\n"
+    "  --csv              the report as CSV (RFC 4180, UTF-8) on standard output\n"
+    "  --text             the report as plain text on standard output\n"
+    "  --from DATE        with --csv or --text: the first date of EMPLOY3 and INV2\n"
+    "  --to DATE          and the last (month-day-year); open ends by default\n"
+    "\n"
+    "Reports:\n"
+    "  CLIENT1  Client List IRS Purposes       EMPLOY3  Employee Production\n"
+    "  CLIENT2  Client Address List            INV1     List of Invoices Pending\n"
+    "  EMPLOY1  Employee Information List      INV2     List of Invoices Printed from Dates\n"
+    "  EMPLOY2  Employee Billing Rates         RET1     Active Return List\n"
+    "                                          RET2     Urgent Returns\n"
+    "                                          RET3     Returns By Status\n"
+    "                                          RET4     Returns That need more Info\n"};
 
 const ProgramText kInitText{
     "verdimo-init", "[--demo [--seed N]] DIR",

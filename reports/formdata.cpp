@@ -1,0 +1,114 @@
+#include "reports/formdata.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "formmodel/fieldconvert.h"
+#include "formmodel/recordslot.h"
+#include "forms/formlib.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace reports {
+namespace {
+
+constexpr int64_t kBlockBytes = int64_t{1} << 20;
+
+std::string_view Trim(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\0'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+std::string Printable(std::string_view bytes) {
+    std::string out(bytes);
+    for (char& c : out) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0) c = ' ';
+        else if (byte < 32 || byte == 127) c = '?';
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+FormData::FormData(std::string_view form, std::string_view fileName) : fileName_(fileName) {
+    int error = 0;
+    forms::LoadFormTables(std::string(kLibrary), std::string(form), defs_, texts_, error);
+    if (error == -1) throw ReportError("the form library " + std::string(kLibrary) + " cannot be read");
+    if (error != 0 || defs_.empty()) throw ReportError("the form library has no form " + std::string(form));
+    recordLength_ = defs_[0].recordLength();
+    if (recordLength_ < 1) throw ReportError("the form " + std::string(form) + " has no record");
+}
+
+int FormData::field(std::string_view name) const {
+    for (size_t k = 1; k < defs_.size(); ++k) {
+        std::string own = defs_[k].name();
+        while (!own.empty() && (own.back() == ' ' || own.back() == '\0')) own.pop_back();
+        if (own == name) return static_cast<int>(k);
+    }
+    throw ReportError("the form has no field " + std::string(name));
+}
+
+void FormData::forEachBlock(const std::function<void(std::string_view)>& each) {
+    if (!platform::DataFileExists(fileName_)) return;
+    auto& files = platform::files();
+    const int number = files.freeFile();
+    try {
+        files.open(number, fileName_, platform::FileMode::Input);
+        const int64_t count = files.length(number) / recordLength_;
+        const int64_t perBlock = std::max<int64_t>(1, kBlockBytes / recordLength_);
+        for (int64_t first = 0; first < count; first += perBlock) {
+            const int64_t records = std::min(perBlock, count - first);
+            const std::string block = files.readBlock(number, first * recordLength_, records * recordLength_);
+            const size_t whole = block.size() / static_cast<size_t>(recordLength_);
+            for (size_t k = 0; k < whole; ++k)
+                each(std::string_view(block).substr(k * static_cast<size_t>(recordLength_), static_cast<size_t>(recordLength_)));
+            if (static_cast<int64_t>(whole) < records) break;  // the file got shorter meanwhile
+        }
+    } catch (const platform::RuntimeError&) {
+        // A file that cannot be read (a directory, a device) lists nothing, like a missing one.
+    }
+    files.close(number);
+    record_ = {};
+}
+
+std::string FormData::text(int field) {
+    texts_[0].value.assign(record_);
+    forms::LoadFieldsFromRecord(field, field, texts_, defs_);
+    if (unreadableNumber(field)) return "?";
+    const std::string& shown = texts_.at(static_cast<size_t>(field)).value;
+    // A blank masked field shows its mask on a screen; a list leaves it empty.
+    if (shown == forms::BlankMaskText(forms::EffectiveType(def(field)))) return {};
+    return Printable(shown);
+}
+
+std::string_view FormData::raw(int field) const {
+    const auto slot = forms::FieldSlot(def(field), record_.size());
+    return Trim(record_.substr(slot.offset, slot.size));
+}
+
+std::optional<double> FormData::number(int field) const {
+    const forms::FieldType type = forms::EffectiveType(def(field));
+    const int size = forms::StoredSize(type);
+    if (size == 0) return std::nullopt;
+    const auto slot = forms::FieldSlot(def(field), record_.size(), size);
+    if (slot.size != static_cast<size_t>(size)) return std::nullopt;
+    auto value = forms::DecodeNumber(type, reinterpret_cast<const uint8_t*>(record_.data() + slot.offset));
+    if (value && !std::isfinite(*value)) return std::nullopt;
+    return value;
+}
+
+bool FormData::unreadableNumber(int field) const {
+    const forms::FieldType type = forms::EffectiveType(def(field));
+    if (!forms::IsNumberType(type)) return false;
+    const int size = forms::StoredSize(type);
+    const auto slot = forms::FieldSlot(def(field), record_.size(), size);
+    if (slot.size != static_cast<size_t>(size)) return false;
+    const auto value = forms::DecodeNumber(type, reinterpret_cast<const uint8_t*>(record_.data() + slot.offset));
+    return value && !std::isfinite(*value);
+}
+
+}  // namespace reports

@@ -1,0 +1,70 @@
+#pragma once
+// A record file read through its form's field definitions, so that each value comes out as the
+// screens show it. Files are only read: a missing file is an empty one, and a piece of a record
+// at the end of a file is left out.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "formmodel/form.h"
+
+namespace reports {
+
+// A report that cannot be made at all (no form library, a form missing from it).
+struct ReportError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The library every report reads its forms from.
+inline constexpr std::string_view kLibrary = "TALY15.QSL";
+
+class FormData {
+public:
+    // The form's field definitions from the library; the record file is read by visit().
+    FormData(std::string_view form, std::string_view fileName);
+
+    // The field of that name; ReportError when the form has none.
+    int field(std::string_view name) const;
+    const forms::FieldDef& def(int field) const { return defs_.at(static_cast<size_t>(field)); }
+    int recordLength() const { return recordLength_; }
+
+    // Calls visit() for every whole record from the first, in blocks; current() is the record
+    // while visit runs.
+    template <typename Visit>
+    void visit(Visit&& each) {
+        forEachBlock([&](std::string_view record) {
+            record_ = record;
+            each();
+        });
+    }
+
+    std::string_view current() const { return record_; }
+    bool deleted() const { return !record_.empty() && record_[0] == '!'; }
+    // The field's display text as the screens show it, trailing blanks cut, every control byte
+    // made a "?" so that nothing raw reaches a terminal.
+    std::string text(int field);
+    // The stored bytes of a text field, blanks and NULs trimmed at both ends (for comparing
+    // codes and identifiers).
+    std::string_view raw(int field) const;
+    // A number or date field's value; nothing when blank, outside the record or not finite.
+    std::optional<double> number(int field) const;
+    // Whether a number field holds something that is not a number (a NaN or an infinity).
+    bool unreadableNumber(int field) const;
+
+private:
+    void forEachBlock(const std::function<void(std::string_view)>& each);
+
+    std::string fileName_;
+    forms::FieldDefTable defs_;
+    forms::FieldTextTable texts_;
+    int recordLength_ = 0;
+    std::string_view record_;
+};
+
+// Bytes below 32 and 127 as "?", NUL as a blank, trailing blanks cut.
+std::string Printable(std::string_view bytes);
+
+}  // namespace reports
