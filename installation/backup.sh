@@ -238,6 +238,8 @@ restore() {
             IFS=$old_ifs
             finish 1 "$member in $archive is not a plain file; nothing was restored."
         fi
+        # Data files are read and written, never run, and the archive's modes may come from anywhere.
+        chmod 600 -- "$work/$member"
     done
     # The files of this folder that the restore replaces, in any letter case: the program would
     # open them, so they are the ones kept and replaced.

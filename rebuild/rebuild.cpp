@@ -131,6 +131,11 @@ public:
             count = length / current.recordLength;
             Step();
             out_ = files.freeFile();
+            // A leftover would keep its own mode, and pass it on to the record file.
+            if (platform::DataFileExists(names_.temporary)) {
+                platform::RemoveDataFile(names_.temporary);
+                Step();
+            }
             files.open(out_, names_.temporary, platform::FileMode::Output);
         } catch (const platform::RuntimeError& error) {
             const bool temporary = out_ != 0;

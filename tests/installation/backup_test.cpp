@@ -170,5 +170,25 @@ TEST_F(Backup, AnArchiveWithANameTwiceRestoresNothing) {
     EXPECT_EQ(ReadBytes(data_ / "CLIENT.DB"), "clients as backed up");
 }
 
+TEST_F(Backup, ArchivesFoldersAndRestoredFilesArePrivateUnderAnOpenUmask) {
+    const mode_t umask = ::umask(0);
+    ::unsetenv("VERDIMO_BACKUP");
+    Write(data_ / "TALY15.INI", "sound = off\n");  // the folder made in the data directory
+    fs::permissions(data_ / "CLIENT.DB", fs::perms::all);
+    std::string output;
+    EXPECT_EQ(Run("BUA", "", &output), 0) << output;
+    EXPECT_EQ(Run("REA --yes", "", &output), 0) << output;
+    ::umask(umask);
+    const auto mode = [](const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; };
+    const fs::perms file = fs::perms::owner_read | fs::perms::owner_write;
+    EXPECT_EQ(mode(data_ / "BACKUP"), fs::perms::owner_all);
+    EXPECT_EQ(mode(data_ / "SAFETY"), fs::perms::owner_all);
+    ASSERT_EQ(Archives(data_ / "BACKUP").size(), 1u);
+    ASSERT_EQ(Archives(data_ / "SAFETY").size(), 1u);
+    EXPECT_EQ(mode(Archives(data_ / "BACKUP")[0]), file);
+    EXPECT_EQ(mode(Archives(data_ / "SAFETY")[0]), file);
+    EXPECT_EQ(mode(data_ / "CLIENT.DB"), file) << "restored from an archive that holds it as 0777";
+}
+
 }  // namespace
 }  // namespace installation::testing

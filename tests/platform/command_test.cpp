@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -47,12 +48,17 @@ TEST_F(CommandTest, RunsProgramsAroundASuspendedTerminal) {
 }
 
 TEST_F(CommandTest, NeverRunsAProgramOfTheDataDirectory) {
-    WriteFile("BUA", "#!/bin/sh\necho ran > ran.txt\n");
-    chmod("BUA", 0700);
+    for (const char* planted : {"BUA", "TALY15-2"}) {
+        WriteFile(planted, "#!/bin/sh\necho ran > ran.txt\n");
+        chmod(planted, 0700);
+    }
     setenv("PATH", (":.:" + dir_.string() + ":/usr/bin:/bin").c_str(), 1);
     EXPECT_EQ(FindProgram("BUA"), "");
     EXPECT_EQ(FindProgram("./BUA"), "");
     EXPECT_FALSE(RunProgram("BUA", {}).started);
+    EXPECT_FALSE(RunProgram("TALY15-2", {}).started);
+    EXPECT_FALSE(Shell("BUA").started);
+    EXPECT_FALSE(std::filesystem::exists("ran.txt"));
     EXPECT_EQ(FindProgram((dir_ / "BUA").string()), (dir_ / "BUA").string());  // an absolute name is explicit
     EXPECT_EQ(FindProgram("sh"), "/usr/bin/sh");
     EXPECT_FALSE(OwnDirectory().empty());

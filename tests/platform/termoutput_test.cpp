@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/cp437.h"
 #include "platform/headless.h"
 
 namespace platform {
@@ -92,6 +93,41 @@ TEST(ScreenWriter, PointerAndCursorAreOverlaysOnly) {
     EXPECT_EQ(m.video.at(4, 9), MakeCell('M', 0x1F));
     // What is left on the terminal at the end, or handed to a child, has no pointer in it.
     EXPECT_EQ(BuildFrame(m, false).cells[4 * 80 + 9], MakeCell('M', 0x1F));
+}
+
+// What a record file holds reaches video memory as it is: on the terminal every byte is a glyph,
+// and the only control bytes are the writer's own escape sequences.
+TEST(ScreenWriter, NoByteOfTheScreenReachesTheTerminalRaw) {
+    Frame frame = Blank();
+    for (size_t at = 0; at < frame.cells.size(); ++at)
+        frame.cells[at] = MakeCell(static_cast<uint8_t>(at), at < 256 ? 0x07 : static_cast<uint8_t>(0x17 + at / 256));
+    for (const bool colour : {true, false}) {
+        ScreenWriter writer(colour);
+        for (const std::string& out : {writer.render(frame, 25, 80), PlainScreen(frame, colour)}) {
+            std::string text;  // the output without the escape sequences
+            for (size_t i = 0; i < out.size(); ++i) {
+                if (out[i] != '\x1b') {
+                    text += out[i];
+                    continue;
+                }
+                ASSERT_LT(i + 1, out.size());
+                ASSERT_EQ(out[++i], '[') << "only control sequences";
+                while (i + 1 < out.size() && !(out[i + 1] >= '@' && out[i + 1] <= '~')) ++i;
+                ++i;
+            }
+            for (const char c : text) {
+                const auto byte = static_cast<uint8_t>(c);
+                EXPECT_TRUE(byte >= 0x20 && byte != 0x7f) << "raw control byte " << int(byte);
+            }
+            // C1 controls as characters: none either.
+            for (const char32_t bad : {U'\u0080', U'\u009b', U'\u009f'}) {
+                std::string encoded;
+                AppendUtf8(encoded, bad);
+                EXPECT_EQ(text.find(encoded), std::string::npos);
+            }
+            for (const char* glyph : {"\u263a", "\u25d8", "\u2302", "\u00a0"}) EXPECT_NE(text.find(glyph), std::string::npos) << glyph;
+        }
+    }
 }
 
 }  // namespace

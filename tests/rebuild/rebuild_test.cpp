@@ -1,5 +1,7 @@
 #include "rebuild/rebuild.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "rebuild/convert.h"
@@ -87,9 +89,17 @@ TEST_F(Rebuild, EscDuringTheThirdFileLeavesItAndTheFourthAsTheyWere) {
 TEST_F(Rebuild, ALeftoverTemporaryFileIsStartedAfresh) {
     PlainFiles(kRecords);
     WriteFile("TIMESH.TMP", std::string(10000, 'z'));
+    ::chmod("TIMESH.TMP", 0644);
+    const mode_t umask = ::umask(0);
     EXPECT_EQ(RunRebuild(), 0);
+    ::umask(umask);
     EXPECT_EQ(ReadFile("TIMESH.DB"), kLive);
     EXPECT_FALSE(Exists("TIMESH.TMP"));
+    for (const auto& file : kRebuiltFiles) {  // each made afresh, private whatever the umask
+        struct stat st {};
+        ASSERT_EQ(::stat((std::string(file.base) + ".DB").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << file.base;
+    }
 }
 
 TEST_F(Rebuild, AMissingRecordFileEndsUpEmpty) {
