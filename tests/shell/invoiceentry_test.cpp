@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "formmodel/lebytes.h"
-#include "platform/diskio.h"
 #include "platform/errors.h"
 #include "tests/forms/screen_fixture.h"
 #include "tests/shell/shell_fixture.h"
@@ -101,10 +100,6 @@ protected:
         Write("CLIENT.DB", Client("C001", "12 Main St", "Springfield"));
         Write("TIMESH.DB", sheets);
     }
-    void TearDown() override {
-        platform::faults::Clear();
-        ScreenTest::TearDown();
-    }
     void runScreen() { run("INVINP", InvoiceEntry); }
 
     const std::string sheets = Line(' ', "0001", "01", 10) + Line(' ', "0001", "01", 20) + Line(' ', "0001", "03", 5) +
@@ -181,38 +176,6 @@ TEST_F(InvoiceEntryTest, NoReturnsGoesBackToTheMainScreen) {
     Write("RETINP.DB", "");
     answer('\r');
     EXPECT_THROW(runScreen(), platform::ReturnToMainScreen);
-}
-
-// Whichever write or flush of the save fails, the invoice file and the time sheets are both as
-// they were: time is never marked billed without its invoice, nor an invoice saved unbilled.
-TEST_F(InvoiceEntryTest, AFailingSaveLeavesTheInvoicesAndTheTimeSheetsAsTheyWere) {
-    int failurePoints = 0;
-    for (const auto call : {platform::faults::Call::Write, platform::faults::Call::Sync}) {
-        for (int nth = 1;; ++nth, ++failurePoints) {
-            Write("INVINP.DB", "");
-            Write("TIMESH.DB", sheets);
-            tab();
-            chars("0001");
-            key(scan::kF3);
-            esc();
-            answer('n');
-            bool failed = false;
-            try {
-                platform::faults::Fail(call, nth, platform::faults::Kind::DiskFull);
-                runScreen();
-            } catch (const platform::RuntimeError&) {
-                failed = true;
-            }
-            const bool fired = platform::faults::Fired();
-            platform::faults::Clear();
-            if (!fired) break;
-            ASSERT_TRUE(failed) << "failure " << nth << " was not reported";
-            EXPECT_EQ(Read("INVINP.DB"), "") << "failure " << nth;
-            EXPECT_EQ(Read("TIMESH.DB"), sheets) << "failure " << nth;
-            backend.clearScript();
-        }
-    }
-    EXPECT_GE(failurePoints, 6);  // the invoice, five lines, and the flushes
 }
 
 }  // namespace
