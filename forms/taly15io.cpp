@@ -17,14 +17,6 @@ namespace {
 constexpr int64_t kMaxNotesLength = std::numeric_limits<int16_t>::max();
 constexpr int64_t kMaxNotesPosition = std::numeric_limits<int32_t>::max();
 
-// The first Notes field of the form's own fields, 0 when there is none.
-int FirstNotesField(const FieldDefTable& defs) {
-    const int last = std::min<int>(defs.at(0).fieldCount(), static_cast<int>(defs.size()) - 1);
-    for (int k = 1; k <= last; ++k)
-        if (!defs[k].isHeader() && EffectiveType(defs[k]) == FieldType::Notes) return k;
-    return 0;
-}
-
 // 0-based offset of the Notes field's 4-byte position in the record buffer; -1 when the form
 // places it outside the buffer, so that there is nothing to read or store.
 int64_t PositionOffset(const FieldDef& def, const std::string& buffer) {
@@ -161,6 +153,13 @@ int32_t StoreNotes(int notesFile, int64_t oldPosition, const std::string& text, 
 }
 
 }  // namespace
+
+int FirstNotesField(const FieldDefTable& defs) {
+    const int last = std::min<int>(defs.at(0).fieldCount(), static_cast<int>(defs.size()) - 1);
+    for (int k = 1; k <= last; ++k)
+        if (!defs[k].isHeader() && EffectiveType(defs[k]) == FieldType::Notes) return k;
+    return 0;
+}
 
 void OpenRecordFile(std::string_view baseName, FieldTextTable& texts, FieldDefTable& defs) {
     Open(baseName, ".DB", texts, defs);

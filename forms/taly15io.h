@@ -9,6 +9,10 @@
 
 namespace forms {
 
+// The first Notes field of the form's own fields, 0 when there is none: the one whose text the
+// notes file holds.
+int FirstNotesField(const FieldDefTable& defs);
+
 // Opens base + ".DB" (created empty when missing) with the form's record length and, for a
 // form with a Notes field, base + ".NOT"; their file numbers go into dataFile and notesFile.
 void OpenRecordFile(std::string_view baseName, FieldTextTable& texts, FieldDefTable& defs);

@@ -12,10 +12,13 @@ const ProgramText kTaly15Text{
     "  /B         the monochrome colour scheme\n"};
 
 const ProgramText kRebuildText{
-    "TALY15-2", "",
+    "TALY15-2", "[--check]",
     "Rebuilds the time-sheet, invoice, return and employee files of the current directory:\n"
     "drops deleted records and converts them to a new layout when one is supplied. TALY15\n"
-    "starts it from File Maintance, Rebuild Files. See TALY15-2(1).\n"};
+    "starts it from File Maintance, Rebuild Files. See TALY15-2(1).\n"
+    "\n"
+    "  --check    only look at every data file, changing nothing: its record count and\n"
+    "             whatever is wrong with it; exit status 1 when anything is, else 0\n"};
 
 const ProgramText kReportText{
     "TALY15-1", "REPORT [--csv | --text] [--from DATE] [--to DATE]",

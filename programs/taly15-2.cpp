@@ -1,11 +1,32 @@
-// The rebuild utility: takes no arguments, works on the files of the current directory.
+// The rebuild utility: works on the files of the current directory. TALY15 starts it without
+// arguments; --check only reads the files and says what is wrong with them.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
 #include "programs/datadir_lock.h"
 #include "programs/options.h"
 #include "programs/terminal_main.h"
 #include "rebuild/rebuild.h"
+#include "records/datacheck.h"
+
+namespace {
+
+// Read-only: no lock, since a lock file would be written, and TALY15 may hold the directory.
+int CheckData() {
+    const auto files = records::CheckDataFiles("TALY15.QSL");
+    const std::string report = records::DataCheckReport(files);
+    std::fwrite(report.data(), 1, report.size(), stdout);
+    return records::DataAreSound(files) ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (auto status = programs::AnswerStandardOptions(argc, argv, programs::kRebuildText, programs::Arguments::None)) return *status;
+    const auto& text = programs::kRebuildText;
+    if (auto status = programs::AnswerStandardOptions(argc, argv, text, programs::Arguments::Own)) return *status;
+    if (argc == 2 && std::string_view(argv[1]) == "--check") return CheckData();
+    if (argc > 1) return programs::UnknownOption(argv[1], text);
     if (!HoldDataDirectory("TALY15-2")) return 1;
     return RunOnTerminal("TALY15-2", [] { return rebuild::RunRebuild(); });
 }

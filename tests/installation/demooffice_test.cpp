@@ -8,6 +8,7 @@
 #include <set>
 
 #include "formmodel/fieldconvert.h"
+#include "records/datacheck.h"
 #include "tests/library/library_fixture.h"
 
 namespace installation::testing {
@@ -161,6 +162,14 @@ TEST_F(DemoOffice, IndexFilesHoldEveryRecordInNameOrder) {
         }
         EXPECT_EQ(seen.size(), count);
     }
+}
+
+TEST_F(DemoOffice, TheDataCheckFindsItSound) {
+    for (const char* file : {"TALY15.QSL", "TALY15.QFL"}) fs::copy(dir_ / file, dir_ / "demo" / file);
+    fs::current_path(dir_ / "demo");
+    const auto files = records::CheckDataFiles("TALY15.QSL");
+    fs::current_path(dir_);
+    EXPECT_TRUE(records::DataAreSound(files)) << records::DataCheckReport(files);
 }
 
 TEST_F(DemoOffice, TheSameSeedGivesTheSameOfficeAndAnotherSeedAnother) {

@@ -77,6 +77,13 @@ fi
 [[ $? -eq 2 ]] || fail "--seed without --demo was taken"
 "$init" --demo "$scratch/demo1" >/dev/null && "$init" --demo "$scratch/demo2" >/dev/null || fail "verdimo-init --demo"
 diff -r "$scratch/demo1" "$scratch/demo2" >/dev/null || fail "the demo office differs from one run to the next"
+# The data check finds the demo office sound, changes nothing, and says so in its exit status.
+out=$(cd "$scratch/demo1" && "$prefix/bin/TALY15-2" --check 2>&1)
+[[ $? -eq 0 && $out == *"No problems found."* ]] || fail "TALY15-2 --check on the demo office: $out"
+diff -r "$scratch/demo1" "$scratch/demo2" >/dev/null || fail "TALY15-2 --check changed the demo office"
+printf 'x' >>"$scratch/demo2/CLIENT.DB"
+out=$(cd "$scratch/demo2" && "$prefix/bin/TALY15-2" --check 2>&1)
+[[ $? -eq 1 && $out == *"1 bytes left over"* ]] || fail "TALY15-2 --check on a part record: $out"
 
 [[ $failures -eq 0 ]] && echo "all passed"
 exit $((failures > 0))
