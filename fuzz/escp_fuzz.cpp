@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (page.length < 1 || page.lines.size() > static_cast<size_t>(page.length)) std::abort();
         for (const auto& line : page.lines)
             if (line.size() > escp::kColumns) std::abort();
-        escp::TextLines(page);
+        for (const auto& text : escp::TextLines(page))
+            if (text.size() > escp::kColumns) std::abort();
+        escp::MarkedLines(page);
     }
     // Drawing is slow next to interpreting: only short jobs go through cairo.
     if (pages.size() <= 2 && size < 512) {

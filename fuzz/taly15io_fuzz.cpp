@@ -1,23 +1,15 @@
 // Record and notes files of any content: reading every record never fails or reads out of
 // bounds, and a record written over them reads back with its notes.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "formmodel/form.h"
+#include "fuzz/scratch.h"
 #include "forms/taly15io.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
 namespace {
-
-void Spit(const char* name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // NAME (text 6), NOTES (position 4), COUNT (integer 2).
 void Form(forms::FieldDefTable& defs, forms::FieldTextTable& texts) {
@@ -34,27 +26,14 @@ void Form(forms::FieldDefTable& defs, forms::FieldTextTable& texts) {
     texts.assign(defs.size(), forms::FieldText{});
 }
 
-void Check(bool ok) {
-    if (!ok) __builtin_trap();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool inDirectory = [] {
-        // Saves flush to disk; a memory file system keeps that cheap.
-        namespace fs = std::filesystem;
-        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        static std::string dir = (base / "taly15io_fuzz.XXXXXX").string();
-        if (mkdtemp(dir.data()) == nullptr) return false;
-        std::atexit([] { fs::remove_all(dir); });
-        return chdir(dir.c_str()) == 0;
-    }();
-    if (!inDirectory || size < 1) return 0;
+    if (!fuzz::InScratchDirectory("taly15io_fuzz") || size < 1) return 0;
     const std::string input(reinterpret_cast<const char*>(data), size);
     const size_t split = std::min<size_t>(static_cast<uint8_t>(input[0]), size - 1);
-    Spit("FUZZ.DB", input.substr(1, split));
-    Spit("FUZZ.NOT", input.substr(1 + split));
+    fuzz::WriteScratchFile("FUZZ.DB", input.substr(1, split));
+    fuzz::WriteScratchFile("FUZZ.NOT", input.substr(1 + split));
 
     auto& files = platform::files();
     forms::FieldDefTable defs;
@@ -64,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t count = forms::RecordCount(defs);
     for (int32_t n = 1; n <= count + 1; ++n) {
         forms::ReadRecord(n, texts, defs);
-        Check(forms::RecordBuffer(texts).size() == 12);
+        fuzz::Check(forms::RecordBuffer(texts).size() == 12);
     }
     // Rewrite an existing record (its old slot may be garbage) and append a new one.
     const std::string notes = input.substr(0, std::min<size_t>(size, 40));
@@ -72,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         forms::ReadRecord(n, texts, defs);
         texts[2].value = notes;
         forms::WriteRecord(n, texts, defs);
-        texts[2].value = "x";
+        texts[2].value.clear();
         forms::ReadRecord(n, texts, defs);
-        Check(texts[2].value == notes);
+        fuzz::Check(texts[2].value == notes);
     }
     files.closeAll();
     return 0;

@@ -1,7 +1,6 @@
 #pragma once
-// What each fuzz target does with one input: the readers of the screen library, the field
-// library and the layout files, as the program uses them. Shared by the libFuzzer targets and
-// the test that replays their seeds.
+// What the fuzz targets of the screen library, the field library and the layout files do with
+// one input, as the program uses those readers.
 #include <string_view>
 
 #include "console/layouts.h"
