@@ -20,6 +20,7 @@
 #include "shell/errorhandler.h"
 #include "shell/mainscreen.h"
 #include "shell/menuentries.h"
+#include "shell/reportmenus.h"
 
 namespace shell {
 namespace {
@@ -105,7 +106,7 @@ private:
             if (entry->changesCompanyPanel) return Outcome::RedrawPanel;
         } else if (menuNumber_ == 1 && itemNumber_ == 6) {
             return Outcome::Quit;
-        } else if (menuNumber_ == 5 && itemNumber_ >= 1 && itemNumber_ <= 4) {
+        } else if (menuNumber_ == 5) {
             reportMenu();
         } else if (menuNumber_ == 0) {
             showHelp();
@@ -143,10 +144,11 @@ private:
         menuState_ = menus::action::kPoll;
     }
 
-    // The report menus come with the report program; the bar is built afresh after one, as
-    // it is after every report menu.
+    // After a report menu the bar removes itself and is built afresh on the next turn.
     void reportMenu() {
-        inFrame([] {});
+        bool ran = false;
+        inFrame([&] { ran = ReportMenu(itemNumber_, program_.setup); });
+        if (!ran) return;
         menuState_ = menus::action::kClose;
         menus::PullDownMenu(texts_, flags_, menuNumber_, itemNumber_, menuKey_, menuState_, program_.setup);
         menuState_ = menus::action::kOpen;

@@ -142,13 +142,14 @@ TEST_F(MainLoopTest, EntriesAreChosenWithArrowsLettersAltAndTheMouse) {
     for (const char* file : {"INVTERM.DB", "STATUS.DB", "RETTYPE.DB"}) EXPECT_TRUE(platform::DataFileExists(file)) << file;
 }
 
-TEST_F(MainLoopTest, EscInTheBarRunsNothingAndLaterEntriesDoNothingYet) {
+TEST_F(MainLoopTest, EscInTheBarAndInAReportMenuRunsNothing) {
     toDefaultInformation();
     esc();
     key(scan::kRight);
     key(scan::kRight);
     key(scan::kRight);  // "Reports"
-    type("\r");         // its first report: not there yet
+    type("\r");         // its employee reports
+    esc();
     key(scan::kLeft);
     key(scan::kLeft);
     key(scan::kLeft);  // back on "Default Information"
@@ -161,21 +162,23 @@ TEST_F(MainLoopTest, EscInTheBarRunsNothingAndLaterEntriesDoNothingYet) {
     EXPECT_EQ(dataFiles, std::vector<std::string>{"COMPINF.DBF"});
 }
 
-TEST_F(MainLoopTest, AReportEntryAndShellToDosGiveTheScreenBack) {
+TEST_F(MainLoopTest, AReportMenuAndShellToDosGiveTheScreenBack) {
     setenv("SHELL", "/bin/true", 1);
     type("k");
     key(scan::kLeft);  // "Reports", its first entry highlighted
-    type("\r");        // event 2: the report menus come later; the bar is built afresh
-    key(scan::kRight);  // event 3
+    type("\r");        // event 2: the employee reports open
+    esc();              // event 3: left; the bar is built afresh
+    key(scan::kRight);  // event 4
     key(scan::kRight);  // "File Maintance"
     type("S");          // "Shell To Dos........"
-    type("\r");         // event 6
-    key(scan::kLeft);   // event 7
+    type("\r");         // event 7
+    key(scan::kLeft);   // event 8
     runToEnd();
-    EXPECT_EQ(frame(3), frame(2));
+    EXPECT_NE(frame(3), frame(2));
+    EXPECT_EQ(frame(4), frame(2));
     // After a command the bar draws its box again over the restored screen: the characters are
     // the same, only the blanks beside entries the highlight has passed take the frame colour.
-    for (int r = 1; r <= 25; ++r) EXPECT_EQ(FrameRow(frame(7), r), FrameRow(frame(6), r)) << r;
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(FrameRow(frame(8), r), FrameRow(frame(7), r)) << r;
     EXPECT_EQ(observed.suspends, 1);
     EXPECT_EQ(observed.resumes, 1);
 }
