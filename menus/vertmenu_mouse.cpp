@@ -36,8 +36,11 @@ void ListBox::mouseStep(std::string& key) {
                 rightTime_ = style_.now();
             }
         }
-    } else if (status & 2) {
-        made = "\x1b";
+    } else {
+        // A press and its release may arrive between two polls, as a terminal sends a click.
+        int rightStatus, rightCount, rightX, rightY;
+        console::MouseGetPresses(2, rightStatus, rightCount, rightX, rightY);
+        if ((status & 2) || rightCount > 0) made = "\x1b";
     }
 
     // A press outside the box goes back to the caller once: the driver state saved before this

@@ -402,6 +402,14 @@ TEST_F(VertMenuMouse, RightButtonIsEsc) {
     EXPECT_EQ(state, action::kChosen);
     EXPECT_EQ(key, "\x1b");
     Close();
+    // A terminal's click: the press and its release before the next poll.
+    OpenLong();
+    machine.mouse.feedButton(1, true, 2, 2);
+    machine.mouse.feedButton(1, false, 2, 2);
+    Poll();
+    EXPECT_EQ(state, action::kChosen);
+    EXPECT_EQ(key, "\x1b");
+    Close();
 }
 
 TEST_F(VertMenuMouse, PressOutsideIsHandedBackOnce) {
