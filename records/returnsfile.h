@@ -18,9 +18,6 @@ inline constexpr RecordSlot kReturnClientSlot{5, 4};
 inline constexpr RecordSlot kReturnClientNameSlot{9, 26};
 inline constexpr RecordSlot kReturnStatusSlot{40, 1};
 inline constexpr RecordSlot kReturnDescriptionSlot{41, 48};
-// The returns by their client's name, one entry per return, for the lists that pick a return.
-inline constexpr IndexSource kReturnClientIndexSource{static_cast<int>(kReturnClientSlot.offset),
-                                                      static_cast<int>(kReturnClientNameSlot.offset), kIndexNameLength};
 
 // The live returns (not marked deleted) among records 1..count whose number is `number` (its 4
 // bytes as stored), in record order. The file is read in blocks.

@@ -8,7 +8,6 @@
 
 #include "fields/qscalc.h"
 #include "formmodel/fieldconvert.h"
-#include "formmodel/lebytes.h"
 #include "forms/browse.h"
 #include "forms/formedit.h"
 #include "forms/scrndisp.h"
@@ -30,7 +29,8 @@ enum Field : int16_t {
     kHours, kRate, kExpense, kReference, kAmount
 };
 
-// The rate slot a work code selects: 1 for "01" ... 8 for "08", otherwise none.
+// The rate a work code selects, counted from 0: slot 1's for "01" ... slot 8's for "08";
+// none for any other code.
 std::optional<size_t> RateSlotOf(std::string_view code) {
     if (code.size() != 2 || code[0] != '0' || code[1] < '1' || code[1] > '8') return std::nullopt;
     return static_cast<size_t>(code[1] - '1');
@@ -102,10 +102,8 @@ private:
         std::vector<IndexEntry> entries;
         entries.reserve(static_cast<size_t>(count));
         returnNumbers_.reserve(static_cast<size_t>(count));
-        const IndexSource& source = kReturnClientIndexSource;
         ScanRecords(returns_.number(), kReturnRecordLength, count, [&](int32_t record, std::string_view bytes) {
-            entries.push_back(MakeEntry(record, bytes.substr(static_cast<size_t>(source.codeOffset), kIndexCodeLength),
-                                        bytes.substr(static_cast<size_t>(source.nameOffset), kIndexNameLength)));
+            entries.push_back(MakeEntry(record, kReturnClientSlot.of(bytes), kReturnClientNameSlot.of(bytes)));
             returnNumbers_.push_back(ReturnNumberKey(TrimmedField(kReturnNumberSlot.of(bytes)), IsDeleted(bytes)));
             return true;
         });
@@ -254,13 +252,11 @@ private:
         forms::ShowFields(kClientName, kAmount, screen_.texts, screen_.defs);
     }
 
-    // The rate's text and its bytes in the record; false when the field refuses the value.
+    // The rate's text, and its 8 bytes in the record as storing the field puts them there, so
+    // that the record holds what the field shows; false when the field refuses the value.
     bool putRate(double rate) {
         const forms::FieldDef& def = screen_.defs.at(kRate);
         text(kRate) = forms::FormatNumber(rate, def, def.width());
-        std::string& buffer = forms::RecordBuffer(screen_.texts);
-        const forms::SlotBounds slot = forms::FieldSlot(def, buffer.size(), 8);
-        if (slot.size == 8) forms::PutDouble(reinterpret_cast<uint8_t*>(buffer.data() + slot.offset), rate);
         int error = 0;
         forms::StoreField(kRate, screen_.texts, screen_.defs, error);
         return error == forms::kStored;
