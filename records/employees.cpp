@@ -6,7 +6,6 @@
 #include "formmodel/fieldconvert.h"
 #include "formmodel/lebytes.h"
 #include "forms/formedit.h"
-#include "forms/scrndisp.h"
 #include "forms/taly15io.h"
 #include "records/conventions.h"
 #include "records/recordscan.h"
@@ -86,6 +85,11 @@ public:
 private:
     std::string& text(int field) { return screen_.texts.at(static_cast<size_t>(field)).value; }
     const forms::FieldDef& def(int field) const { return screen_.defs.at(static_cast<size_t>(field)); }
+    // A text at the field's width, so that showing it covers what the field showed before.
+    void setText(int field, std::string_view value) {
+        text(field).assign(value.substr(0, static_cast<size_t>(def(field).width())));
+        text(field).resize(static_cast<size_t>(def(field).width()), ' ');
+    }
 
     void saveIndex() {
         index_.sort();
@@ -167,15 +171,14 @@ private:
         for (int slot = 1; slot <= kRateSlotCount; ++slot) {
             const double rate = rates[static_cast<size_t>(slot - 1)];
             const forms::FieldDef& rateDef = def(RateField(slot));
-            text(RateField(slot)) = std::isfinite(rate) && rate > 0 ? forms::FormatNumber(rate, rateDef, rateDef.width())
-                                                                    : std::string();
+            setText(RateField(slot), std::isfinite(rate) && rate > 0 ? forms::FormatNumber(rate, rateDef, rateDef.width())
+                                                                     : std::string());
             RateBytes kept{};
             bytes.copy(kept.data(), kept.size(), RateSlotAt(slot) + kSlotRateAt);
             keptRates_[static_cast<size_t>(slot - 1)] = kept;
         }
         CheckFields(screen_, 2, kLastPersonField);
         for (int slot = 1; slot <= kRateSlotCount; ++slot) CheckFields(screen_, DescriptionField(slot), CodeField(slot));
-        forms::ShowFields(2, kLastEmployeeField, screen_.texts, screen_.defs);
         RequestRepaint(screen_);  // the employee's own form from here: nothing unsaved
     }
 
@@ -215,7 +218,7 @@ private:
     // The form stays as typed, still unsaved: no repaint, which would count it saved.
     void refuseIdentifier() {
         Warn(screen_, "EMPEX");
-        text(kIdentifierField).clear();
+        setText(kIdentifierField, "");
         CheckFields(screen_, kIdentifierField, kIdentifierField);
         PutCursorOn(screen_, kIdentifierField);
     }
@@ -233,10 +236,10 @@ private:
                         return false;
                     });
         if (description) {
-            text(descriptionField) = *description;
+            setText(descriptionField, *description);
         } else {
             Warn(screen_, "NOWCO");
-            text(codeField) = " ";
+            setText(codeField, " ");
             PutCursorOn(screen_, codeField);
         }
         CheckFields(screen_, descriptionField, codeField);

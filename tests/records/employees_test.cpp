@@ -156,6 +156,10 @@ protected:
         chars("\r");
     }
     std::string text(int field) const { return texts.at(static_cast<size_t>(field)).value; }
+    // What the screen shows at a row from a column on (1-based), count glyphs.
+    std::string shown(int row, int column, size_t count) const {
+        return platform::HeadlessBackend::RowText(machine, row).substr(static_cast<size_t>(column - 1), count);
+    }
 };
 
 TEST_F(EmployeeScreenTest, AFirstEmployeeWithThreeRatesIsRecordOneWithOneEntry) {
@@ -274,7 +278,7 @@ TEST_F(EmployeeScreenTest, ATakenIdentifierIsRefusedAndTheTypedFormStaysUnsaved)
     answer('\r');  // EMPEX: a deleted employee keeps its identifier
     runOpen();
     EXPECT_EQ(backend.bells, 1);
-    EXPECT_EQ(text(2), "    ");
+    EXPECT_EQ(shown(4, 19, 4), "    ");
     EXPECT_EQ(state.current, 2);
 
     // Typed and saved without leaving the field, with blanks around it: still refused, and
@@ -311,7 +315,8 @@ TEST_F(EmployeeScreenTest, AWorkCodeFillsItsSlotsDescriptionAndAnUnknownOneIsRef
     codes += ' ' + (std::string("01Second 01") + std::string(25, ' ')).substr(0, 25);  // the first 01 wins
     codes += "xx";                                                          // a torn record at the end
     Write("WORKCO.DB", codes);
-    tabs(12);  // code of slot 1
+    tabs(11);  // description of slot 1
+    chars("a long text of 25 letters");
     chars("01");
     tabs(2);
     chars("03");  // slot 2 holds code 03
@@ -319,10 +324,10 @@ TEST_F(EmployeeScreenTest, AWorkCodeFillsItsSlotsDescriptionAndAnUnknownOneIsRef
     chars("07");  // slot 3: no such work code
     answer('\r');
     runOpen();
-    EXPECT_EQ(text(13), "Individual Returns     ");  // the 23 characters of the work code
-    EXPECT_EQ(text(16), "Bookkeeping            ");
+    EXPECT_EQ(shown(11, 26, 29), "Individual Returns         01");  // nothing left of the text typed before
+    EXPECT_EQ(shown(12, 26, 29), "Bookkeeping                03");
+    EXPECT_EQ(shown(13, 26, 29), std::string(29, ' '));  // no description, and the code a blank
     EXPECT_EQ(text(20), "  ");
-    EXPECT_EQ(text(19), std::string(25, ' '));
     EXPECT_EQ(state.current, 20);  // back on the refused code
     EXPECT_EQ(backend.bells, 1);
     EXPECT_NE(state.recordDirty, 0);  // what was typed is still unsaved
