@@ -1,18 +1,15 @@
 // Backup and restore from the main program's menu, in a real terminal: a backup to the folder
 // set in TALY15.INI, a record changed, a restore of the chosen backup bringing it back.
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "tests/e2e/fixture.h"
 
 namespace e2e {
 namespace {
 
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 std::string Read(const fs::path& path) {
@@ -20,14 +17,7 @@ std::string Read(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void Press(Tmux& session, const std::vector<std::string>& keys) {
-    for (const auto& key : keys) {
-        session.keys({key});
-        std::this_thread::sleep_for(40ms);
-    }
-}
-
-class BackupStory : public EndToEnd {};
+using BackupStory = ProgramTest;
 
 TEST_F(BackupStory, ABackupARecordChangedARestoreBringingItBack) {
     const fs::path office = data_ / "office", stick = data_ / "stick";
@@ -39,47 +29,43 @@ TEST_F(BackupStory, ABackupARecordChangedARestoreBringingItBack) {
     ASSERT_EQ(company.substr(0, 23), "Linden Tax & Accounting");
 
     Tmux session(TALY15_PATH, office.string());
-    ASSERT_TRUE(session.waitFor("Verdimo")) << session.screen();
-    std::this_thread::sleep_for(200ms);
-    Press(session, {"x"});
+    start(session);
     ASSERT_TRUE(session.waitFor("Linden Tax")) << session.screen();
 
     // File Maintance, Backup Data Files.
-    Press(session, {"Right", "Enter"});
+    press(session, {"Right", "Enter"});
     ASSERT_TRUE(session.waitFor("Backed up")) << session.screen();
-    Press(session, {"Enter"});
+    press(session, {"Enter"});
     ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
     ASSERT_EQ(std::distance(fs::directory_iterator(stick), fs::directory_iterator{}), 1);
 
     // The company's name changed and saved.
-    Press(session, {"Right", "Enter"});
+    press(session, {"Right", "Enter"});
     ASSERT_TRUE(session.waitFor("Company name")) << session.screen();
-    for (int i = 0; i < 30; ++i) Press(session, {"Del"});
-    for (const char c : std::string("Zenith Bookkeeping")) session.text(std::string(1, c)), std::this_thread::sleep_for(25ms);
-    Press(session, {"F3", "Escape"});
-    ASSERT_TRUE(session.waitFor("Zenith Bookkeeping")) << session.screen();
+    for (int i = 0; i < 30; ++i) press(session, {"Del"});
+    type(session, "Zenith Bookkeeping");
+    press(session, {"F3", "Escape"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();  // the form closed
+    EXPECT_NE(settled(session).find("Zenith Bookkeeping"), std::string::npos) << session.screen();
     const std::string changed = Read(office / "COMPINF.DBF");
     ASSERT_EQ(changed.substr(0, 30), "Zenith Bookkeeping            ");
 
     // File Maintance, Restore Data Files: the one backup, chosen with Enter, and Y.
-    Press(session, {"Left", "Down", "Enter"});
+    press(session, {"Left", "Down", "Enter"});
     ASSERT_TRUE(session.waitFor("newest first")) << session.screen();
-    Press(session, {"Enter"});
+    press(session, {"Enter"});
     ASSERT_TRUE(session.waitFor("Type Y to restore")) << session.screen();
-    Press(session, {"Y", "Enter"});
+    press(session, {"Y", "Enter"});
     ASSERT_TRUE(session.waitFor("Restored")) << session.screen();
-    Press(session, {"Enter"});
+    press(session, {"Enter"});
     ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
     EXPECT_EQ(Read(office / "COMPINF.DBF"), company);
     // The record as it was before the restore is kept.
     ASSERT_TRUE(fs::is_directory(office / "SAFETY"));
     ASSERT_EQ(std::distance(fs::directory_iterator(office / "SAFETY"), fs::directory_iterator{}), 1);
 
-    Press(session, {"Escape"});
-    session.click(1, 6);
-    std::this_thread::sleep_for(100ms);
-    Press(session, {"Q", "Enter"});
-    ASSERT_TRUE(session.waitForExit()) << session.screen();
+    press(session, {"Escape"});
+    quit(session);
 }
 
 }  // namespace

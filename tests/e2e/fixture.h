@@ -62,44 +62,41 @@ protected:
         return std::regex_replace(screen, std::regex("\\d\\d:\\d\\d:\\d\\d"), "--:--:--");
     }
 
-    // Keys one at a time, as a person types: the keyboard buffer holds 15 keys.
+    // Keys one at a time, as a person types: each handled before the next.
     static void press(Tmux& session, const std::vector<std::string>& keys) {
         for (const auto& key : keys) {
             session.keys({key});
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            session.waitUntilIdle();
         }
     }
     static void type(Tmux& session, const std::string& text) {
         for (const char c : text) {
             session.text(std::string(1, c));
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            session.waitUntilIdle();
         }
+    }
+    static void click(Tmux& session, int row, int column) {
+        session.click(row, column);
+        session.waitUntilIdle();
     }
     // Past the opening screen to the main screen with the bar drawn.
     static void start(Tmux& session) {
         ASSERT_TRUE(session.waitFor("Verdimo")) << session.screen();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        session.waitUntilIdle();
         press(session, {"x"});
         ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        session.waitUntilIdle();
     }
     static void quit(Tmux& session) {
-        session.click(1, 6);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        click(session, 1, 6);
         press(session, {"Q", "Enter"});
         ASSERT_TRUE(session.waitForExit()) << session.screen();
         EXPECT_EQ(session.exitStatus(), 0);
     }
-    // Waits until the screen stops changing, and gives it.
+    // The screen once the program has handled all it was sent.
     static std::string settled(Tmux& session) {
-        std::string last = session.screen();
-        for (int i = 0; i < 40; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            const std::string now = session.screen();
-            if (withoutTime(now) == withoutTime(last)) return now;
-            last = now;
-        }
-        return last;
+        session.waitUntilIdle();
+        return session.screen();
     }
 };
 

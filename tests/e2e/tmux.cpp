@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cstdio>
-#include <stdexcept>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -64,6 +67,27 @@ std::string TmuxKey(const std::string& name) {
 
 int ColourIndex(int code, int base) { return code - base; }
 
+// The process and all it started, from the kernel's lists of children.
+void AddProcessTree(int pid, std::vector<int>& out) {
+    out.push_back(pid);
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream children(task.path() / "children");
+        for (int child; children >> child;) AddProcessTree(child, out);
+    }
+}
+
+// Running, waiting for a processor, or in a disk wait; a process gone or ended is not.
+bool Busy(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size()) return false;
+    const char state = stat[close + 2];
+    return state == 'R' || state == 'D';
+}
+
 }  // namespace
 
 bool TmuxAvailable() {
@@ -75,19 +99,30 @@ Tmux::Tmux(const std::string& program, const std::string& dataDirectory, const s
            const std::vector<std::string>& environment) {
     static std::atomic<int> sessions{0};
     socket_ = "verdimo-e2e-" + std::to_string(getpid()) + "-" + std::to_string(sessions++);
-    std::string command = "cd " + Quote(dataDirectory) + " && exec env";
+    status_ = (std::filesystem::temp_directory_path() / (socket_ + ".status")).string();
+    std::string command = "cd " + Quote(dataDirectory) + " && env";
     for (const std::string& e : environment) command += " " + Quote(e);
     command += " " + Quote(program);
     for (const std::string& a : arguments) command += " " + Quote(a);
+    // The shell reaps the program and writes its status: tmux can be slow to reap a pane's
+    // process, and then has no status to give.
+    command += "; echo $? > " + Quote(status_ + ".tmp") + " && mv " + Quote(status_ + ".tmp") + " " + Quote(status_);
     // No user configuration; a terminal type with colours and the mouse; the pane stays after
     // the program ends so that its last screen can be read.
     tmux({"-f", "/dev/null", "start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";", "set-option", "-g",
           "default-terminal", "tmux-256color", ";", "set-option", "-g", "escape-time", "0", ";", "new-session", "-d",
           "-x", "80", "-y", "25", "-s", "main", "sh", "-c", command},
          false);
+    std::istringstream pane(tmux({"display-message", "-p", "-t", "main", "#{pane_pid} #{pane_tty}"}));
+    pane >> panePid_ >> paneTty_;
 }
 
-Tmux::~Tmux() { tmux({"kill-server"}); }
+Tmux::~Tmux() {
+    tmux({"kill-server"});
+    std::error_code ignored;
+    std::filesystem::remove(status_, ignored);
+    std::filesystem::remove(status_ + ".tmp", ignored);
+}
 
 std::string Tmux::tmux(const std::vector<std::string>& arguments, bool capture) const {
     std::vector<std::string> argv{"tmux", "-L", socket_};
@@ -98,10 +133,16 @@ std::string Tmux::tmux(const std::vector<std::string>& arguments, bool capture) 
 }
 
 void Tmux::keys(const std::vector<std::string>& names) {
-    for (const std::string& name : names) tmux({"send-keys", "-t", "main", TmuxKey(name)});
+    for (const std::string& name : names) {
+        tmux({"send-keys", "-t", "main", TmuxKey(name)});
+        waitUntilRead();
+    }
 }
 
-void Tmux::text(const std::string& literal) { tmux({"send-keys", "-t", "main", "-l", literal}); }
+void Tmux::text(const std::string& literal) {
+    tmux({"send-keys", "-t", "main", "-l", literal});
+    waitUntilRead();
+}
 
 void Tmux::bytes(const std::string& raw) {
     std::vector<std::string> argv{"send-keys", "-t", "main", "-H"};
@@ -111,6 +152,7 @@ void Tmux::bytes(const std::string& raw) {
         argv.emplace_back(hex);
     }
     tmux(argv);
+    waitUntilRead();
 }
 
 void Tmux::click(int row, int column, int button) {
@@ -123,7 +165,13 @@ void Tmux::resize(int columns, int rows) {
     tmux({"resize-window", "-t", "main", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
-int Tmux::pid() const { return std::atoi(tmux({"display-message", "-p", "-t", "main", "#{pane_pid}"}).c_str()); }
+
+int Tmux::pid() const {
+    std::ifstream children("/proc/" + std::to_string(panePid_) + "/task/" + std::to_string(panePid_) + "/children");
+    int program = -1;
+    children >> program;
+    return program;
+}
 
 std::string Tmux::screen() const { return tmux({"capture-pane", "-p", "-t", "main"}); }
 
@@ -203,9 +251,49 @@ bool Tmux::waitFor(const std::string& text, std::chrono::milliseconds timeout) c
 }
 
 int Tmux::exitStatus() const {
-    const std::string out = tmux({"display-message", "-p", "-t", "main", "#{pane_dead} #{pane_dead_status}"});
-    if (out.rfind("1 ", 0) != 0) return -1;
-    return std::atoi(out.c_str() + 2);
+    std::ifstream in(status_);
+    int status = -1;
+    if (!(in >> status)) return -1;
+    return status;
+}
+
+int Tmux::unread() const {
+    if (paneTty_.empty()) return 0;
+    const int fd = ::open(paneTty_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;  // the program and its terminal are gone
+    int n = 0;
+    if (::ioctl(fd, FIONREAD, &n) != 0) n = 0;
+    ::close(fd);
+    return n;
+}
+
+bool Tmux::asleep() const {
+    if (panePid_ <= 0) return true;
+    std::vector<int> processes;
+    AddProcessTree(panePid_, processes);
+    for (const int pid : processes)
+        if (Busy(pid)) return false;
+    return true;
+}
+
+void Tmux::waitUntilRead() const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (unread() > 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+bool Tmux::waitUntilIdle(std::chrono::milliseconds timeout) const {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    bool wasIdle = unread() == 0 && asleep();
+    std::string before = screen();
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        const bool idle = unread() == 0 && asleep();
+        std::string now = screen();
+        if (wasIdle && idle && now == before) return true;
+        wasIdle = idle;
+        before = std::move(now);
+    }
+    return false;
 }
 
 bool Tmux::waitForExit(std::chrono::milliseconds timeout) const {
