@@ -40,8 +40,8 @@ void FinishScreen(FormScreen& screen) {
     platform::files().closeAll();
 }
 
-void WriteCurrentRecord(FormScreen& screen) {
-    WriteRecord(screen.currentRecord, screen.texts, screen.defs);
+void WriteCurrentRecord(FormScreen& screen, const std::function<void()>& then) {
+    WriteRecord(screen.currentRecord, screen.texts, screen.defs, then);
     if (screen.currentRecord > screen.recordCount) screen.recordCount = screen.currentRecord;
     screen.state.recordDirty = 0;
 }

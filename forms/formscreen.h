@@ -3,6 +3,7 @@
 // it stands), the steps every screen shares (open, edit once, ask, save, new record, finish),
 // and the backdrop the screens are drawn over.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,8 +44,8 @@ int16_t AskAndResume(FormScreen& screen, const std::string& formName);
 void FinishScreen(FormScreen& screen);
 
 // Writes the record buffer as the current record (the count grows to cover it) and clears
-// recordDirty.
-void WriteCurrentRecord(FormScreen& screen);
+// recordDirty; `then` as for WriteRecord.
+void WriteCurrentRecord(FormScreen& screen, const std::function<void()>& then = {});
 // The usual save: the current record written, then a new record with the cursor on field 1.
 void SaveRecord(FormScreen& screen);
 // A new record: unsaved changes offered for saving ("SAVENOW"), every field text emptied, the

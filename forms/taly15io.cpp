@@ -198,7 +198,7 @@ void ReadRecord(int32_t recordNumber, FieldTextTable& texts, FieldDefTable& defs
     files.getBytes(notesFile, p + 2, notes);
 }
 
-void WriteRecord(int32_t recordNumber, FieldTextTable& texts, FieldDefTable& defs) {
+void WriteRecord(int32_t recordNumber, FieldTextTable& texts, FieldDefTable& defs, const std::function<void()>& then) {
     CheckRecordNumber(recordNumber);
     auto& files = platform::files();
     std::string& buffer = BoundBuffer(texts, defs);
@@ -222,6 +222,9 @@ void WriteRecord(int32_t recordNumber, FieldTextTable& texts, FieldDefTable& def
         else undo.keepLength(data, files.length(data));
         files.putRecord(data, recordNumber, buffer);
         files.sync(data);
+        if (then) then();
+    } catch (const platform::NotFlushed&) {
+        throw;
     } catch (...) {
         undo.restore();
         throw;

@@ -3,6 +3,7 @@
 // has a Notes field, to the notes file that holds the notes texts by position.
 // File failures are thrown as platform::RuntimeError for the application's error handler.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "formmodel/form.h"
@@ -28,7 +29,10 @@ void ReadRecord(int32_t recordNumber, FieldTextTable& texts, FieldDefTable& defs
 
 // Stores the first Notes field's text in the notes file, puts its position into the record
 // buffer and writes the buffer as record n. Both are on disk when the call returns, the notes
-// before the record that points to them.
-void WriteRecord(int32_t recordNumber, FieldTextTable& texts, FieldDefTable& defs);
+// before the record that points to them. `then` is the rest of a save that stands or falls with
+// the record (its index, the time it bills): when that fails, the record and its notes are put
+// back as they were, unless the failure is platform::NotFlushed, whose part stands.
+void WriteRecord(int32_t recordNumber, FieldTextTable& texts, FieldDefTable& defs,
+                 const std::function<void()>& then = {});
 
 }  // namespace forms

@@ -53,7 +53,10 @@ int64_t ReadAt(int fd, char* out, int64_t size, int64_t offset, std::string_view
     return got;
 }
 
-void SyncDirectory() { Check(diskio::SyncDirectory(), "."); }
+// After a rename that has taken effect.
+void SyncDirectory(std::string_view name) {
+    if (const int code = diskio::SyncDirectory(); code != 0) throw NotFlushed(code, std::string(name));
+}
 
 }  // namespace
 
@@ -103,14 +106,14 @@ void ReplaceFile(std::string_view name, std::string_view contents) {
         diskio::Unlink(temporary);
         Fail(code, name);
     }
-    SyncDirectory();
+    SyncDirectory(name);
 }
 
 void RenameDataFile(std::string_view from, std::string_view to) {
     const std::string source = ResolveDataPath(from);
     const std::string target = ResolveDataPath(to);
     Check(diskio::Rename(source, target), from);
-    SyncDirectory();
+    SyncDirectory(to);
 }
 
 void RemoveDataFile(std::string_view name) {

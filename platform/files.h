@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/errors.h"
+
 namespace platform {
 
 // The path of a data file: an existing entry whose name matches without regard to case, else
@@ -20,6 +22,12 @@ bool DataFileExists(std::string_view name);
 void ReplaceFile(std::string_view name, std::string_view contents);
 // Renames a data file over another one, then flushes the directory.
 void RenameDataFile(std::string_view from, std::string_view to);
+// The failure of those two when only the last step failed: the new file is in place, but a
+// crash may still take it back. A caller undoing its own part of a save must keep it then.
+class NotFlushed : public RuntimeError {
+public:
+    using RuntimeError::RuntimeError;
+};
 // Removes a data file; a missing one is error 53.
 void RemoveDataFile(std::string_view name);
 

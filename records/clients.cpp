@@ -102,8 +102,7 @@ private:
             return false;
         }
         screen_.currentRecord = record;
-        forms::WriteCurrentRecord(screen_);
-        saveIndex();
+        forms::WriteCurrentRecord(screen_, [&] { saveIndex(); });
         clearForm();
         putDefaults();
         PutCursorOn(screen_, 1);

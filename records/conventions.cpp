@@ -132,4 +132,35 @@ void DirectFile::write(int32_t record, std::string_view bytes) {
     platform::files().sync(number_);
 }
 
+namespace {
+
+void SyncEachFile(const std::vector<RecordRewrite>& rewrites, size_t count) {
+    std::vector<int> synced;
+    for (size_t i = 0; i < count; ++i) {
+        if (std::find(synced.begin(), synced.end(), rewrites[i].file) != synced.end()) continue;
+        platform::files().sync(rewrites[i].file);
+        synced.push_back(rewrites[i].file);
+    }
+}
+
+}  // namespace
+
+void RewriteRecords(const std::vector<RecordRewrite>& rewrites) {
+    auto& files = platform::files();
+    size_t written = 0;
+    try {
+        for (; written < rewrites.size(); ++written)
+            files.putRecord(rewrites[written].file, rewrites[written].record, rewrites[written].changed);
+        SyncEachFile(rewrites, written);
+    } catch (...) {
+        try {
+            for (size_t i = 0; i < written; ++i) files.putRecord(rewrites[i].file, rewrites[i].record, rewrites[i].old);
+            SyncEachFile(rewrites, written);
+        } catch (...) {
+            // The first failure is the one the user is told about.
+        }
+        throw;
+    }
+}
+
 }  // namespace records

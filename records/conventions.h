@@ -23,9 +23,11 @@
 //                              security number and telephone number as a retrieved record shows them
 //   DirectFile                 a second look at a record file, past the form: whole records read
 //                              and written as bytes
+//   RewriteRecords(rewrites)   records of open files rewritten in place as one change
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "forms/formscreen.h"
 #include "records/nameindex.h"
@@ -87,5 +89,15 @@ private:
     int number_;
     int recordLength_;
 };
+
+// One record rewritten in place: the file number, the record, its bytes before and after.
+struct RecordRewrite {
+    int file;
+    int32_t record;
+    std::string old, changed;
+};
+// Writes each record, then flushes each file once. When a write or flush fails, the records
+// already written are put back before the failure goes on, so that none of the change is kept.
+void RewriteRecords(const std::vector<RecordRewrite>& rewrites);
 
 }  // namespace records

@@ -132,8 +132,7 @@ private:
             return false;
         }
         screen_.currentRecord = record;
-        forms::WriteCurrentRecord(screen_);
-        saveIndex();
+        forms::WriteCurrentRecord(screen_, [&] { saveIndex(); });
         clearForm();
         PutCursorOn(screen_, 1);
         return true;

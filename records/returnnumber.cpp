@@ -1,6 +1,7 @@
 #include "records/returnnumber.h"
 
 #include "console/strings.h"
+#include "platform/files.h"
 #include "records/conventions.h"
 
 namespace records {
@@ -12,10 +13,22 @@ std::string NextReturnNumber(std::string_view last) {
     return next;
 }
 
-std::string ReadLastReturnNumber() {
+std::string ReadLastReturnNumber() { return StoredReturnCounter().value_or(std::string(kReturnNumberLength, '0')); }
+
+std::optional<std::string> StoredReturnCounter() {
     const DirectFile counter(kReturnNumberFile, kReturnNumberLength);
-    if (counter.recordCount() < 1) return std::string(kReturnNumberLength, '0');
+    if (counter.recordCount() < 1) return std::nullopt;
     return counter.read(1);
+}
+
+void RestoreReturnCounter(const std::optional<std::string>& stored) {
+    DirectFile counter(kReturnNumberFile, kReturnNumberLength);
+    if (stored) {
+        counter.write(1, *stored);
+        return;
+    }
+    platform::files().truncate(counter.number(), 0);
+    platform::files().sync(counter.number());
 }
 
 void StoreLastReturnNumber(std::string_view number) {

@@ -87,10 +87,22 @@ private:
     }
 
     // F3: the number issued goes to the counter, the form to the record the last clear set aside.
+    // The counter moves first, so that a crash may skip a number but never issue one twice; a
+    // return that cannot be saved puts the counter back.
     void add() {
-        if (issued_) StoreLastReturnNumber(*issued_);
+        const std::optional<std::string> counter = issued_ ? StoredReturnCounter() : std::nullopt;
         screen_.recordCount = forms::RecordCount(screen_.defs);
-        forms::WriteCurrentRecord(screen_);
+        try {
+            if (issued_) StoreLastReturnNumber(*issued_);
+            forms::WriteCurrentRecord(screen_);
+        } catch (...) {
+            try {
+                if (issued_) RestoreReturnCounter(counter);
+            } catch (...) {
+                // The first failure is the one the user is told about.
+            }
+            throw;
+        }
         clear();
     }
 

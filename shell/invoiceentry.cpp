@@ -237,43 +237,17 @@ private:
     // are put back as they were, so time is never billed without its invoice.
     void markAndSave() {
         const std::string wanted(TrimmedField(text(kReturnNumber)));
-        std::vector<std::pair<int32_t, std::string>> lines;
+        std::vector<records::RecordRewrite> marks;
         // Without a return number no line is the invoice's.
         if (!wanted.empty())
             records::ScanRecords(sheets_.number(), kSheetLength, sheets_.recordCount(), [&](int32_t number, std::string_view line) {
-            if (TrimmedField(line.substr(SheetRecord::kNumber, kCodeWidth)) == wanted) lines.emplace_back(number, line);
+            if (TrimmedField(line.substr(SheetRecord::kNumber, kCodeWidth)) != wanted) return true;
+            records::RecordRewrite mark{sheets_.number(), number, std::string(line), std::string(line)};
+            mark.changed[SheetRecord::kBilled] = kBilledMark;
+            marks.push_back(std::move(mark));
             return true;
         });
-        auto& files = platform::files();
-        const int invoiceFile = screen_.defs.at(0).dataFile();
-        const int64_t invoiceLength = files.length(invoiceFile);
-        const int32_t target = screen_.currentRecord;
-        const std::optional<std::string> before =
-            target <= invoices_.recordCount() ? std::optional(invoices_.read(target)) : std::nullopt;
-        const int32_t count = screen_.recordCount;
-        size_t marked = 0;
-        try {
-            forms::WriteCurrentRecord(screen_);
-            for (auto& [number, line] : lines) {
-                std::string billed = line;
-                billed[SheetRecord::kBilled] = kBilledMark;
-                files.putRecord(sheets_.number(), number, billed);
-                ++marked;
-            }
-            if (marked > 0) files.sync(sheets_.number());
-        } catch (...) {
-            try {
-                for (size_t i = 0; i < marked; ++i) files.putRecord(sheets_.number(), lines[i].first, lines[i].second);
-                if (marked > 0) files.sync(sheets_.number());
-                if (before) invoices_.write(target, *before);
-                else if (files.length(invoiceFile) > invoiceLength) files.truncate(invoiceFile, invoiceLength);
-            } catch (...) {
-                // The first failure is the one the user is told about.
-            }
-            screen_.recordCount = count;
-            screen_.state.recordDirty = -1;
-            throw;
-        }
+        forms::WriteCurrentRecord(screen_, [&] { records::RewriteRecords(marks); });
         forms::StartNewRecord(screen_);
     }
 

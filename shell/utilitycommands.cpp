@@ -1,6 +1,5 @@
 #include "shell/utilitycommands.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,59 +67,20 @@ bool AnyLiveReturn(const records::DirectFile& returns, records::RecordSlot slot,
     return found;
 }
 
-// The status byte of every record of the pair, in the returns and the time sheets alike. A write
-// or flush that fails puts back what was written before it, so the pair is never left with part
-// of its records changed.
-class StatusChange {
-public:
-    void collect(records::DirectFile& file, const StatusFile& layout, std::string_view client, std::string_view number,
-                 char status) {
-        records::ScanRecords(file.number(), layout.recordLength, file.recordCount(), [&](int32_t recordNumber, std::string_view record) {
-            if (layout.skipDeleted && records::IsDeleted(record)) return true;
-            if (records::TrimmedField(layout.client.of(record)) != client ||
-                records::TrimmedField(layout.number.of(record)) != number)
-                return true;
-            Change change{file.number(), recordNumber, std::string(record), std::string(record)};
-            change.changed[layout.status] = status;
-            changes_.push_back(std::move(change));
+// The status byte of every record of the pair in the file, as rewrites to make.
+void CollectStatus(std::vector<records::RecordRewrite>& rewrites, records::DirectFile& file, const StatusFile& layout,
+                   std::string_view client, std::string_view number, char status) {
+    records::ScanRecords(file.number(), layout.recordLength, file.recordCount(), [&](int32_t recordNumber, std::string_view record) {
+        if (layout.skipDeleted && records::IsDeleted(record)) return true;
+        if (records::TrimmedField(layout.client.of(record)) != client ||
+            records::TrimmedField(layout.number.of(record)) != number)
             return true;
-        });
-    }
-
-    void write() {
-        auto& files = platform::files();
-        size_t written = 0;
-        try {
-            for (; written < changes_.size(); ++written)
-                files.putRecord(changes_[written].file, changes_[written].record, changes_[written].changed);
-            syncFiles();
-        } catch (...) {
-            try {
-                for (size_t i = 0; i < written; ++i) files.putRecord(changes_[i].file, changes_[i].record, changes_[i].old);
-                syncFiles();
-            } catch (...) {
-                // The first failure is the one the user is told about.
-            }
-            throw;
-        }
-    }
-
-private:
-    struct Change {
-        int file;
-        int32_t record;
-        std::string old, changed;
-    };
-    void syncFiles() {
-        std::vector<int> synced;
-        for (const Change& change : changes_) {
-            if (std::find(synced.begin(), synced.end(), change.file) != synced.end()) continue;
-            platform::files().sync(change.file);
-            synced.push_back(change.file);
-        }
-    }
-    std::vector<Change> changes_;
-};
+        records::RecordRewrite rewrite{file.number(), recordNumber, std::string(record), std::string(record)};
+        rewrite.changed[layout.status] = status;
+        rewrites.push_back(std::move(rewrite));
+        return true;
+    });
+}
 
 }  // namespace
 
@@ -212,10 +172,11 @@ void ChangeStatus(FormScreen& screen) {
         const std::string_view client = Trimmed(screen, 2), number = Trimmed(screen, 3), status = Trimmed(screen, 4);
         // An empty form tabbed through would otherwise blank the status of every unnumbered line.
         if (client.empty() || number.empty() || status.empty()) continue;
-        StatusChange change;
-        if (screen.state.fieldEdited != 0) change.collect(returns, kReturnStatus, client, number, status.front());
-        change.collect(sheets, kSheetStatus, client, number, status.front());
-        change.write();
+        // The returns and their time sheets change together or not at all.
+        std::vector<records::RecordRewrite> rewrites;
+        if (screen.state.fieldEdited != 0) CollectStatus(rewrites, returns, kReturnStatus, client, number, status.front());
+        CollectStatus(rewrites, sheets, kSheetStatus, client, number, status.front());
+        records::RewriteRecords(rewrites);
     }
 }
 

@@ -348,15 +348,24 @@ std::vector<SavePath> SavePaths() {
              s.save(scan::kF3);
              s.esc();
          }},
-        {"change status", Office(),
+        {"change status: the return and its time sheets", Office(),
          [](Script& s) {
              s.open(4, 5);
              s.type("C001");
              s.type("0001");
              s.saving();
-             s.type("D");
-             s.key(scan::kF3);
+             s.type("D");  // leaving the status field gives it
              s.saved();
+             s.esc();
+             s.answer('n');
+         }},
+        {"change status: the record of the change", Office(),
+         [](Script& s) {
+             s.open(4, 5);
+             s.type("C001");
+             s.type("0001");
+             s.type("D");
+             s.save(scan::kF3);
              s.esc();
          }},
         {"batch print marks", [] {
@@ -435,15 +444,22 @@ TEST_F(SavesUnderFaults, EveryFailingWriteOrFlushLeavesTheFilesAsBeforeOrAfterAn
                     std::set<std::string> names;
                     for (const Files* files : std::initializer_list<const Files*>{&now, &clean.before, &clean.after})
                         for (const auto& [name, bytes] : *files) names.insert(name);
+                    // Each file as before or as after, and all of them the same way: no part of
+                    // a failed save is kept.
+                    std::string kept, lost;
                     for (const std::string& name : names) {
                         const auto state = Find(now, name), before = Find(clean.before, name), after = Find(clean.after, name);
-                        if (state == before || state == after) continue;
                         const auto byRecord = path.byRecord.find(name);
-                        if (byRecord != path.byRecord.end() &&
-                            EachRecordBeforeOrAfter(state, before, after, static_cast<size_t>(byRecord->second)))
-                            continue;
-                        ADD_FAILURE() << where << ": " << name << " is neither as before nor as after";
+                        if (byRecord != path.byRecord.end()) {
+                            EXPECT_TRUE(EachRecordBeforeOrAfter(state, before, after, static_cast<size_t>(byRecord->second)))
+                                << where << ": " << name << " holds a record neither as before nor as after";
+                        } else if (state != before && state != after) {
+                            ADD_FAILURE() << where << ": " << name << " is neither as before nor as after";
+                        } else if (before != after) {
+                            (state == after ? kept : lost) += " " + name;
+                        }
                     }
+                    EXPECT_TRUE(kept.empty() || lost.empty()) << where << ": saved" << kept << " but not" << lost;
                 }
             }
         }

@@ -186,11 +186,19 @@ TEST_F(FilesTest, ReplaceFileLeavesTheOldOrTheNewContents) {
     for (int n = 1;; ++n) {
         faults::FailWrite(n, faults::Kind::ShortWrite);
         faults::FailSync(n, faults::Kind::IoError);
-        const int code = ErrorOf([] { ReplaceFile("CLIENT.NDX", "new contents"); });
+        bool notFlushed = false;
+        const int code = ErrorOf([&] {
+            try {
+                ReplaceFile("CLIENT.NDX", "new contents");
+            } catch (const NotFlushed&) {
+                notFlushed = true;  // only the directory flush after the rename failed
+                throw;
+            }
+        });
         const bool fired = faults::Fired();
         faults::Clear();
         const std::string now = ReadFile("client.ndx");
-        EXPECT_TRUE(now == "old" || now == "new contents") << now;
+        EXPECT_EQ(now, notFlushed || !fired ? "new contents" : "old") << n;
         if (!fired) {
             EXPECT_EQ(code, 0);
             EXPECT_EQ(now, "new contents");
