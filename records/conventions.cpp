@@ -128,8 +128,25 @@ std::string DirectFile::read(int32_t record) const {
 }
 
 void DirectFile::write(int32_t record, std::string_view bytes) {
-    platform::files().putRecord(number_, record, bytes);
-    platform::files().sync(number_);
+    auto& files = platform::files();
+    if (record >= 1 && record <= recordCount()) {
+        RewriteRecords({{number_, record, read(record), std::string(bytes)}});
+        return;
+    }
+    // A new record: what a failed write left past the old end is cut off again.
+    const int64_t length = files.length(number_);
+    try {
+        files.putRecord(number_, record, bytes);
+        files.sync(number_);
+    } catch (...) {
+        try {
+            files.truncate(number_, length);
+            files.sync(number_);
+        } catch (...) {
+            // The first failure is the one the user is told about.
+        }
+        throw;
+    }
 }
 
 namespace {
@@ -153,9 +170,11 @@ void RewriteRecords(const std::vector<RecordRewrite>& rewrites) {
             files.putRecord(rewrites[written].file, rewrites[written].record, rewrites[written].changed);
         SyncEachFile(rewrites, written);
     } catch (...) {
+        // The record whose write failed may hold part of its new bytes.
+        const size_t touched = std::min(written + 1, rewrites.size());
         try {
-            for (size_t i = 0; i < written; ++i) files.putRecord(rewrites[i].file, rewrites[i].record, rewrites[i].old);
-            SyncEachFile(rewrites, written);
+            for (size_t i = 0; i < touched; ++i) files.putRecord(rewrites[i].file, rewrites[i].record, rewrites[i].old);
+            SyncEachFile(rewrites, touched);
         } catch (...) {
             // The first failure is the one the user is told about.
         }

@@ -82,7 +82,8 @@ public:
     int32_t recordCount() const;
     // Record numbers from 1; a bad number is the runtime's error 63.
     std::string read(int32_t record) const;
-    // On disk when the call returns.
+    // On disk when the call returns; when the write or its flush fails, the file is put back as
+    // it was.
     void write(int32_t record, std::string_view bytes);
 
 private:

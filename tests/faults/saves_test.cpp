@@ -298,6 +298,28 @@ std::vector<SavePath> SavePaths() {
              s.saved();
              s.esc();
          }},
+        {"client deleted", Office(),
+         [](Script& s) {
+             s.open(4, 2);
+             s.key(scan::kF5);
+             s.type("\r");
+             s.saving();
+             s.key(scan::kF7);
+             s.answer('y');
+             s.saved();
+             s.esc();
+         }},
+        {"employee found and saved again with the index", Office(),
+         [](Script& s) {
+             s.open(4, 1);
+             s.key(scan::kF5);
+             s.type("\r");
+             s.tab();
+             s.tab();
+             s.type("Jonas, Mary");
+             s.save(scan::kF3);
+             s.esc();
+         }},
         {"return added with the counter and notes", Office(),
          [](Script& s) {
              s.open(4, 3);
@@ -307,6 +329,19 @@ std::vector<SavePath> SavePaths() {
              s.type("Waiting for the W-2.");
              s.saving();
              s.click(21, 22);
+             s.saved();
+             s.esc();
+         }},
+        {"return replaced with its notes", Office(),
+         [](Script& s) {
+             s.open(4, 3);
+             s.key(scan::kF6);
+             s.click(8, 19);
+             s.type("1040 and state");
+             s.click(15, 4);
+             s.type("Extension filed.");
+             s.saving();
+             s.click(21, 29);
              s.saved();
              s.esc();
          }},
@@ -332,6 +367,29 @@ std::vector<SavePath> SavePaths() {
              s.esc();
              s.answer('n');
          }},
+        {"invoice printed, then saved with its billed marks", Office(),
+         [](Script& s) {
+             s.open(3, 1);
+             s.tab();
+             s.type("0001");
+             s.save(scan::kF10);
+             s.esc();
+             s.answer('n');
+         }},
+        {"invoice deleted", [] {
+             Files files = Office();
+             files["INVINP.DB"] = Invoice("0001", 4750) + Invoice("0002", 4700);
+             return files;
+         }(),
+         [](Script& s) {
+             s.open(3, 1);
+             s.key(scan::kF6);
+             s.saving();
+             s.key(scan::kF7);
+             s.answer('y');
+             s.saved();
+             s.esc();
+         }},
         {"set up forms", {{"FORMSEL.DB", "P  "}},
          [](Script& s) {
              s.open(1, 5);
@@ -341,10 +399,10 @@ std::vector<SavePath> SavePaths() {
              s.save(scan::kF3);
              s.esc();
          }},
-        {"next return number", {{"RETNUM.DB", "0005"}},
+        {"next return number", {{"RETNUM.DB", "0099"}},
          [](Script& s) {
              s.open(4, 6);
-             s.type("0010");
+             s.type("0100");
              s.save(scan::kF3);
              s.esc();
          }},
@@ -425,7 +483,9 @@ TEST_F(SavesUnderFaults, EveryFailingWriteOrFlushLeavesTheFilesAsBeforeOrAfterAn
         ASSERT_NE(clean.screen.find("Backup Data Files"), std::string::npos) << clean.screen;
         int cases = 0;
         for (const auto call : {faults::Call::Write, faults::Call::Sync}) {
-            for (const auto kind : {faults::Kind::DiskFull, faults::Kind::IoError}) {
+            for (const auto kind : {faults::Kind::DiskFull, faults::Kind::IoError, faults::Kind::ShortWrite}) {
+                // A flush writes nothing, so it cannot stop half way.
+                if (call == faults::Call::Sync && kind == faults::Kind::ShortWrite) continue;
                 for (int nth = 1;; ++nth) {
                     reset(path.files);
                     const Outcome run = RunProgram(script, [&] { faults::Fail(call, nth, kind); });
@@ -433,7 +493,9 @@ TEST_F(SavesUnderFaults, EveryFailingWriteOrFlushLeavesTheFilesAsBeforeOrAfterAn
                     ++cases;
                     const std::string where = std::string(call == faults::Call::Write ? "write " : "flush ") +
                                               std::to_string(nth) +
-                                              (kind == faults::Kind::DiskFull ? ", disk full" : ", I/O error");
+                                              (kind == faults::Kind::DiskFull  ? ", disk full"
+                                               : kind == faults::Kind::IoError ? ", I/O error"
+                                                                               : ", half written, disk full");
                     EXPECT_EQ(run.before, clean.before) << where;
                     EXPECT_TRUE(run.errorShown) << where << ": no error form";
                     EXPECT_NE(run.screen.find("Backup Data Files"), std::string::npos) << where << "\n" << run.screen;
