@@ -1,16 +1,16 @@
 // Every save of the program under a failing disk. The whole program runs headless over the
 // installation's form library: past the opening screen, through the menu to the screen, the
-// save, and back. The save is run again and again with its first, second, third ... write or
-// flush failing (a full disk, then an I/O error), until a run meets no failure. After each failed
-// save every data file must be exactly as it was before the save or exactly as a save that went
-// through leaves it, the error form must have been shown, and the main screen must take the next
-// key.
+// save, and back. The save is run again and again with its first, second, third ... write,
+// flush or rename failing (a full disk, an I/O error, a write stopped half way by a full disk),
+// until a run meets no failure. After each failed save every data file must be exactly as it was
+// before the save or exactly as a save that went through leaves it, all of them the same way;
+// the error form must have been shown, and the main screen must take the next key.
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -111,7 +111,8 @@ struct Outcome {
     std::string screen;
 };
 
-// One run of the program on the script; with a fault the save's keys end at the error form.
+// One run of the program on the script, with the fault armed as the save's keys begin. After a
+// failed save the error form takes the next key instead of the rest of the script.
 Outcome RunProgram(const Script& script, const std::function<void()>& arm) {
     platform::FakeClock clock;
     SaveBackend backend(clock);
@@ -119,17 +120,12 @@ Outcome RunProgram(const Script& script, const std::function<void()>& arm) {
     backend.idleLimit = 50;
     backend.key(platform::CharKey('k'));  // past the opening screen
     for (const Step& step : script.head) step(backend);
+    Script ending;
+    if (arm) ending.answer('\r');  // the error form's OK
+    ending.click(1, 6);              // a key more at the main screen: its first menu opens
     backend.tail = script.saveKeys;
-    if (arm) {
-        backend.tail.push_back([](auto& b) { b.pause(50); });
-        backend.tail.push_back([](auto& b) { b.key(platform::CharKey('\r')); });  // the error form's OK
-        backend.tail.push_back([](auto& b) { b.pause(400); });
-    } else {
-        backend.tail.insert(backend.tail.end(), script.rest.begin(), script.rest.end());
-    }
-    // A key more at the main screen: a click on the bar's first title opens its menu.
-    backend.tail.push_back([](auto& b) { b.pause(50); });
-    backend.tail.push_back([](auto& b) { b.click(1, 6); });
+    if (!arm) backend.tail.insert(backend.tail.end(), script.rest.begin(), script.rest.end());
+    backend.tail.insert(backend.tail.end(), ending.head.begin(), ending.head.end());
     backend.arm = arm;
     shell::Taly15 program;
     const char* argv[] = {"TALY15"};
@@ -276,6 +272,19 @@ std::vector<SavePath> SavePaths() {
              s.click(21, 22);
              s.saved();
              s.esc();
+         }},
+        {"client added on leaving, when asked", Office(),
+         [](Script& s) {
+             s.open(4, 2);
+             s.tab();
+             s.type("AD1");
+             s.tab();
+             s.tab();
+             s.type("Adams, Ann");
+             s.esc();
+             s.saving();
+             s.answer('y');  // SAVENOW
+             s.saved();
          }},
         {"client replaced with longer notes", Office(),
          [](Script& s) {
@@ -471,7 +480,48 @@ bool EachRecordBeforeOrAfter(const std::optional<std::string>& now, const std::o
     return true;
 }
 
-TEST_F(SavesUnderFaults, EveryFailingWriteOrFlushLeavesTheFilesAsBeforeOrAfterAndTheProgramGoesOn) {
+// The files after a failed save: each as before or as after, and all of them the same way, with
+// the failure logged once.
+void CheckFiles(const SavePath& path, Files now, const Outcome& clean, const std::string& where) {
+    const auto log = now.find("ERCODE.DBF");
+    EXPECT_TRUE(log != now.end() && log->second.size() == 25) << where << ": not logged once";
+    if (log != now.end()) now.erase(log);
+    std::set<std::string> names;
+    for (const Files* files : std::initializer_list<const Files*>{&now, &clean.before, &clean.after})
+        for (const auto& [name, bytes] : *files) names.insert(name);
+    std::string kept, lost;
+    for (const std::string& name : names) {
+        const auto state = Find(now, name), before = Find(clean.before, name), after = Find(clean.after, name);
+        const auto byRecord = path.byRecord.find(name);
+        if (byRecord != path.byRecord.end()) {
+            EXPECT_TRUE(EachRecordBeforeOrAfter(state, before, after, static_cast<size_t>(byRecord->second)))
+                << where << ": " << name << " holds a record neither as before nor as after";
+        } else if (state != before && state != after) {
+            ADD_FAILURE() << where << ": " << name << " is neither as before nor as after";
+        } else if (before != after) {
+            (state == after ? kept : lost) += " " + name;
+        }
+    }
+    EXPECT_TRUE(kept.empty() || lost.empty()) << where << ": saved" << kept << " but not" << lost;
+}
+
+struct Failure {
+    faults::Call call;
+    faults::Kind kind;
+    const char* text;
+};
+constexpr Failure kFailures[] = {
+    {faults::Call::Write, faults::Kind::DiskFull, "write, disk full"},
+    {faults::Call::Write, faults::Kind::IoError, "write, I/O error"},
+    {faults::Call::Write, faults::Kind::ShortWrite, "write stopped half way, disk full"},
+    {faults::Call::Sync, faults::Kind::DiskFull, "flush, disk full"},
+    {faults::Call::Sync, faults::Kind::IoError, "flush, I/O error"},
+    {faults::Call::Rename, faults::Kind::DiskFull, "rename, disk full"},
+    {faults::Call::Rename, faults::Kind::IoError, "rename, I/O error"},
+};
+
+TEST_F(SavesUnderFaults, EveryFailingWriteFlushOrRenameLeavesTheFilesAsBeforeOrAfterAndTheProgramGoesOn) {
+    int total = 0;
     for (const SavePath& path : SavePaths()) {
         SCOPED_TRACE(path.name);
         Script script;
@@ -481,53 +531,28 @@ TEST_F(SavesUnderFaults, EveryFailingWriteOrFlushLeavesTheFilesAsBeforeOrAfterAn
         ASSERT_FALSE(clean.errorShown);
         ASSERT_NE(clean.before, clean.after) << "the save changed nothing\n" << clean.screen;
         ASSERT_NE(clean.screen.find("Backup Data Files"), std::string::npos) << clean.screen;
+        std::map<faults::Call, int> points;  // the save's calls of each kind
         int cases = 0;
-        for (const auto call : {faults::Call::Write, faults::Call::Sync}) {
-            for (const auto kind : {faults::Kind::DiskFull, faults::Kind::IoError, faults::Kind::ShortWrite}) {
-                // A flush writes nothing, so it cannot stop half way.
-                if (call == faults::Call::Sync && kind == faults::Kind::ShortWrite) continue;
-                for (int nth = 1;; ++nth) {
-                    reset(path.files);
-                    const Outcome run = RunProgram(script, [&] { faults::Fail(call, nth, kind); });
-                    if (!run.fired) break;
-                    ++cases;
-                    const std::string where = std::string(call == faults::Call::Write ? "write " : "flush ") +
-                                              std::to_string(nth) +
-                                              (kind == faults::Kind::DiskFull  ? ", disk full"
-                                               : kind == faults::Kind::IoError ? ", I/O error"
-                                                                               : ", half written, disk full");
-                    EXPECT_EQ(run.before, clean.before) << where;
-                    EXPECT_TRUE(run.errorShown) << where << ": no error form";
-                    EXPECT_NE(run.screen.find("Backup Data Files"), std::string::npos) << where << "\n" << run.screen;
-                    Files now = run.after;
-                    const auto log = now.find("ERCODE.DBF");
-                    EXPECT_TRUE(log != now.end() && log->second.size() == 25) << where << ": not logged once";
-                    if (log != now.end()) now.erase(log);
-                    std::set<std::string> names;
-                    for (const Files* files : std::initializer_list<const Files*>{&now, &clean.before, &clean.after})
-                        for (const auto& [name, bytes] : *files) names.insert(name);
-                    // Each file as before or as after, and all of them the same way: no part of
-                    // a failed save is kept.
-                    std::string kept, lost;
-                    for (const std::string& name : names) {
-                        const auto state = Find(now, name), before = Find(clean.before, name), after = Find(clean.after, name);
-                        const auto byRecord = path.byRecord.find(name);
-                        if (byRecord != path.byRecord.end()) {
-                            EXPECT_TRUE(EachRecordBeforeOrAfter(state, before, after, static_cast<size_t>(byRecord->second)))
-                                << where << ": " << name << " holds a record neither as before nor as after";
-                        } else if (state != before && state != after) {
-                            ADD_FAILURE() << where << ": " << name << " is neither as before nor as after";
-                        } else if (before != after) {
-                            (state == after ? kept : lost) += " " + name;
-                        }
-                    }
-                    EXPECT_TRUE(kept.empty() || lost.empty()) << where << ": saved" << kept << " but not" << lost;
-                }
+        for (const Failure& failure : kFailures) {
+            for (int nth = 1;; ++nth) {
+                reset(path.files);
+                const Outcome run = RunProgram(script, [&] { faults::Fail(failure.call, nth, failure.kind); });
+                if (!run.fired) break;
+                ++cases;
+                points[failure.call] = std::max(points[failure.call], nth);
+                const std::string where = std::string(failure.text) + " at call " + std::to_string(nth);
+                EXPECT_EQ(run.before, clean.before) << where;
+                EXPECT_TRUE(run.errorShown) << where << ": no error form";
+                EXPECT_NE(run.screen.find("Backup Data Files"), std::string::npos) << where << "\n" << run.screen;
+                CheckFiles(path, run.after, clean, where);
             }
         }
         EXPECT_GT(cases, 0);
-        std::cout << path.name << ": " << cases << " failing saves\n";
+        total += cases;
+        std::cout << path.name << ": " << points[faults::Call::Write] << " writes, " << points[faults::Call::Sync]
+                  << " flushes, " << points[faults::Call::Rename] << " renames; " << cases << " failed saves\n";
     }
+    std::cout << total << " failed saves in all\n";
 }
 
 }  // namespace
