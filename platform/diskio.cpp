@@ -32,6 +32,11 @@ struct DiskState {
 
 DiskState& State() { return run().part<DiskState>(); }
 
+void (*changeHook)() = nullptr;
+void Changing() {
+    if (changeHook) changeHook();
+}
+
 Plan& PlanOf(faults::Call call) { return State().plans[static_cast<size_t>(call)]; }
 
 // Counts one call against its plan; true when this call is to fail.
@@ -151,6 +156,7 @@ namespace diskio {
 
 int Open(const std::string& path, int flags, mode_t mode, int& fd) {
     fd = -1;
+    if ((flags & (O_CREAT | O_TRUNC)) != 0) Changing();
     if (Trips(faults::Call::Open)) return FaultError(faults::Call::Open);
     do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
     while (fd < 0 && errno == EINTR);
@@ -159,6 +165,7 @@ int Open(const std::string& path, int flags, mode_t mode, int& fd) {
 
 int OpenTemporary(std::string& pattern, int& fd) {
     fd = -1;
+    Changing();
     if (Trips(faults::Call::Open)) return FaultError(faults::Call::Open);
     fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     return Opened(fd, pattern);
@@ -187,6 +194,7 @@ int ReadAt(int fd, int64_t offset, char* out, int64_t size, int64_t& got) {
 }
 
 int WriteAt(int fd, int64_t offset, std::string_view bytes) {
+    Changing();
     Log("write", NameOf(fd));
     return WriteLoop(bytes, [&](std::string_view rest) {
         const ssize_t n = ::pwrite(fd, rest.data(), rest.size(), offset);
@@ -196,28 +204,33 @@ int WriteAt(int fd, int64_t offset, std::string_view bytes) {
 }
 
 int Append(int fd, std::string_view bytes) {
+    Changing();
     Log("write", NameOf(fd));
     return WriteLoop(bytes, [&](std::string_view rest) { return ::write(fd, rest.data(), rest.size()); });
 }
 
 int Sync(int fd, bool metadata) {
+    Changing();
     Log("sync", NameOf(fd));
     return SyncDescriptor(fd, metadata);
 }
 
 int Rename(const std::string& from, const std::string& to) {
+    Changing();
     Log("rename", from, to);
     if (Trips(faults::Call::Rename)) return FaultError(faults::Call::Rename);
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : DosErrorFromErrno(errno);
 }
 
 int Unlink(const std::string& path) {
+    Changing();
     Log("unlink", path);
     if (Trips(faults::Call::Unlink)) return FaultError(faults::Call::Unlink);
     return ::unlink(path.c_str()) == 0 ? 0 : DosErrorFromErrno(errno);
 }
 
 int SyncDirectory() {
+    Changing();
     Log("syncdir", {});
     int fd;
     do fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -227,6 +240,8 @@ int SyncDirectory() {
     ::close(fd);
     return code;
 }
+
+void SetChangeHook(void (*hook)()) { changeHook = hook; }
 
 void StartLog() {
     State().logLines.clear();

@@ -31,6 +31,11 @@ int Unlink(const std::string& path);
 // The current directory's entries reach the disk (after a create, rename or removal).
 int SyncDirectory();
 
+// Called before every call that may change the disk (an open that may create or truncate, a
+// write, a flush, a rename, a removal), so that a test can stop the program dead between any
+// two of them. None by default.
+void SetChangeHook(void (*hook)());
+
 // The calls from StartLog on, one line each: "open NAME", "read NAME", "write NAME",
 // "sync NAME", "close NAME", "rename FROM TO", "unlink NAME", "syncdir".
 void StartLog();

@@ -17,6 +17,7 @@
 #include "records/nameindex.h"
 #include "records/recordscan.h"
 #include "records/returnsfile.h"
+#include "records/savejournal.h"
 #include "records/timesheets.h"
 
 namespace records {
@@ -99,6 +100,12 @@ public:
         for (const RecordFileKind& kind : kRecordFiles) checkRecordFile(kind);
         for (const IndexFileKind& kind : kIndexFiles) checkIndexFile(kind);
         checkBilling();
+        if (platform::DataFileExists(kJournalFile)) {
+            CheckedFile journal;
+            journal.name = kJournalFile;
+            journal.problems.push_back("a save was stopped half way; TALY15 finishes it when it next starts");
+            files_.push_back(std::move(journal));
+        }
         if (!libraryProblem_.empty()) {
             CheckedFile library;
         library.name = forms::FieldLibraryName(library_);

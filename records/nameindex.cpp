@@ -173,18 +173,22 @@ void NameIndex::rebuildNames() {
 void WriteIndexFile(std::string_view fileName, std::span<const IndexEntry> entries, const IndexFileFormat& format) {
     CheckLayout(format);
     platform::FileTable& files = platform::files();
-    const int number = files.freeFile();
-    files.open(number, fileName, platform::FileMode::Binary);
     std::string contents;
-    try {
-        contents = files.readBlock(number, 0, files.length(number));
-    } catch (...) {
+    // A missing index is not created here: only the replacement below brings it, whole.
+    const bool exists = platform::DataFileExists(fileName);
+    if (exists) {
+        const int number = files.freeFile();
+        files.open(number, fileName, platform::FileMode::Input);
+        try {
+            contents = files.readBlock(number, 0, files.length(number));
+        } catch (...) {
+            files.close(number);
+            throw;
+        }
         files.close(number);
-        throw;
     }
-    files.close(number);
     const size_t length = static_cast<size_t>(format.entryLength);
-    bool changed = contents.size() < entries.size() * length;
+    bool changed = !exists || contents.size() < entries.size() * length;
     if (changed) contents.resize(entries.size() * length);
     const size_t nameWidth = static_cast<size_t>(std::min(format.nameWidth, kIndexNameLength));
     std::string slot(length, '\0');

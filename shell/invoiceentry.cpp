@@ -19,6 +19,7 @@
 #include "records/nameindex.h"
 #include "records/recordscan.h"
 #include "records/returnsfile.h"
+#include "records/savejournal.h"
 #include "shell/invoiceheader.h"
 #include "shell/invoiceprint.h"
 
@@ -234,9 +235,15 @@ private:
     }
 
     // The invoice first, then the return's lines marked billed; when either fails, both files
-    // are put back as they were, so time is never billed without its invoice.
+    // are put back as they were, and the journal completes a save that a crash stopped, so time
+    // is never billed without its invoice nor an invoice kept without its billed time.
     void markAndSave() {
         const std::string wanted(TrimmedField(text(kReturnNumber)));
+        const int32_t target = screen_.currentRecord;
+        std::string invoice = forms::RecordBuffer(screen_.texts);
+        invoice.resize(kInvoiceRecordLength, '\0');
+        std::vector<records::JournaledRecord> journal{
+            {"INVINP.DB", target, target <= invoices_.recordCount() ? invoices_.read(target) : "", invoice}};
         std::vector<records::RecordRewrite> marks;
         // Without a return number no line is the invoice's.
         if (!wanted.empty())
@@ -244,10 +251,14 @@ private:
             if (TrimmedField(line.substr(SheetRecord::kNumber, kCodeWidth)) != wanted) return true;
             records::RecordRewrite mark{sheets_.number(), number, std::string(line), std::string(line)};
             mark.changed[SheetRecord::kBilled] = kBilledMark;
+            journal.push_back({"TIMESH.DB", number, mark.old, mark.changed});
             marks.push_back(std::move(mark));
             return true;
         });
-        forms::WriteCurrentRecord(screen_, [&] { records::RewriteRecords(marks); });
+        {
+            const records::SaveJournal saving(journal);
+            forms::WriteCurrentRecord(screen_, [&] { records::RewriteRecords(marks); });
+        }
         forms::StartNewRecord(screen_);
     }
 

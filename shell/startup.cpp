@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/printer.h"
 #include "platform/settings.h"
+#include "records/savejournal.h"
 #include "shell/mainloop.h"
 
 namespace shell {
@@ -121,6 +122,8 @@ bool StartUp(Taly15& program, int argc, const char* const* argv) {
         console::PrintAtCursor(std::string(kLibraryMissing), 7);
         return false;
     }
+    // 8. A save that a crash stopped half way is finished before anything reads the files.
+    records::FinishJournal();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "records/recordscan.h"
 #include "records/returnnumber.h"
 #include "records/returnsfile.h"
+#include "records/savejournal.h"
 
 namespace shell {
 namespace {
@@ -44,14 +45,15 @@ void KeepOneLayout(FormScreen& screen) {
 // Where a file that carries a return's status keeps the return's number, its client and the
 // status; returns marked deleted keep their status, time-sheet lines get it all the same.
 struct StatusFile {
+    const char* name;
     int recordLength;
     records::RecordSlot number, client;
     size_t status;
     bool skipDeleted;
 };
-constexpr StatusFile kReturnStatus{records::kReturnRecordLength, records::kReturnNumberSlot,
+constexpr StatusFile kReturnStatus{records::kReturnFile, records::kReturnRecordLength, records::kReturnNumberSlot,
                                    records::kReturnClientSlot, records::kReturnStatusSlot.offset, true};
-constexpr StatusFile kSheetStatus{131, {31, 4}, {35, 4}, 91, false};
+constexpr StatusFile kSheetStatus{"TIMESH.DB", 131, {31, 4}, {35, 4}, 91, false};
 
 std::string_view Trimmed(const FormScreen& screen, int field) {
     return records::TrimmedField(screen.texts.at(field).value);
@@ -176,6 +178,10 @@ void ChangeStatus(FormScreen& screen) {
         std::vector<records::RecordRewrite> rewrites;
         if (screen.state.fieldEdited != 0) CollectStatus(rewrites, returns, kReturnStatus, client, number, status.front());
         CollectStatus(rewrites, sheets, kSheetStatus, client, number, status.front());
+        std::vector<records::JournaledRecord> journal;
+        for (const records::RecordRewrite& r : rewrites)
+            journal.push_back({r.file == returns.number() ? kReturnStatus.name : kSheetStatus.name, r.record, r.old, r.changed});
+        const records::SaveJournal saving(journal);
         records::RewriteRecords(rewrites);
     }
 }

@@ -123,6 +123,7 @@ TEST_F(DataCheckTest, EachKindOfDamageIsReportedOnItsFile) {
         {"a deleted invoice bills nothing", {{"INVINP.DB", Invoice("1001", '!')}, {"TIMESH.DB", Sheet("1001", ' ')}}, "", ""},
         {"billed lines without an invoice", {{"INVINP.DB", ""}}, "TIMESH.DB",
          "2 lines of return 1001 (line 1 the first) are billed, and no invoice bills it"},
+        {"a save left half done", {{"SAVE.JNL", "pending"}}, "SAVE.JNL", "TALY15 finishes it when it next starts"},
         {"a rebuild left half done", {{"TIMESH.SWP", "pending"}}, "TIMESH.DB", "the next run of TALY15-2 finishes it"},
         {"a form library that cannot be read", {{"TALY15.QFL", std::nullopt}}, "TALY15.QFL", "notes positions are not checked"},
     };

@@ -152,6 +152,17 @@ TEST_F(IndexFileTest, AFailedWriteOrFlushLeavesTheOldIndexWhole) {
     EXPECT_EQ(std::filesystem::directory_iterator(dir_)->path().filename(), "CLIENT.NDX");  // no temporary left
 }
 
+// Where there was no index, a failed first write leaves none: an empty one would list nothing.
+TEST_F(IndexFileTest, AFailedFirstWriteLeavesNoIndexWhereThereWasNone) {
+    platform::faults::FailWrite(1, platform::faults::Kind::DiskFull);
+    EXPECT_THROW(WriteIndexFile("CLIENT.NDX", std::vector<IndexEntry>{MakeEntry(1, "A", "New")}, kNameIndexFile),
+                 platform::RuntimeError);
+    platform::faults::Clear();
+    EXPECT_TRUE(std::filesystem::is_empty(dir_));
+    WriteIndexFile("EMPLOY.NDX", std::vector<IndexEntry>{}, kNameIndexFile);
+    EXPECT_TRUE(platform::DataFileExists("EMPLOY.NDX"));  // an index of no records is written all the same
+}
+
 TEST_F(IndexFileTest, ReadsBackEveryWholeEntryOfEitherLayout) {
     EXPECT_TRUE(ReadIndexFile("CLIENT.NDX", kNameIndexFile).empty());  // missing
     // More entries than one read block holds.
