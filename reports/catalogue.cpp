@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <unordered_map>
 
@@ -63,7 +64,16 @@ std::string Money(double value, const forms::FieldDef& def) {
     return first == std::string::npos ? std::string() : text.substr(first);
 }
 
-std::string Count(size_t n) { return std::to_string(n); }
+// A day number as a key that sorts as the days do, before 1980 included; a blank day sorts as
+// `blank`.
+std::string DayKey(std::optional<double> day, int blank) {
+    char key[16];
+    std::snprintf(key, sizeof key, "%06d", 100000 + static_cast<int>(day.value_or(blank)));
+    return key;
+}
+
+// "1 return", "2 returns".
+std::string Count(size_t n, const char* thing) { return std::to_string(n) + " " + thing + (n == 1 ? "" : "s"); }
 
 std::string Upper(std::string_view text) {
     std::string out(text);
@@ -240,10 +250,10 @@ void InvoicesPending(Report& report) {
         if (data.raw(printed) == "P") return;
         amounts += data.number(amount).value_or(0);
         totals += data.number(total).value_or(0);
-        rows.emplace_back(std::to_string(100000 + static_cast<int>(data.number(date).value_or(-32768))), list.row());
+        rows.emplace_back(DayKey(data.number(date), -32768), list.row());
     }));
     if (!report.rows.empty())
-        report.rows.push_back(TotalRow(6, {{3, "Total of " + Count(report.rows.size()) + " invoices"},
+        report.rows.push_back(TotalRow(6, {{3, "Total of " + Count(report.rows.size(), "invoice")},
                                            {4, Money(amounts, data.def(amount))}, {5, Money(totals, data.def(total))}}));
 }
 
@@ -261,10 +271,10 @@ void InvoicesPrinted(Report& report, const DateRange& range) {
         sums[0] += data.number(total).value_or(0);
         sums[1] += data.number(paid).value_or(0);
         sums[2] += data.number(balance).value_or(0);
-        rows.emplace_back(std::to_string(100000 + static_cast<int>(*day)), list.row());
+        rows.emplace_back(DayKey(day, 0), list.row());
     }));
     if (!report.rows.empty())
-        report.rows.push_back(TotalRow(6, {{2, "Total of " + Count(report.rows.size()) + " invoices"},
+        report.rows.push_back(TotalRow(6, {{2, "Total of " + Count(report.rows.size(), "invoice")},
                                            {3, Money(sums[0], data.def(total))}, {4, Money(sums[1], data.def(paid))},
                                            {5, Money(sums[2], data.def(balance))}}));
 }
@@ -289,7 +299,7 @@ struct ReturnList {
         if (order == Order::Number) return byNumber;
         if (order == Order::Status) return std::string(data.raw(status)) + '\x01' + byNumber;
         // Blank due dates come last.
-        return std::to_string(100000 + static_cast<int>(data.number(due).value_or(99999))) + byNumber;
+        return DayKey(data.number(due), 99999) + byNumber;
     }
     std::vector<Column> columns() {
         return {ColumnOf(data, number, "No."),      ColumnOf(data, client, "ID"),  ColumnOf(data, name, "Client"),
@@ -324,7 +334,7 @@ void ReturnsByStatus(Report& report) {
         while (end < report.rows.size() && report.rows[end].cells[4] == report.rows[first].cells[4]) ++end;
         const auto& sample = report.rows[first].cells;
         Row heading = TotalRow(report.columns.size(), {{4, sample[4]}, {5, sample[5].empty() ? "(no status text)" : sample[5]},
-                                                       {6, Count(end - first) + (end - first == 1 ? " return" : " returns")}});
+                                                       {6, Count(end - first, "return")}});
         grouped.push_back(std::move(heading));
         for (size_t k = first; k < end; ++k) grouped.push_back(std::move(report.rows[k]));
         first = end;

@@ -1,5 +1,6 @@
 #include "reports/formdata.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -81,8 +82,13 @@ std::string FormData::text(int field) {
     if (unreadableNumber(field)) return "?";
     const std::string& shown = texts_.at(static_cast<size_t>(field)).value;
     // A blank masked field shows its mask on a screen; a list leaves it empty.
-    if (shown == forms::BlankMaskText(forms::EffectiveType(def(field)))) return {};
-    return Printable(shown);
+    const forms::FieldType type = forms::EffectiveType(def(field));
+    if (shown == forms::BlankMaskText(type)) return {};
+    std::string out = Printable(shown);
+    // A number is right-aligned in its field; a list aligns its columns itself, and CSV wants
+    // the bare value.
+    if (forms::IsNumberType(type)) out.erase(0, std::min(out.size(), out.find_first_not_of(' ')));
+    return out;
 }
 
 std::string_view FormData::raw(int field) const {

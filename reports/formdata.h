@@ -43,8 +43,8 @@ public:
 
     std::string_view current() const { return record_; }
     bool deleted() const { return !record_.empty() && record_[0] == '!'; }
-    // The field's display text as the screens show it, trailing blanks cut, every control byte
-    // made a "?" so that nothing raw reaches a terminal.
+    // The field's display text as the screens show it, trailing blanks cut (a number's leading
+    // ones too), every control byte made a "?" so that nothing raw reaches a terminal.
     std::string text(int field);
     // The stored bytes of a text field, blanks and NULs trimmed at both ends (for comparing
     // codes and identifiers).
