@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/scale_counts.h"
 #include "designer/toolfiles.h"
 #include "installation/datadir.h"
-#include "installation/demooffice.h"
 
 namespace fs = std::filesystem;
 
@@ -40,12 +40,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scale_office: %s\n", problem.c_str());
         return 1;
     }
-    installation::DemoCounts counts;
-    counts.clients = 100000;
-    counts.employees = 10000;
-    counts.returns = 100000;
-    counts.timeSheetLines = 1000000;
-    counts.invoices = 10000;
+    const installation::DemoCounts counts = bench::ScaleCounts();
     const auto start = std::chrono::steady_clock::now();
     if (!installation::MakeDemoOffice(library, dir, seed, problem, counts)) {
         std::fprintf(stderr, "scale_office: %s\n", problem.c_str());

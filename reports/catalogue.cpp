@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include "console/dates.h"
@@ -11,6 +12,7 @@
 #include "formmodel/fieldconvert.h"
 #include "formmodel/recordslot.h"
 #include "reports/formdata.h"
+#include "reports/linesums.h"
 #include "reports/report.h"
 
 namespace reports {
@@ -174,68 +176,51 @@ void EmployeeProduction(Report& report, const DateRange& range) {
     const int employee = data.field("EMPLOYEE"), empName = data.field("EMPNAME"), worked = data.field("WORKED");
     const int code = data.field("WORKCODE"), desc = data.field("WORKDESC"), hours = data.field("HOURS");
     const int amount = data.field("AMOUNT"), billed = data.field("BILLED");
-    struct Sums {
-        double hours = 0, amount = 0, billed = 0;
-        void add(const Sums& other) { hours += other.hours, amount += other.amount, billed += other.billed; }
-    };
     struct Line {
-        std::string name, description;
-        Sums sums;
+        std::string employee, code, name, description;
+        size_t sums;  // its number in the table
     };
-    // Keyed by employee identifier and work code, so the map gives the report's order.
-    std::map<std::pair<std::string, std::string>, Line> lines;
+    LineTable table;
+    std::vector<Line> lines;
     data.visit([&] {
         if (data.deleted()) return;
         const auto day = data.number(worked);
         if (!day || !range.contains(static_cast<int>(*day))) return;
-        auto [place, fresh] = lines.try_emplace({std::string(data.raw(employee)), std::string(data.raw(code))});
-        Line& line = place->second;
-        if (fresh) line.name = data.text(empName), line.description = data.text(desc);
+        const std::string_view id = data.raw(employee), work = data.raw(code);
+        bool fresh = false;
+        LineSums& sums = table.find(id, work, fresh);
+        if (fresh) lines.push_back(Line{std::string(id), std::string(work), data.text(empName), data.text(desc), lines.size()});
         const double lineAmount = data.number(amount).value_or(0);
-        line.sums.hours += data.number(hours).value_or(0);
-        line.sums.amount += lineAmount;
-        if (data.raw(billed) == "B") line.sums.billed += lineAmount;
+        sums.hours += data.number(hours).value_or(0);
+        sums.amount += lineAmount;
+        if (data.raw(billed) == "B") sums.billed += lineAmount;
     });
+    std::sort(lines.begin(), lines.end(),
+              [](const Line& a, const Line& b) { return std::tie(a.employee, a.code) < std::tie(b.employee, b.code); });
     const auto& moneyDef = data.def(amount);
     const auto& hoursDef = data.def(hours);
     report.columns = {ColumnOf(data, employee, "ID"), ColumnOf(data, empName, "Employee"), ColumnOf(data, code, "Code"),
                       ColumnOf(data, desc, "Work"),    ColumnOf(data, hours, "Hours"),       ColumnOf(data, amount, "Amount"),
                       ColumnOf(data, amount, "Billed"), ColumnOf(data, amount, "Unbilled")};
-    const auto sumCells = [&](const Sums& s) {
-        return std::vector<std::string>{Money(s.hours, hoursDef), Money(s.amount, moneyDef), Money(s.billed, moneyDef),
-                                        Money(s.amount - s.billed, moneyDef)};
+    const auto row = [&](std::vector<std::string> cells, const LineSums& s, bool total) {
+        for (std::string cell : {Money(s.hours, hoursDef), Money(s.amount, moneyDef), Money(s.billed, moneyDef),
+                                 Money(s.amount - s.billed, moneyDef)})
+            cells.push_back(std::move(cell));
+        report.rows.push_back(Row{std::move(cells), total});
     };
-    Sums overall, perEmployee;
-    std::string current;
-    bool any = false;
-    const auto closeEmployee = [&] {
-        if (!any) return;
-        Row total{{"", "Total " + current, "", ""}, true};
-        for (auto& cell : sumCells(perEmployee)) total.cells.push_back(cell);
-        report.rows.push_back(std::move(total));
-        perEmployee = Sums{};
-    };
-    std::string previousId;
-    for (const auto& [key, line] : lines) {
-        const bool first = !any || key.first != previousId;
-        if (first) {
-            closeEmployee();
-            current = key.first;
+    LineSums overall, own;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const Line& line = lines[k];
+        const bool first = k == 0 || line.employee != lines[k - 1].employee;
+        row({first ? line.employee : "", first ? line.name : "", line.code, line.description}, table.sums(line.sums), false);
+        own.add(table.sums(line.sums));
+        if (k + 1 == lines.size() || lines[k + 1].employee != line.employee) {
+            row({"", "Total " + line.employee, "", ""}, own, true);
+            overall.add(own);
+            own = LineSums{};
         }
-        Row row{{first ? key.first : "", first ? line.name : "", key.second, line.description}};
-        for (auto& cell : sumCells(line.sums)) row.cells.push_back(cell);
-        report.rows.push_back(std::move(row));
-        perEmployee.add(line.sums);
-        overall.add(line.sums);
-        previousId = key.first;
-        any = true;
     }
-    closeEmployee();
-    if (any) {
-        Row total{{"", "All employees", "", ""}, true};
-        for (auto& cell : sumCells(overall)) total.cells.push_back(cell);
-        report.rows.push_back(std::move(total));
-    }
+    if (!lines.empty()) row({"", "All employees", "", ""}, overall, true);
 }
 
 void InvoicesPending(Report& report) {

@@ -1,6 +1,7 @@
 #include "reports/formdata.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -42,6 +43,15 @@ FormData::FormData(std::string_view form, std::string_view fileName) : fileName_
     if (error != 0 || defs_.empty()) throw ReportError("the form library has no form " + std::string(form));
     recordLength_ = defs_[0].recordLength();
     if (recordLength_ < 1) throw ReportError("the form " + std::string(form) + " has no record");
+    for (const auto& def : defs_) {
+        Place place;
+        place.type = forms::EffectiveType(def);
+        place.stored = static_cast<size_t>(forms::StoredSize(place.type));
+        const auto slot = forms::FieldSlot(def, static_cast<size_t>(recordLength_), place.stored == 0 ? INT_MAX : static_cast<int>(place.stored));
+        place.offset = slot.offset;
+        place.size = slot.size;
+        places_.push_back(place);
+    }
 }
 
 int FormData::field(std::string_view name) const {
@@ -92,28 +102,27 @@ std::string FormData::text(int field) {
 }
 
 std::string_view FormData::raw(int field) const {
-    const auto slot = forms::FieldSlot(def(field), record_.size());
-    return Trim(record_.substr(slot.offset, slot.size));
+    const Place& place = places_.at(static_cast<size_t>(field));
+    if (place.offset + place.size > record_.size()) return {};
+    return Trim(record_.substr(place.offset, place.size));
+}
+
+// The stored value, NaN and infinities included; nothing when blank or cut off.
+std::optional<double> FormData::stored(int field) const {
+    const Place& place = places_.at(static_cast<size_t>(field));
+    if (place.stored == 0 || place.size != place.stored || place.offset + place.size > record_.size()) return std::nullopt;
+    return forms::DecodeNumber(place.type, reinterpret_cast<const uint8_t*>(record_.data() + place.offset));
 }
 
 std::optional<double> FormData::number(int field) const {
-    const forms::FieldType type = forms::EffectiveType(def(field));
-    const int size = forms::StoredSize(type);
-    if (size == 0) return std::nullopt;
-    const auto slot = forms::FieldSlot(def(field), record_.size(), size);
-    if (slot.size != static_cast<size_t>(size)) return std::nullopt;
-    auto value = forms::DecodeNumber(type, reinterpret_cast<const uint8_t*>(record_.data() + slot.offset));
+    const auto value = stored(field);
     if (value && !std::isfinite(*value)) return std::nullopt;
     return value;
 }
 
 bool FormData::unreadableNumber(int field) const {
-    const forms::FieldType type = forms::EffectiveType(def(field));
-    if (!forms::IsNumberType(type)) return false;
-    const int size = forms::StoredSize(type);
-    const auto slot = forms::FieldSlot(def(field), record_.size(), size);
-    if (slot.size != static_cast<size_t>(size)) return false;
-    const auto value = forms::DecodeNumber(type, reinterpret_cast<const uint8_t*>(record_.data() + slot.offset));
+    if (!forms::IsNumberType(places_.at(static_cast<size_t>(field)).type)) return false;
+    const auto value = stored(field);
     return value && !std::isfinite(*value);
 }
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formmodel/form.h"
 
@@ -56,11 +57,20 @@ public:
 
 private:
     void forEachBlock(const std::function<void(std::string_view)>& each);
+    std::optional<double> stored(int field) const;
+
+    // Where each field lies in a record, worked out once rather than for every record.
+    struct Place {
+        size_t offset = 0, size = 0;
+        forms::FieldType type{};
+        size_t stored = 0;  // a number's or date's bytes; 0 for texts
+    };
 
     std::string fileName_;
     forms::FieldDefTable defs_;
     forms::FieldTextTable texts_;
     int recordLength_ = 0;
+    std::vector<Place> places_;
     std::string_view record_;
 };
 
