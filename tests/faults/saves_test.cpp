@@ -273,6 +273,17 @@ std::vector<SavePath> SavePaths() {
              s.saved();
              s.esc();
          }},
+        {"first client of the office", {},
+         [](Script& s) {
+             s.open(4, 2);
+             s.tab();
+             s.type("AD1");
+             s.tab();
+             s.tab();
+             s.type("Adams, Ann");
+             s.save(scan::kF3);
+             s.esc();
+         }},
         {"client added on leaving, when asked", Office(),
          [](Script& s) {
              s.open(4, 2);
