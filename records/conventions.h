@@ -98,7 +98,8 @@ struct RecordRewrite {
     std::string old, changed;
 };
 // Writes each record, then flushes each file once. When a write or flush fails, the records
-// already written are put back before the failure goes on, so that none of the change is kept.
+// written so far, the one whose write failed included, are put back before the failure goes on,
+// so that none of the change is kept.
 void RewriteRecords(const std::vector<RecordRewrite>& rewrites);
 
 }  // namespace records
