@@ -4,6 +4,7 @@
 // flush to disk.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,9 +13,11 @@
 
 namespace fuzz {
 
-// A finding: the fuzzer keeps the input.
-inline void Check(bool ok) {
-    if (!ok) __builtin_trap();
+// A finding: the fuzzer keeps the input, and the log says which check failed.
+inline void Check(bool ok, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    if (ok) return;
+    std::fprintf(stderr, "check failed at %s:%d\n", file, line);
+    __builtin_trap();
 }
 
 inline std::string& ScratchPath() {

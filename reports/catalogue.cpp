@@ -212,10 +212,12 @@ void EmployeeProduction(Report& report, const DateRange& range) {
     for (size_t k = 0; k < lines.size(); ++k) {
         const Line& line = lines[k];
         const bool first = k == 0 || line.employee != lines[k - 1].employee;
-        row({first ? line.employee : "", first ? line.name : "", line.code, line.description}, table.sums(line.sums), false);
+        // Grouped by the stored bytes, shown printable.
+        const std::string id = Printable(line.employee);
+        row({first ? id : "", first ? line.name : "", Printable(line.code), line.description}, table.sums(line.sums), false);
         own.add(table.sums(line.sums));
         if (k + 1 == lines.size() || lines[k + 1].employee != line.employee) {
-            row({"", "Total " + line.employee, "", ""}, own, true);
+            row({"", "Total " + id, "", ""}, own, true);
             overall.add(own);
             own = LineSums{};
         }
