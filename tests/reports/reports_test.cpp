@@ -168,8 +168,11 @@ TEST_F(ReportsTest, DamagedRecordsShowAsBlanksOrMarksNeverAsRawBytes) {
     std::string nanBytes(8, '\0');
     std::memcpy(nanBytes.data(), &nan, 8);
     Patch("INVINP", "INVINP.DB", "TOTAL", 0, nanBytes);
-    // The first time-sheet line: an amount that is not a number either.
+    // The first time-sheet line: an amount that is not a number either. The second: escape and
+    // form feed bytes in its employee and work code, which the report groups by.
     Patch("TIMESH", "TIMESH.DB", "AMOUNT", 0, nanBytes);
+    Patch("TIMESH", "TIMESH.DB", "EMPLOYEE", 1, "K\x1bM1");
+    Patch("TIMESH", "TIMESH.DB", "WORKCODE", 1, "\x0c" "1");
 
     const Report clients = Make("CLIENT1");
     ASSERT_EQ(clients.rows.size(), 3u) << "the piece at the end is left out";
@@ -182,6 +185,8 @@ TEST_F(ReportsTest, DamagedRecordsShowAsBlanksOrMarksNeverAsRawBytes) {
                                          "= |||Total of 2 invoices|$150.00|$55.25"}));
     const Report production = MakeReport(*FindReport("EMPLOY3"), Range("02-01-2026", "02-28-2026"));
     EXPECT_EQ(Rows(production).back(), "= |All employees|||4.75|$278.13|$0.00|$278.13");
+    EXPECT_EQ(Rows(production)[0], "K?M1|Kim, Kay|?1|Individual Returns|1.00|$90.00|$0.00|$90.00");
+    EXPECT_EQ(Rows(production)[1], "= |Total K?M1|||1.00|$90.00|$0.00|$90.00");
 
     // Neither the screen's lines nor CSV carry a control byte.
     for (const auto& info : Catalogue()) {
