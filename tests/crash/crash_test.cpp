@@ -304,10 +304,11 @@ int RunChild(const SavePath& path, const Office& office, int killAt) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seen : -2;
 }
 
-// The program started and left at once, as the office starts it after a crash.
-void StartAgain() {
+// The program started and left at once, as the office starts it after a crash; false when it
+// fails.
+bool StartAgain() {
     const SavePath idle{"start", [](Keys& k, const Office&) { k.wait(50); }, {}};
-    RunChild(idle, Office{}, 0);
+    return RunChild(idle, Office{}, 0) >= 0;
 }
 
 bool IsIndex(const std::string& name) { return name.ends_with(".NDX"); }
@@ -364,8 +365,8 @@ protected:
 
     // What is wrong with the files after a kill; empty when nothing is.
     std::vector<std::string> Judge(const SavePath& path, const Files& before, const Files& after) {
-        StartAgain();
         std::vector<std::string> wrong;
+        if (!StartAgain()) wrong.push_back("the program fails to start again");
         const Files now = ReadAll(".");
         platform::FakeClock clock;
         platform::HeadlessBackend backend(clock);
@@ -410,7 +411,12 @@ protected:
 
 TEST_F(CrashHarness, EverySavePathKilledAtAnyMomentLeavesSoundFiles) {
     const char* wanted = std::getenv("VERDIMO_CRASH_TRIALS");
-    const int trials = wanted ? std::max(1, std::atoi(wanted)) : 1000;
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kDefaultTrials = 250;  // each trial some six times slower: the suite's time limit holds
+#else
+    constexpr int kDefaultTrials = 1000;
+#endif
+    const int trials = wanted ? std::max(1, std::atoi(wanted)) : kDefaultTrials;
     const auto& paths = Paths();
     // Each path once without a kill: how many changes it makes, and the files it leaves.
     std::vector<int> changes;
@@ -434,9 +440,11 @@ TEST_F(CrashHarness, EverySavePathKilledAtAnyMomentLeavesSoundFiles) {
         const int killAt = std::uniform_int_distribution<int>(1, changes[p])(random);
         Fresh(befores[p]);
         ++tally.trials;
-        if (RunChild(path, facts_, killAt) == -1) ++tally.kills;
+        const int ran = RunChild(path, facts_, killAt);
+        if (ran == -1) ++tally.kills;
         tally.moments.insert(killAt);
-        const std::vector<std::string> wrong = Judge(path, befores[p], afters[p]);
+        std::vector<std::string> wrong = Judge(path, befores[p], afters[p]);
+        if (ran == -2) wrong.push_back("the program failed instead of being killed");
         tally.problems += static_cast<int>(wrong.size());
         for (const std::string& w : wrong)
             if (tally.firstProblems.size() < 3) tally.firstProblems.push_back("kill before change " + std::to_string(killAt) + ": " + w);
