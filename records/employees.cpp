@@ -85,11 +85,6 @@ public:
 private:
     std::string& text(int field) { return screen_.texts.at(static_cast<size_t>(field)).value; }
     const forms::FieldDef& def(int field) const { return screen_.defs.at(static_cast<size_t>(field)); }
-    // A text at the field's width, so that showing it covers what the field showed before.
-    void setText(int field, std::string_view value) {
-        text(field).assign(value.substr(0, static_cast<size_t>(def(field).width())));
-        text(field).resize(static_cast<size_t>(def(field).width()), ' ');
-    }
 
     void saveIndex() {
         index_.sort();
@@ -170,8 +165,8 @@ private:
         for (int slot = 1; slot <= kRateSlotCount; ++slot) {
             const double rate = rates[static_cast<size_t>(slot - 1)];
             const forms::FieldDef& rateDef = def(RateField(slot));
-            setText(RateField(slot), std::isfinite(rate) && rate > 0 ? forms::FormatNumber(rate, rateDef, rateDef.width())
-                                                                     : std::string());
+            PutField(screen_, RateField(slot),
+                     std::isfinite(rate) && rate > 0 ? forms::FormatNumber(rate, rateDef, rateDef.width()) : std::string());
             RateBytes kept{};
             bytes.copy(kept.data(), kept.size(), RateSlotAt(slot) + kSlotRateAt);
             keptRates_[static_cast<size_t>(slot - 1)] = kept;
@@ -215,12 +210,7 @@ private:
     }
 
     // The form stays as typed, still unsaved: no repaint, which would count it saved.
-    void refuseIdentifier() {
-        Warn(screen_, "EMPEX");
-        setText(kIdentifierField, "");
-        CheckFields(screen_, kIdentifierField, kIdentifierField);
-        PutCursorOn(screen_, kIdentifierField);
-    }
+    void refuseIdentifier() { RefuseField(screen_, kIdentifierField, "EMPEX"); }
 
     // The slot takes the description of the first work code of WORKCO.DB that has its code.
     void checkWorkCode(int slot) {
@@ -234,13 +224,8 @@ private:
                         description = record.substr(kWorkDescriptionAt, kWorkDescriptionWidth);
                         return false;
                     });
-        if (description) {
-            setText(descriptionField, *description);
-        } else {
-            Warn(screen_, "NOWCO");
-            setText(codeField, " ");
-            PutCursorOn(screen_, codeField);
-        }
+        if (description) PutField(screen_, descriptionField, *description);
+        else RefuseField(screen_, codeField, "NOWCO");
         CheckFields(screen_, descriptionField, codeField);
     }
 
