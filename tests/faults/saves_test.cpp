@@ -150,13 +150,11 @@ struct SavePath {
 
 // --- records as the office's files hold them ---------------------------------------------------
 
-std::string Padded(std::string text, size_t width) {
-    text.resize(width, ' ');
-    return text;
-}
-
-std::string Put(std::string record, size_t offset, const std::string& text) {
-    return record.replace(offset, text.size(), text);
+// A record of blanks with texts put in at their offsets.
+std::string Record(size_t length, std::initializer_list<std::pair<size_t, std::string>> fields) {
+    std::string record(length, ' ');
+    for (const auto& [offset, text] : fields) record.replace(offset, text.size(), text);
+    return record;
 }
 
 std::string Money(double value) {
@@ -171,26 +169,24 @@ std::string Day(int16_t day) {
     return bytes;
 }
 
-std::string Code(char code, const std::string& text, size_t length) { return Padded(std::string{' ', code} + text, length); }
-std::string Company(const std::string& name) { return Padded(name, 115); }
-std::string Client(const std::string& id, const std::string& name) { return Put(Put(Padded("", 215), 3, id), 8, name); }
-std::string Employee(const std::string& id, const std::string& name) { return Put(Put(Padded("", 374), 1, id), 7, name); }
+std::string Code(char code, const std::string& text, size_t length) { return Record(length, {{1, std::string{code} + text}}); }
+std::string Company(const std::string& name) { return Record(115, {{0, name}}); }
+std::string Client(const std::string& id, const std::string& name) { return Record(215, {{3, id}, {8, name}}); }
+std::string Employee(const std::string& id, const std::string& name) { return Record(374, {{1, id}, {7, name}}); }
 std::string WorkCodes() {
     std::string file;
-    for (char c = '1'; c <= '8'; ++c) file += Padded(std::string(" 0") + c + "Work " + c, 26);
+    for (char c = '1'; c <= '8'; ++c) file += Record(26, {{1, std::string("0") + c + "Work " + c}});
     return file;
 }
 std::string Return(const std::string& number, const std::string& client, const std::string& name) {
-    return Put(Put(Put(Put(Put(Padded("", 113), 1, number), 5, client), 9, name), 40, "A"), 41, "1040 with schedules");
+    return Record(113, {{1, number}, {5, client}, {9, name}, {40, "A"}, {41, "1040 with schedules"}});
 }
 std::string Sheet(const std::string& number, const std::string& code, double amount) {
-    return Put(Put(Put(Put(Put(Padded("", 131), 1, "E1"), 31, number), 35, "C001"), 66, code), 122, Money(amount));
+    return Record(131, {{1, "E1"}, {31, number}, {35, "C001"}, {66, code}, {122, Money(amount)}});
 }
 // An invoice of the return, dated `day`, not yet printed.
 std::string Invoice(const std::string& number, int16_t day) {
-    return Put(Put(Put(Put(Put(Put(Padded("", 262), 1, Day(day)), 3, number), 7, "C001"), 11, "Smith, Anna"), 70,
-                   Money(120)),
-               114, Money(120));
+    return Record(262, {{1, Day(day)}, {3, number}, {7, "C001"}, {11, "Smith, Anna"}, {70, Money(120)}, {114, Money(120)}});
 }
 
 // The office of the practice-record screens: a client, a return of that client with its time,
