@@ -201,6 +201,15 @@ Files Office() {
                               Sheet("0001", "02", 25)}};
 }
 
+// On the client screen: an identifier, the kind left empty, a name.
+void TypeClient(Script& s) {
+    s.tab();
+    s.type("AD1");
+    s.tab();
+    s.tab();
+    s.type("Adams, Ann");
+}
+
 std::vector<SavePath> SavePaths() {
     return {
         {"company information", {{"COMPINF.DBF", Company("Old Name")}},
@@ -257,11 +266,7 @@ std::vector<SavePath> SavePaths() {
         {"client added with the index and notes", Office(),
          [](Script& s) {
              s.open(4, 2);
-             s.tab();
-             s.type("AD1");
-             s.tab();
-             s.tab();
-             s.type("Adams, Ann");
+             TypeClient(s);
              s.click(17, 4);
              s.type("Prefers mail.");
              s.saving();
@@ -272,22 +277,14 @@ std::vector<SavePath> SavePaths() {
         {"first client of the office", {},
          [](Script& s) {
              s.open(4, 2);
-             s.tab();
-             s.type("AD1");
-             s.tab();
-             s.tab();
-             s.type("Adams, Ann");
+             TypeClient(s);
              s.save(scan::kF3);
              s.esc();
          }},
         {"client added on leaving, when asked", Office(),
          [](Script& s) {
              s.open(4, 2);
-             s.tab();
-             s.type("AD1");
-             s.tab();
-             s.tab();
-             s.type("Adams, Ann");
+             TypeClient(s);
              s.esc();
              s.saving();
              s.answer('y');  // SAVENOW
@@ -296,11 +293,7 @@ std::vector<SavePath> SavePaths() {
         {"client replaced with longer notes", Office(),
          [](Script& s) {
              s.open(4, 2);
-             s.tab();
-             s.type("AD1");
-             s.tab();
-             s.tab();
-             s.type("Adams, Ann");
+             TypeClient(s);
              s.click(17, 4);
              s.type("Prefers mail.");
              s.click(21, 22);
