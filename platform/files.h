@@ -2,6 +2,7 @@
 // Files as the DOS language runtime and DOS itself offered them, over the data directory
 // (the current directory). Names match without regard to case; new files get the upper-case
 // name and mode 0600.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -90,6 +91,28 @@ private:
 };
 
 FileTable& files();
+
+// A whole record file read front to back in large blocks, one read per block rather than one
+// per record, for everything that looks through every record of a file.
+inline constexpr int64_t kScanBlockBytes = int64_t{1} << 20;
+
+// Calls visit(recordNumber, bytes) for the whole records 1..count of the open file number, in
+// order, each `recordLength` bytes long; visit returns false to end the scan early.
+template <typename Visit>
+void ScanRecords(int fileNumber, int recordLength, int64_t count, Visit&& visit) {
+    if (recordLength < 1 || count < 1) return;
+    const int64_t perBlock = std::max<int64_t>(1, kScanBlockBytes / recordLength);
+    for (int64_t first = 0; first < count; first += perBlock) {
+        const int64_t records = std::min<int64_t>(perBlock, count - first);
+        const std::string block = files().readBlock(fileNumber, first * recordLength, records * recordLength);
+        const int64_t whole = static_cast<int64_t>(block.size()) / recordLength;
+        for (int64_t k = 0; k < whole; ++k) {
+            const std::string_view record(block.data() + k * recordLength, static_cast<size_t>(recordLength));
+            if (!visit(static_cast<int32_t>(first + k + 1), record)) return;
+        }
+        if (whole < records) return;  // the file got shorter while it was read
+    }
+}
 
 // DOS file calls for the console layer: they never throw, they return a DOS-style error
 // number (0 on success; 53 not found, 62 short read, 52 bad handle, 64 bad name, 67 too many

@@ -14,8 +14,6 @@
 namespace reports {
 namespace {
 
-constexpr int64_t kBlockBytes = int64_t{1} << 20;
-
 std::string_view Trim(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\0'; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
@@ -69,16 +67,10 @@ void FormData::forEachBlock(const std::function<void(std::string_view)>& each) {
     const int number = files.freeFile();
     try {
         files.open(number, fileName_, platform::FileMode::Input);
-        const int64_t count = files.length(number) / recordLength_;
-        const int64_t perBlock = std::max<int64_t>(1, kBlockBytes / recordLength_);
-        for (int64_t first = 0; first < count; first += perBlock) {
-            const int64_t records = std::min(perBlock, count - first);
-            const std::string block = files.readBlock(number, first * recordLength_, records * recordLength_);
-            const size_t whole = block.size() / static_cast<size_t>(recordLength_);
-            for (size_t k = 0; k < whole; ++k)
-                each(std::string_view(block).substr(k * static_cast<size_t>(recordLength_), static_cast<size_t>(recordLength_)));
-            if (static_cast<int64_t>(whole) < records) break;  // the file got shorter meanwhile
-        }
+        platform::ScanRecords(number, recordLength_, files.length(number) / recordLength_, [&](int32_t, std::string_view record) {
+            each(record);
+            return true;
+        });
     } catch (const platform::RuntimeError&) {
         // A file that cannot be read (a directory, a device) lists nothing, like a missing one.
     }
