@@ -127,7 +127,7 @@ struct SavePath {
     std::function<void(Keys&, const Office&)> script;
     std::vector<std::string> changes;  // files an uninterrupted run must change
     bool rebuild = false;              // the rebuild utility rather than TALY15
-    bool billing = false;              // INVINP.DB and TIMESH.DB saved together
+    std::vector<std::string> together = {};  // files whose change stands or falls as one
     void (*prepare)(Files&) = nullptr;  // the office made ready for the script
 };
 
@@ -230,7 +230,7 @@ const std::vector<SavePath>& Paths() {
              k.key(scan::kF3);
              k.type("\x1b");
          },
-         {"INVINP.DB", "TIMESH.DB"}, false, true},
+         {"INVINP.DB", "TIMESH.DB"}, false, {"INVINP.DB", "TIMESH.DB"}},
         {"change status",
          [](Keys& k, const Office& office) {
              k.open(4, 5);
@@ -239,7 +239,7 @@ const std::vector<SavePath>& Paths() {
              k.key(scan::kF3);
              k.type("\x1b");
          },
-         {"STATUSCH.DB", "RETINP.DB"}},
+         {"STATUSCH.DB", "RETINP.DB"}, false, {"RETINP.DB", "TIMESH.DB"}},
         {"batch print marks",
          [](Keys& k, const Office&) {
              k.open(3, 2);
@@ -249,7 +249,7 @@ const std::vector<SavePath>& Paths() {
              k.type("12-31-95");
              k.key(scan::kF10);
          },
-         {"INVINP.DB"}, false, false, DateUnprintedInvoices},
+         {"INVINP.DB"}, false, {}, DateUnprintedInvoices},
         {"rebuild", [](Keys& k, const Office&) { k.wait(100); }, {"TIMESH.DB", "INVINP.DB", "RETINP.DB"}, true},
     };
     return paths;
@@ -394,11 +394,15 @@ protected:
                               : !RecordsOldOrNew(bytes, old, next, path.rebuild ? static_cast<int>(bytes.size() + 1) : length))
                 wrong.push_back(name + ": neither its old nor its new records");
         }
-        if (path.billing) {
-            const bool invoiceNew = same("INVINP.DB", after) && !same("INVINP.DB", before);
-            const bool linesNew = same("TIMESH.DB", after) && !same("TIMESH.DB", before);
-            if (invoiceNew != linesNew) wrong.push_back(invoiceNew ? "an invoice saved without its billed marks"
-                                                                   : "billed marks without their invoice");
+        // All as before, or all as after: an invoice never without its billed marks, nor a
+        // return's status without its time sheets'.
+        std::set<std::string> states;
+        for (const std::string& name : path.together)
+            states.insert(same(name, before) ? "as before" : same(name, after) ? "as after" : "changed in part");
+        if (states.size() > 1 || states.contains("changed in part")) {
+            std::string files;
+            for (const std::string& name : path.together) files += " " + name;
+            wrong.push_back("not saved together:" + files);
         }
         return wrong;
     }
