@@ -245,14 +245,19 @@ void FileTable::putBytes(int number, int64_t position, std::string_view bytes) {
 }
 
 std::string FileTable::readBlock(int number, int64_t offset, int64_t size) const {
+    std::string block;
+    readBlock(number, offset, size, block);
+    return block;
+}
+
+void FileTable::readBlock(int number, int64_t offset, int64_t size, std::string& block) const {
     const Open& file = get(number);
     if (offset < 0 || size < 0) Fail(kBadRecordNumber, file.name);
     const int64_t fileLength = FdLength(file.fd);
     size = std::clamp<int64_t>(fileLength - offset, 0, size);
-    std::string block(static_cast<size_t>(size), '\0');
+    block.resize(static_cast<size_t>(size));
     const int64_t got = ReadAt(file.fd, block.data(), size, offset, file.name);
     block.resize(static_cast<size_t>(got));
-    return block;
 }
 
 bool FileTable::endOfFile(int number) const {

@@ -66,6 +66,8 @@ public:
     void putBytes(int number, int64_t position, std::string_view bytes);
     // Whole-file scans: up to size bytes from the 0-based offset in one read; shorter at the end.
     std::string readBlock(int number, int64_t offset, int64_t size) const;
+    // The same into a buffer that is kept from one block to the next.
+    void readBlock(int number, int64_t offset, int64_t size, std::string& block) const;
     // Text files (Input): end of file, and one line without its CR LF (or LF); error 62 at the end.
     bool endOfFile(int number) const;
     std::string readLine(int number);
@@ -102,9 +104,10 @@ template <typename Visit>
 void ScanRecords(int fileNumber, int recordLength, int64_t count, Visit&& visit) {
     if (recordLength < 1 || count < 1) return;
     const int64_t perBlock = std::max<int64_t>(1, kScanBlockBytes / recordLength);
+    std::string block;
     for (int64_t first = 0; first < count; first += perBlock) {
         const int64_t records = std::min<int64_t>(perBlock, count - first);
-        const std::string block = files().readBlock(fileNumber, first * recordLength, records * recordLength);
+        files().readBlock(fileNumber, first * recordLength, records * recordLength, block);
         const int64_t whole = static_cast<int64_t>(block.size()) / recordLength;
         for (int64_t k = 0; k < whole; ++k) {
             const std::string_view record(block.data() + k * recordLength, static_cast<size_t>(recordLength));
