@@ -81,6 +81,8 @@ void MouseGetPresses(int button, int& status, int& count, int& x, int& y) {
     y = presses.y;
 }
 
+int MouseGetWheel() { return Present() ? Machine().mouse.takeWheel() : 0; }
+
 void MouseSetWindow(int top, int left, int bottom, int right) {
     if (!Present()) return;
     // Far-off cells are as good as the screen's edge; bounding them keeps the products small.

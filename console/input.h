@@ -20,6 +20,7 @@ void MouseHide();
 void MouseGetState(int& x, int& y, int& buttons);
 // button 1 left, 2 right, 3 middle: current button bits, presses since the last call, last press.
 void MouseGetPresses(int button, int& status, int& count, int& x, int& y);
+int MouseGetWheel();  // wheel steps since the last call: positive down the page, negative up
 void MouseSetWindow(int top, int left, int bottom, int right);  // text cells, 1-based
 void MouseSetPosition(int x, int y);
 // -1 keeps the cell's colour, -2 inverts it, any other value replaces it.

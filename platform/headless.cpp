@@ -37,6 +37,12 @@ void HeadlessBackend::mouseButton(int button, bool pressed, int row, int column)
     events_.push_back(event);
 }
 
+void HeadlessBackend::wheel(int steps) {
+    Event event{Kind::Wheel, {}};
+    event.button = steps;
+    events_.push_back(event);
+}
+
 void HeadlessBackend::click(int row, int column, int button) {
     mouseButton(button, true, row, column);
     mouseButton(button, false, row, column);
@@ -60,6 +66,9 @@ void HeadlessBackend::deliver(Machine& machine, const Event& event) {
             break;
         case Kind::Button:
             if (mouse_) machine.mouse.feedButton(event.button, event.pressed, event.row - 1, event.column - 1);
+            break;
+        case Kind::Wheel:
+            if (mouse_) machine.mouse.feedWheel(event.button);
             break;
         case Kind::Pause:
             break;

@@ -28,6 +28,7 @@ public:
     void mouseMove(int row, int column);         // 1-based screen cell
     void mouseButton(int button, bool pressed, int row, int column);  // button 0 left, 1 right
     void click(int row, int column, int button = 0);
+    void wheel(int steps);                       // steps down the page (negative: up)
     void pause(int milliseconds);                // the script waits before its next event
     bool scriptDone() const { return events_.empty(); }
     void clearScript() { events_.clear(); }  // what a run that ended early left unread
@@ -53,7 +54,7 @@ public:
     int suspends = 0, resumes = 0;
 
 private:
-    enum class Kind { Key, Burst, Motion, Button, Pause };
+    enum class Kind { Key, Burst, Motion, Button, Wheel, Pause };
     struct Event {
         Kind kind;
         std::vector<BiosKey> keys;

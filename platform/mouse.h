@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/video.h"
 
@@ -48,6 +49,10 @@ public:
     // Events from the back end, in cell coordinates (0-based).
     void feedMotion(int row, int column);
     void feedButton(int button, bool pressed, int row, int column);
+    // Wheel steps: positive towards the user (down the page), negative away.
+    void feedWheel(int steps) { wheel_ += steps; }
+    // The steps since the last call, as the wheel drivers count them.
+    int takeWheel() { return std::exchange(wheel_, 0); }
 
 private:
     struct Counter {
@@ -70,6 +75,7 @@ private:
     int minX_ = 0, maxX_ = 639, minY_ = 0, maxY_ = 199;
     uint16_t screenMask_ = 0x77FF, cursorMask_ = 0x7700;
     std::array<Counter, 3> pressCounters_{}, releaseCounters_{};
+    int wheel_ = 0;
 };
 
 }  // namespace platform

@@ -231,7 +231,9 @@ bool TerminalBackend::deliver(Machine& machine) {
             if (e.alt) machine.keyboard.altDown = true;
         } else if (mouse_) {
             MouseDriver& mouse = machine.mouse;
-            if (e.button < 0) {
+            if (e.wheel != 0) {
+                mouse.feedWheel(e.wheel);
+            } else if (e.button < 0) {
                 mouse.feedMotion(e.row, e.column);
             } else if (e.button == InputEvent::kAllButtons) {
                 const int held = mouse.state().buttons;

@@ -93,8 +93,14 @@ InputEvent MouseEvent(int row, int column, int button, bool pressed) {
 // Terminal button numbers (0 left, 1 middle, 2 right) to the driver's (0 left, 1 right, 2 middle).
 int DriverButton(int code) { return code == 1 ? 2 : code == 2 ? 1 : code; }
 
-// The mouse report's button byte: false when it is to be dropped (wheel, extra buttons).
+// The mouse report's button byte: false when it is to be dropped (sideways wheels, extra
+// buttons, a wheel's release).
 bool MouseFromCode(int code, int row, int column, bool release, InputEvent& out) {
+    if ((code & (64 | 128)) == 64 && (code & 2) == 0 && !release) {
+        out = MouseEvent(row, column, -1, false);
+        out.wheel = (code & 1) ? 1 : -1;
+        return true;
+    }
     if (code & (64 | 128)) return false;
     if (code & 32) out = MouseEvent(row, column, -1, false);
     else if ((code & 3) == 3) out = MouseEvent(row, column, InputEvent::kAllButtons, false);

@@ -22,6 +22,7 @@ struct InputEvent {
     int row = 0, column = 0;
     int button = -1;
     bool pressed = false;
+    int wheel = 0;  // a wheel step: 1 down, -1 up (button -1)
 
     bool operator==(const InputEvent&) const = default;
 };

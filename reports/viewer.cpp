@@ -16,6 +16,7 @@ namespace scan = platform::scan;
 
 constexpr int kColumns = 80;
 constexpr int kSideStep = 20;
+constexpr int kWheelLines = 3;
 // Colours of the record screens: white on blue, headings cyan, totals and keys yellow.
 constexpr int kBodyAttr = 0x1F, kHeadingAttr = 0x1B, kTotalAttr = 0x1E, kKeyAttr = 0x1E, kMeaningAttr = 0x13;
 constexpr int kMessageAttr = 0x4E;
@@ -58,10 +59,15 @@ public:
         for (;;) {
             std::string key = console::InKey();
             if (key.empty()) key = clickedKey();
-            if (key.empty()) continue;
-            if (key.size() == 1 && key[0] == static_cast<char>(platform::ascii::kEsc)) break;
-            if (key.size() == 2 && key[1] == static_cast<char>(scan::kF10)) print();
-            else move(key);
+            if (key.empty()) {
+                if (!wheel()) continue;
+            } else if (key.size() == 1 && key[0] == static_cast<char>(platform::ascii::kEsc)) {
+                break;
+            } else if (key.size() == 2 && key[1] == static_cast<char>(scan::kF10)) {
+                print();
+            } else {
+                move(key);
+            }
             draw();
         }
         console::MouseHide();
@@ -89,6 +95,16 @@ private:
             default: break;
         }
         message_.clear();
+    }
+
+    // The wheel scrolls a few lines a step; false when it was not turned.
+    bool wheel() {
+        const int steps = console::MouseGetWheel();
+        if (steps == 0) return false;
+        const long moved = static_cast<long>(top_) + static_cast<long>(steps) * kWheelLines;
+        top_ = static_cast<size_t>(std::clamp<long>(moved, 0, static_cast<long>(lastTop())));
+        message_.clear();
+        return true;
     }
 
     void print() {

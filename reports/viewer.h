@@ -1,7 +1,7 @@
 #pragma once
 // The report on the whole screen: the title and headings stay, the rows scroll with the keys
-// (arrows, PgUp, PgDn, Home, End) and with clicks on the key legend of the bottom row; F10
-// prints, Esc ends.
+// (arrows, PgUp, PgDn, Home, End), the mouse wheel and clicks on the key legend of the bottom
+// row; F10 prints, Esc ends.
 #include "menus/screensetup.h"
 #include "reports/report.h"
 

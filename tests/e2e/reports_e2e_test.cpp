@@ -1,6 +1,7 @@
 // The Reports menu in a real terminal over the demo office: each of the four report menus opened,
 // a report run by TALY15-1, scrolled, printed to the printer file with F10 and left with Esc onto
-// the main screen as it was; a menu left with Esc runs nothing; the same by mouse alone.
+// the main screen as it was; a menu left with Esc runs nothing; the same by mouse alone, the
+// wheel scrolling too.
 #include <cstdlib>
 #include <regex>
 
@@ -149,6 +150,8 @@ TEST_F(ReportsStory, ByMouseAloneAClientListIsShownScrolledPrintedAndLeft) {
     ASSERT_GT(lines(shown).second, 19) << shown;
     session.click(25, 20);  // "PgDn"
     ASSERT_TRUE(session.waitFor("Lines 20-")) << session.screen();
+    session.bytes("\x1b[<64;40;12M");  // the wheel, a step up
+    ASSERT_TRUE(session.waitFor("Lines 17-")) << session.screen();
     session.click(25, 38);  // "F10 Print"
     ASSERT_TRUE(session.waitFor("Printed.")) << session.screen();
     EXPECT_NE(read("PRINTER.PRN").find("CLIENT2  Client Address List"), std::string::npos);

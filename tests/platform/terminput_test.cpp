@@ -22,6 +22,11 @@ InputEvent Mouse(int row, int column, int button, bool pressed) {
     e.pressed = pressed;
     return e;
 }
+InputEvent Wheel(int row, int column, int steps) {
+    InputEvent e = Mouse(row, column, -1, false);
+    e.wheel = steps;
+    return e;
+}
 
 // All the bytes in one feed, then the delay allowed to pass.
 std::vector<InputEvent> Parse(std::string_view bytes) {
@@ -103,7 +108,8 @@ TEST(InputParser, MouseReports) {
         {"sgr right and middle", "\x1b[<2;1;1M\x1b[<1;80;25M", {Mouse(0, 0, 1, true), Mouse(24, 79, 2, true)}},
         {"sgr drag and motion", "\x1b[<32;3;4M\x1b[<35;5;6M", {Mouse(3, 2, -1, false), Mouse(5, 4, -1, false)}},
         {"sgr with modifiers", "\x1b[<16;2;2M", {Mouse(1, 1, 0, true)}},
-        {"sgr wheel dropped", "\x1b[<64;2;2M\x1b[<65;2;2Mk", {Chr('k')}},
+        {"sgr wheel up and down", "\x1b[<64;2;2M\x1b[<65;3;4M", {Wheel(1, 1, -1), Wheel(3, 2, 1)}},
+        {"sgr sideways wheel dropped", "\x1b[<66;2;2M\x1b[<67;2;2Mk", {Chr('k')}},
         {"x10 press release", "\x1b[M\x20\x2a\x25\x1b[M\x23\x2a\x25", {Mouse(4, 9, 0, true), Mouse(4, 9, InputEvent::kAllButtons, false)}},
         {"x10 large column", "\x1b[M\x20\xff\x21", {Mouse(0, 222, 0, true)}},
         {"sgr missing field", "\x1b[<0;5Mk", {Chr('k')}},

@@ -6,12 +6,14 @@
 #include <limits>
 #include <sstream>
 
+#include "console/input.h"
 #include "formmodel/recordslot.h"
 #include "platform/cp437.h"
 #include "reports/daterange.h"
 #include "reports/formdata.h"
 #include "reports/output.h"
 #include "reports/program.h"
+#include "reports/viewer.h"
 #include "tests/reports/office_fixture.h"
 
 namespace reports {
@@ -202,6 +204,32 @@ TEST_F(ReportsTest, DamagedRecordsShowAsBlanksOrMarksNeverAsRawBytes) {
     // Without the client file the returns needing information are still listed, without phones.
     std::remove("CLIENT.DB");
     EXPECT_EQ(Rows(Make("RET4")), Lines{"0002|BAK1|Baker, \"Bo\"|||"});
+}
+
+TEST_F(ReportsTest, TheWheelAndTheLegendScrollTheRows) {
+    Report report;
+    report.columns = {Column{"No.", 4, true}};
+    for (int n = 1; n <= 40; ++n) report.rows.push_back(Row{{std::to_string(n)}});
+    int present = 0;
+    console::MouseReset(present);
+    menus::ScreenSetup setup;
+    // 19 rows show at a time; the wheel moves three a step and stops at either end.
+    struct Scroll {
+        std::vector<int> steps;
+        bool pgUp;  // then a click on "PgUp"
+        const char* shown;
+    };
+    for (const Scroll& c : {Scroll{{2}, false, "Lines 7-25 of 40"}, Scroll{{2, -1}, false, "Lines 4-22 of 40"},
+                            Scroll{{100}, false, "Lines 22-40 of 40"}, Scroll{{-5}, false, "Lines 1-19 of 40"},
+                            Scroll{{100}, true, "Lines 3-21 of 40"}}) {
+        SCOPED_TRACE(c.shown);
+        for (int steps : c.steps) backend.wheel(steps), backend.pause(20);
+        if (c.pgUp) backend.click(25, 14), backend.pause(20);
+        backend.key(platform::CharKey(platform::ascii::kEsc));
+        ShowReport(report, setup);
+        const std::string bottom = platform::HeadlessBackend::RowText(platform::machine(), 25);
+        EXPECT_NE(bottom.find(c.shown), std::string::npos) << bottom;
+    }
 }
 
 // The program itself, run in the data directory.
