@@ -1,8 +1,6 @@
 // The rebuild over a record file, its layout and a new layout of any content: it never fails,
 // and afterwards the file is either as it was or whole records of the layout its .AFF now holds.
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "console/dosfiles.h"
@@ -11,15 +9,6 @@
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "rebuild/rebuild.h"
-
-namespace {
-
-std::string Read(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fuzz::InScratchDirectory("rebuild_fuzz") || size < 4) return 0;
@@ -51,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     platform::files().closeAll();
 
-    const std::string db = Read("TIMESH.DB");
+    const std::string db = fuzz::ReadScratchFile("TIMESH.DB");
     if (db != records) {
         std::string image;
         console::LoadImageFile("TIMESH.AFF", image);
