@@ -19,6 +19,17 @@ bool MatchesAt(const std::string& text, size_t at, const std::string& pattern) {
 
 }  // namespace
 
+std::string Printable(std::string_view bytes) {
+    std::string out(bytes);
+    for (char& c : out) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0) c = ' ';
+        else if (byte < 32 || byte == 127) c = '?';
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
 int FirstCharCode(const std::string& text) {
     return text.empty() ? -1 : static_cast<unsigned char>(text[0]);
 }

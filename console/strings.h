@@ -2,6 +2,7 @@
 // String and number helpers. Texts are CP437 byte strings; positions are 1-based.
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace console {
 
@@ -10,6 +11,9 @@ int StringLength(const std::string& text);
 int LeadingBlankCount(const std::string& text);  // blanks and NULs
 int IsBlank(const std::string& text);            // -1 when empty or only blanks and NULs
 std::string TrimBlanks(const std::string& text);
+// A text of a data file as it may go to a terminal or a printer: bytes below 32 and 127 as "?",
+// NUL as a blank, trailing blanks cut.
+std::string Printable(std::string_view bytes);
 std::string RightTrimBlanks(const std::string& text);
 // In place: removes every blank outside double quotes; returns the shortened text.
 std::string RemoveBlanks(std::string& text);

@@ -8,6 +8,7 @@
 #include <set>
 #include <string_view>
 
+#include "console/strings.h"
 #include "formmodel/lebytes.h"
 #include "forms/formlib.h"
 #include "forms/taly15io.h"
@@ -90,7 +91,8 @@ struct LoadedRecords {
     }
 };
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(TrimmedField(text)) + "\""; }
+// Texts of the files go to a terminal: shown printable.
+std::string Quoted(std::string_view text) { return "\"" + console::Printable(TrimmedField(text)) + "\""; }
 
 class DataCheck {
 public:
@@ -282,14 +284,14 @@ private:
                 if (number.empty() || IsDeleted(invoice)) continue;
                 const auto it = lines.find(number);
                 if (it != lines.end() && it->second.billed == 0)
-                    problems.add("invoice " + std::to_string(n) + " bills return " + number + ", whose " +
+                    problems.add("invoice " + std::to_string(n) + " bills return " + console::Printable(number) + ", whose " +
                                  std::to_string(it->second.all) + " time-sheet lines are not marked billed");
             }
         }
         Problems problems(fileNamed("TIMESH.DB"));
         for (const auto& [number, of] : lines)
             if (of.billed > 0 && !number.empty() && !invoiced.contains(number))
-                problems.add(std::to_string(of.billed) + " lines of return " + number + " (line " +
+                problems.add(std::to_string(of.billed) + " lines of return " + console::Printable(number) + " (line " +
                              std::to_string(of.firstBilled) + " the first) are billed, and no invoice bills it");
     }
 

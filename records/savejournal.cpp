@@ -1,5 +1,6 @@
 #include "records/savejournal.h"
 
+#include <cctype>
 #include <map>
 #include <string_view>
 
@@ -30,6 +31,33 @@ std::string Encode(const std::vector<JournaledRecord>& rewrites) {
     return out;
 }
 
+// The saves journal records of the data directory's record files, a file's records all of one
+// length, and a few files at a time. A journal naming anything else (a path, the form library,
+// the settings) or more files than the program can hold open is not one of ours.
+constexpr size_t kMostFiles = 8;
+
+bool RecordFileName(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    if (dot == 0 || dot == std::string_view::npos || name.find('/') != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos)
+        return false;
+    std::string extension(name.substr(dot + 1));
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return extension == "DB" || extension == "DBF";
+}
+
+bool OneOfOurs(const std::vector<JournaledRecord>& rewrites) {
+    std::map<std::string, size_t> lengths;
+    for (const JournaledRecord& r : rewrites) {
+        if (!RecordFileName(r.file) || r.changed.size() > static_cast<size_t>(platform::FileTable::kMaxRecordLength))
+            return false;
+        std::string file = r.file;  // one file under any spelling
+        for (char& c : file) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (lengths.try_emplace(file, r.changed.size()).first->second != r.changed.size()) return false;
+    }
+    return lengths.size() <= kMostFiles;
+}
+
 // Every length is checked against what is left: a damaged journal decodes to nothing.
 bool Decode(std::string_view in, std::vector<JournaledRecord>& rewrites) {
     if (!in.starts_with(kMagic)) return false;
@@ -57,7 +85,7 @@ bool Decode(std::string_view in, std::vector<JournaledRecord>& rewrites) {
         if (r.record < 1 || r.changed.empty() || (!r.old.empty() && r.old.size() != r.changed.size())) return false;
         rewrites.push_back(std::move(r));
     }
-    return in.empty();
+    return in.empty() && OneOfOurs(rewrites);
 }
 
 // The record files of a change, each opened once, by name.

@@ -9,6 +9,7 @@
 
 #include "console/dates.h"
 #include "console/runtime.h"
+#include "console/strings.h"
 #include "formmodel/fieldconvert.h"
 #include "formmodel/recordslot.h"
 #include "reports/formdata.h"
@@ -213,8 +214,8 @@ void EmployeeProduction(Report& report, const DateRange& range) {
         const Line& line = lines[k];
         const bool first = k == 0 || line.employee != lines[k - 1].employee;
         // Grouped by the stored bytes, shown printable.
-        const std::string id = Printable(line.employee);
-        row({first ? id : "", first ? line.name : "", Printable(line.code), line.description}, table.sums(line.sums), false);
+        const std::string id = console::Printable(line.employee);
+        row({first ? id : "", first ? line.name : "", console::Printable(line.code), line.description}, table.sums(line.sums), false);
         own.add(table.sums(line.sums));
         if (k + 1 == lines.size() || lines[k + 1].employee != line.employee) {
             row({"", "Total " + id, "", ""}, own, true);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "console/strings.h"
 #include "formmodel/fieldconvert.h"
 #include "formmodel/recordslot.h"
 #include "forms/formlib.h"
@@ -22,17 +23,6 @@ std::string_view Trim(std::string_view text) {
 }
 
 }  // namespace
-
-std::string Printable(std::string_view bytes) {
-    std::string out(bytes);
-    for (char& c : out) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == 0) c = ' ';
-        else if (byte < 32 || byte == 127) c = '?';
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-}
 
 FormData::FormData(std::string_view form, std::string_view fileName) : fileName_(fileName) {
     int error = 0;
@@ -86,7 +76,7 @@ std::string FormData::text(int field) {
     // A blank masked field shows its mask on a screen; a list leaves it empty.
     const forms::FieldType type = forms::EffectiveType(def(field));
     if (shown == forms::BlankMaskText(type)) return {};
-    std::string out = Printable(shown);
+    std::string out = console::Printable(shown);
     // A number is right-aligned in its field; a list aligns its columns itself, and CSV wants
     // the bare value.
     if (forms::IsNumberType(type)) out.erase(0, std::min(out.size(), out.find_first_not_of(' ')));

@@ -74,7 +74,4 @@ private:
     std::string_view record_;
 };
 
-// Bytes below 32 and 127 as "?", NUL as a blank, trailing blanks cut.
-std::string Printable(std::string_view bytes);
-
 }  // namespace reports

@@ -123,6 +123,11 @@ TEST_F(DataCheckTest, EachKindOfDamageIsReportedOnItsFile) {
         {"a deleted invoice bills nothing", {{"INVINP.DB", Invoice("1001", '!')}, {"TIMESH.DB", Sheet("1001", ' ')}}, "", ""},
         {"billed lines without an invoice", {{"INVINP.DB", ""}}, "TIMESH.DB",
          "2 lines of return 1001 (line 1 the first) are billed, and no invoice bills it"},
+        // The report goes to a terminal: bytes of the files never raw.
+        {"control bytes in an entry", {{"CLIENT.NDX", Entry(1, "C001", "Adams") + Entry(2, "C\x1b" "02", "Ba\x07ker")}},
+         "CLIENT.NDX", "as \"C?02\" \"Ba?ker\", the record holds \"C002\" \"Baker\""},
+        {"control bytes in a return number", {{"INVINP.DB", ""}, {"TIMESH.DB", Sheet("1\x04" "01", 'B')}}, "TIMESH.DB",
+         "1 lines of return 1?01 (line 1 the first)"},
         {"a save left half done", {{"SAVE.JNL", "pending"}}, "SAVE.JNL", "TALY15 finishes it when it next starts"},
         {"a rebuild left half done", {{"TIMESH.SWP", "pending"}}, "TIMESH.DB", "the next run of TALY15-2 finishes it"},
         {"a form library that cannot be read", {{"TALY15.QFL", std::nullopt}}, "TALY15.QFL", "notes positions are not checked"},
@@ -146,6 +151,8 @@ TEST_F(DataCheckTest, EachKindOfDamageIsReportedOnItsFile) {
             EXPECT_NE(file.problems[0].find(damage.problem), std::string::npos) << report;
         }
         EXPECT_EQ(DataAreSound(files), *damage.file == '\0') << report;
+        EXPECT_TRUE(std::all_of(report.begin(), report.end(), [](char c) { return c == '\n' || (static_cast<unsigned char>(c) >= 32 && c != 127); }))
+            << report;
         TearDown();
     }
 }

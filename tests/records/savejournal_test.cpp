@@ -29,11 +29,12 @@ protected:
     }
     // In a child that ends dead while the journal stands, as a killed program does: the change
     // is left with only the files written here.
-    void StopHalfWay(const std::vector<std::pair<std::string, std::string>>& written) {
+    void StopHalfWay(const std::vector<std::pair<std::string, std::string>>& written) { Leave(change, written); }
+    void Leave(const std::vector<JournaledRecord>& journaled, const std::vector<std::pair<std::string, std::string>>& written) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            const SaveJournal journal(change);
+            const SaveJournal journal(journaled);
             for (const auto& [name, bytes] : written) WriteFile(name, bytes);
             _exit(0);
         }
@@ -90,6 +91,31 @@ TEST_F(SaveJournalTest, ADamagedJournalIsRemovedUnused) {
         EXPECT_TRUE(FinishJournal());
         EXPECT_FALSE(platform::DataFileExists(kJournalFile));
         EXPECT_EQ(ReadFile("TIMESH.DB"), "aaa bbb ccc ");
+    }
+}
+
+// Only the record files of the data directory are journaled, each with records of one length.
+TEST_F(SaveJournalTest, AJournalOfAnythingElseIsRemovedUnused) {
+    WriteFile("TALY15.QSL", "library");
+    std::vector<JournaledRecord> many;
+    for (int k = 1; k <= 16; ++k) many.push_back({"FILE" + std::to_string(k) + ".DB", 1, "", "x"});
+    const std::vector<std::vector<JournaledRecord>> foreign = {
+        {{"../INVINP.DB", 1, "inv1", "evil"}},
+        {{std::string("INVINP.DB\0", 10), 1, "inv1", "evil"}},
+        {{"TALY15.QSL", 1, "library", "evil!!!"}},
+        {{"INVINP.DB", 1, "", std::string(40000, 'x')}},  // longer than any record
+        {{"TIMESH.DB", 1, "aaa ", "AAA "}, {"timesh.db", 1, "aaa bbb ", "AAA BBB "}},
+        many,  // more files than can be open at once
+    };
+    for (const auto& journaled : foreign) {
+        SCOPED_TRACE(journaled.front().file);
+        Leave(journaled, {});
+        EXPECT_TRUE(FinishJournal());
+        EXPECT_FALSE(platform::DataFileExists(kJournalFile));
+        EXPECT_EQ(ReadFile("INVINP.DB"), "inv1");
+        EXPECT_EQ(ReadFile("TIMESH.DB"), "aaa bbb ccc ");
+        EXPECT_EQ(ReadFile("TALY15.QSL"), "library");
+        EXPECT_FALSE(platform::DataFileExists("FILE1.DB"));
     }
 }
 
