@@ -98,8 +98,10 @@ bool TmuxAvailable() {
 Tmux::Tmux(const std::string& program, const std::string& dataDirectory, const std::vector<std::string>& arguments,
            const std::vector<std::string>& environment) {
     static std::atomic<int> sessions{0};
-    socket_ = "verdimo-e2e-" + std::to_string(getpid()) + "-" + std::to_string(sessions++);
-    status_ = (std::filesystem::temp_directory_path() / (socket_ + ".status")).string();
+    const std::string name = "verdimo-e2e-" + std::to_string(getpid()) + "-" + std::to_string(sessions++);
+    // A socket of our own, since tmux leaves its socket file behind when its server is killed.
+    socket_ = (std::filesystem::temp_directory_path() / name).string();
+    status_ = socket_ + ".status";
     std::string command = "cd " + Quote(dataDirectory) + " && env";
     for (const std::string& e : environment) command += " " + Quote(e);
     command += " " + Quote(program);
@@ -120,12 +122,13 @@ Tmux::Tmux(const std::string& program, const std::string& dataDirectory, const s
 Tmux::~Tmux() {
     tmux({"kill-server"});
     std::error_code ignored;
+    std::filesystem::remove(socket_, ignored);
     std::filesystem::remove(status_, ignored);
     std::filesystem::remove(status_ + ".tmp", ignored);
 }
 
 std::string Tmux::tmux(const std::vector<std::string>& arguments, bool capture) const {
-    std::vector<std::string> argv{"tmux", "-L", socket_};
+    std::vector<std::string> argv{"tmux", "-S", socket_};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::string out;
     Run(argv, out, capture);
