@@ -70,9 +70,7 @@ private:
     }
 
     void saveIndex() {
-        index_.sort();
-        WriteIndexFile(kClientIndexFile, index_.entries(), kNameIndexFile);
-        index_.rebuildNames();
+        SortAndWrite(index_, kClientIndexFile, kNameIndexFile);
     }
 
     // A fresh form, the retrieved client forgotten; unsaved changes are offered for adding first.

@@ -87,9 +87,7 @@ private:
     const forms::FieldDef& def(int field) const { return screen_.defs.at(static_cast<size_t>(field)); }
 
     void saveIndex() {
-        index_.sort();
-        WriteIndexFile(kEmployeeIndexFile, index_.entries(), kNameIndexFile);
-        index_.rebuildNames();
+        SortAndWrite(index_, kEmployeeIndexFile, kNameIndexFile);
     }
 
     void newEmployee() {

@@ -230,4 +230,17 @@ std::vector<IndexEntry> ReadIndexFile(std::string_view fileName, const IndexFile
     return entries;
 }
 
+NameIndex SortedIndexOf(int fileNumber, int recordLength, int32_t count, const IndexSource& source) {
+    NameIndex index(ReadIndexEntries(fileNumber, recordLength, count, source));
+    index.sort();
+    index.rebuildNames();
+    return index;
+}
+
+void SortAndWrite(NameIndex& index, std::string_view fileName, const IndexFileFormat& format) {
+    index.sort();
+    WriteIndexFile(fileName, index.entries(), format);
+    index.rebuildNames();
+}
+
 }  // namespace records

@@ -20,6 +20,8 @@
 //                     or the new one, never a torn one.
 //   ReadIndexFile     the entries an index file holds, in file order, for the screens that look
 //                     things up in another screen's index.
+//   SortedIndexOf     a record file's index, sorted, with its names; SortAndWrite sorts an index,
+//                     writes it to its file and rebuilds its names.
 //
 // Record numbers are 1-based; entry(i) and the names list are 1-based and 0-based respectively,
 // as their users index them.
@@ -98,6 +100,11 @@ inline constexpr IndexFileFormat kReturnIndexFile{38, 8, 12, kIndexNameLength};
 
 // Failures throw platform::RuntimeError.
 void WriteIndexFile(std::string_view fileName, std::span<const IndexEntry> entries, const IndexFileFormat& format);
+
+// The index of records 1..count of an open record file, sorted, with its lookup names.
+NameIndex SortedIndexOf(int fileNumber, int recordLength, int32_t count, const IndexSource& source);
+// The index sorted, written whole to its file, and its lookup names rebuilt.
+void SortAndWrite(NameIndex& index, std::string_view fileName, const IndexFileFormat& format);
 // Every whole entry of the file (a missing file has none), read in blocks; a piece of an entry
 // at the end is left out.
 std::vector<IndexEntry> ReadIndexFile(std::string_view fileName, const IndexFileFormat& format);

@@ -30,11 +30,7 @@ public:
         // The client check looks identifiers up in the client screen's index as it stands now.
         clientIndexFile_ = ReadIndexFile(kClientIndexFile, kNameIndexFile);
         const int32_t clients = clients_.recordCount();
-        if (clients > 0) {
-            index_ = NameIndex(ReadIndexEntries(clients_.number(), kClientRecordLength, clients, kClientIndexSource));
-            index_.sort();
-            index_.rebuildNames();
-        }
+        if (clients > 0) index_ = SortedIndexOf(clients_.number(), kClientRecordLength, clients, kClientIndexSource);
         WriteIndexFile(kReturnIndexFileName, index_.entries(), kReturnIndexFile);
         for (;;) {
             forms::EditOnce(screen_);

@@ -89,11 +89,8 @@ private:
 
     void indexEmployees() {
         const int32_t count = employees_.recordCount();
-        if (count > 0) {
-            employeeIndex_ = NameIndex(ReadIndexEntries(employees_.number(), kEmployeeRecordLength, count, kEmployeeIndexSource));
-            employeeIndex_.sort();
-            employeeIndex_.rebuildNames();
-        }
+        if (count > 0)
+            employeeIndex_ = SortedIndexOf(employees_.number(), kEmployeeRecordLength, count, kEmployeeIndexSource);
         WriteIndexFile(kEmployeeIndexFile, employeeIndex_.entries(), kNameIndexFile);
     }
 
