@@ -1,7 +1,9 @@
 #include "forms/formscreen.h"
 
+#include "formmodel/fieldconvert.h"
 #include "forms/formedit.h"
 #include "forms/formload.h"
+#include "forms/scrndisp.h"
 #include "forms/scrnlib.h"
 #include "forms/taly15io.h"
 #include "platform/files.h"
@@ -58,6 +60,14 @@ void StartNewRecord(FormScreen& screen) {
     screen.currentRecord = screen.recordCount + 1;
     screen.state.current = 1;
     screen.action = 1;
+}
+
+void ShowFirstRecord(FormScreen& screen, int lastField) {
+    screen.currentRecord = 1;
+    if (screen.recordCount < 1) return;
+    ReadRecord(1, screen.texts, screen.defs);
+    LoadFieldsFromRecord(1, lastField, screen.texts, screen.defs);
+    ShowFields(1, lastField, screen.texts, screen.defs);
 }
 
 }  // namespace forms

@@ -51,5 +51,9 @@ void SaveRecord(FormScreen& screen);
 // A new record: unsaved changes offered for saving ("SAVENOW"), every field text emptied, the
 // current record count + 1, the cursor on field 1 and the edit loop told to set the form up again.
 void StartNewRecord(FormScreen& screen);
+// Record 1 as the current record, its fields 1..lastField loaded and shown, for the screens of
+// a file of one record. A file without a whole record keeps the blank fields: reading past its
+// end would give NUL bytes that saving would write back.
+void ShowFirstRecord(FormScreen& screen, int lastField);
 
 }  // namespace forms

@@ -53,14 +53,7 @@ private:
 }  // namespace
 
 void CompanyInformation(FormScreen& screen) {
-    screen.currentRecord = 1;
-    // A file without a whole record keeps the new record's blank fields: reading past its end
-    // would give NUL bytes that saving would write back.
-    if (screen.recordCount >= 1) {
-        forms::ReadRecord(1, screen.texts, screen.defs);
-        forms::LoadFieldsFromRecord(1, 7, screen.texts, screen.defs);
-        forms::ShowFields(1, 7, screen.texts, screen.defs);
-    }
+    forms::ShowFirstRecord(screen, 7);
     screen.action = forms::kFormStart;
     for (;;) {
         EditOnce(screen);

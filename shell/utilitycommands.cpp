@@ -87,13 +87,7 @@ void CollectStatus(std::vector<records::RecordRewrite>& rewrites, records::Direc
 }  // namespace
 
 void SetUpForms(FormScreen& screen) {
-    screen.currentRecord = 1;
-    // An empty file keeps the blank fields: reading past its end would give NUL bytes.
-    if (screen.recordCount >= 1) {
-        forms::ReadRecord(1, screen.texts, screen.defs);
-        forms::LoadFieldsFromRecord(1, 3, screen.texts, screen.defs);
-        forms::ShowFields(1, 3, screen.texts, screen.defs);
-    }
+    forms::ShowFirstRecord(screen, 3);
     for (;;) {
         forms::EditOnce(screen);
         switch (screen.state.key) {
