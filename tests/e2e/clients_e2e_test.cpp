@@ -169,15 +169,15 @@ TEST_F(Clients, NotesTypedWithTheMouseAloneAreThereAfterARestart) {
         Tmux session(TALY15_PATH, data_.string());
         start(session);
         open(session);
-        session.click(6, 20);  // the name
+        click(session, 6, 20);  // the name
         std::this_thread::sleep_for(100ms);
         type(session, "Noteworthy, Nan");
-        session.click(17, 4);  // the notes
+        click(session, 17, 4);  // the notes
         std::this_thread::sleep_for(100ms);
         type(session, "Prefers mail.");
-        session.click(21, 22);  // F3 Add
+        click(session, 21, 22);  // F3 Add
         std::this_thread::sleep_for(300ms);
-        session.click(21, 62);  // Esc Done
+        click(session, 21, 62);  // Esc Done
         ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
         quit(session);
     }
@@ -186,14 +186,14 @@ TEST_F(Clients, NotesTypedWithTheMouseAloneAreThereAfterARestart) {
     Tmux session(TALY15_PATH, data_.string());
     start(session);
     open(session);
-    session.click(21, 42);  // F5 Find
+    click(session, 21, 42);  // F5 Find
     ASSERT_TRUE(session.waitFor("LOOKUP")) << session.screen();
     session.click(13, 25);
     std::this_thread::sleep_for(50ms);
     session.click(13, 25);  // a double click chooses
     ASSERT_TRUE(session.waitFor("Prefers mail.")) << session.screen();
     EXPECT_NE(row(session.screen(), 6).find("Noteworthy, Nan"), std::string::npos) << session.screen();
-    session.click(21, 62);
+    click(session, 21, 62);
     ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
     quit(session);
 }

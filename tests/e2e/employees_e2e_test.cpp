@@ -148,32 +148,32 @@ TEST_F(Employees, ANewEmployeeAfterOneWasFoundIsAppendedByMouseAlone) {
     Tmux session(TALY15_PATH, data_.string());
     start(session);
     open(session);
-    session.click(20, 44);  // F5 Find
+    click(session, 20, 44);  // F5 Find
     ASSERT_TRUE(session.waitFor("LOOKUP")) << session.screen();
     session.click(13, 25);
     std::this_thread::sleep_for(50ms);
     session.click(13, 25);  // a double click chooses
     ASSERT_TRUE(session.waitFor("$30.00")) << session.screen();
-    session.click(20, 15);  // F2 New
+    click(session, 20, 15);  // F2 New
     ASSERT_TRUE(session.waitFor("Employee ID         ")) << session.screen();
-    session.click(4, 19);
+    click(session, 4, 19);
     std::this_thread::sleep_for(100ms);
     type(session, "N1");
-    session.click(5, 19);
+    click(session, 5, 19);
     std::this_thread::sleep_for(100ms);
     type(session, "Newman, Ned");
-    session.click(14, 12);  // slot 4's rate
+    click(session, 14, 12);  // slot 4's rate
     std::this_thread::sleep_for(100ms);
     type(session, "75");
-    session.click(14, 53);  // slot 4's code
+    click(session, 14, 53);  // slot 4's code
     std::this_thread::sleep_for(100ms);
     type(session, "04");
     ASSERT_TRUE(session.waitFor("Payroll Reports")) << session.screen();
-    session.click(20, 23);  // F3 Save
+    click(session, 20, 23);  // F3 Save
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(read("EMPLOY.DB"), able + Record("N1", "Newman, Ned", {{4, 75, "04", "Payroll Reports"}}));
     EXPECT_EQ(read("EMPLOY.NDX"), Entry(1, "A1", "Able, Ann") + Entry(2, "N1", "Newman, Ned"));
-    session.click(20, 64);  // Esc Done
+    click(session, 20, 64);  // Esc Done
     ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
     quit(session);
 }

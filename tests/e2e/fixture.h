@@ -75,8 +75,10 @@ protected:
             session.waitUntilIdle();
         }
     }
-    static void click(Tmux& session, int row, int column) {
-        session.click(row, column);
+    // A click, handled before the next step; a double click's two clicks go straight to
+    // session.click, since waiting between them may outlast the double-click time.
+    static void click(Tmux& session, int row, int column, int button = 0) {
+        session.click(row, column, button);
         session.waitUntilIdle();
     }
     // Past the opening screen to the main screen with the bar drawn.

@@ -78,9 +78,9 @@ protected:
     }
     // An entry chosen with the mouse: its menu title, then the entry.
     static void choose(Tmux& session, int titleColumn, int item) {
-        session.click(1, titleColumn);
+        click(session, 1, titleColumn);
         std::this_thread::sleep_for(150ms);
-        session.click(2 + item, titleColumn + 3);
+        click(session, 2 + item, titleColumn + 3);
     }
 };
 

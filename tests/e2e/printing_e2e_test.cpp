@@ -35,19 +35,19 @@ protected:
     // clicks (the dates are typed either way).
     static void printJanuary(Tmux& session, bool byMouse) {
         if (byMouse) {
-            session.click(1, 43);  // Invoices
+            click(session, 1, 43);  // Invoices
             ASSERT_TRUE(session.waitFor("Print Invoices.")) << session.screen();
-            session.click(4, 45);
+            click(session, 4, 45);
         } else {
             press(session, {"Right", "Right", "Right", "Down", "Enter"});
         }
         ASSERT_TRUE(session.waitFor("Print every invoice not yet printed")) << session.screen();
-        if (byMouse) session.click(14, 33);  // Yes
+        if (byMouse) click(session, 14, 33);  // Yes
         else press(session, {"y"});
         ASSERT_TRUE(session.waitFor("First invoice date")) << session.screen();
         type(session, "01-01-93");  // the century stands in the field
         type(session, "01-31-93");
-        if (byMouse) session.click(15, 30);  // F10 Print
+        if (byMouse) click(session, 15, 30);  // F10 Print
         else press(session, {"F10"});
     }
     InvoiceRecord invoices_[4];
@@ -73,7 +73,7 @@ TEST_F(PrintInvoicesStory, ABatchToThePrinterFileThenNothingLeft) {
 
     printJanuary(session, true);
     ASSERT_TRUE(session.waitFor("No unprinted invoice is dated within this range")) << session.screen();
-    session.click(14, 40);  // OK
+    click(session, 14, 40);  // OK
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(settled(session).find("No unprinted invoice"), std::string::npos);
     EXPECT_EQ(read("PRINTER.PRN"), printed);

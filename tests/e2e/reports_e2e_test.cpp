@@ -126,36 +126,36 @@ TEST_F(ReportsStory, ByMouseAloneAClientListIsShownScrolledPrintedAndLeft) {
     Tmux session(TALY15_PATH, data_.string());
     ASSERT_TRUE(session.waitFor("Verdimo")) << session.screen();
     std::this_thread::sleep_for(200ms);
-    session.click(13, 40);  // past the opening screen
+    click(session, 13, 40);  // past the opening screen
     ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
     std::this_thread::sleep_for(200ms);
-    session.click(1, 59);  // "Reports"
+    click(session, 1, 59);  // "Reports"
     ASSERT_TRUE(session.waitFor("Client..........")) << session.screen();
     std::this_thread::sleep_for(200ms);
     const std::string before = withoutTime(settled(session));
-    session.click(4, 62);  // "Client.........."
+    click(session, 4, 62);  // "Client.........."
     ASSERT_TRUE(session.waitFor("Client Address List......")) << session.screen();
     std::this_thread::sleep_for(200ms);
     // The right button leaves the menu; then a double click runs the second entry.
-    session.click(11, 50, 1);
+    click(session, 11, 50, 1);
     EXPECT_TRUE(session.waitFor("File Maintance")) << session.screen();
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(session.screen().find("Client Address List"), std::string::npos);
-    session.click(4, 62);
+    click(session, 4, 62);
     ASSERT_TRUE(session.waitFor("Client Address List......")) << session.screen();
     std::this_thread::sleep_for(200ms);
     session.click(11, 50);
     session.click(11, 50);
     const std::string shown = report(session, "CLIENT2  Client Address List");
     ASSERT_GT(lines(shown).second, 19) << shown;
-    session.click(25, 20);  // "PgDn"
+    click(session, 25, 20);  // "PgDn"
     ASSERT_TRUE(session.waitFor("Lines 20-")) << session.screen();
     session.bytes("\x1b[<64;40;12M");  // the wheel, a step up
     ASSERT_TRUE(session.waitFor("Lines 17-")) << session.screen();
-    session.click(25, 38);  // "F10 Print"
+    click(session, 25, 38);  // "F10 Print"
     ASSERT_TRUE(session.waitFor("Printed.")) << session.screen();
     EXPECT_NE(read("PRINTER.PRN").find("CLIENT2  Client Address List"), std::string::npos);
-    session.click(25, 48);  // "Esc Done"
+    click(session, 25, 48);  // "Esc Done"
     ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(withoutTime(settled(session)), before);

@@ -75,7 +75,7 @@ TEST_F(Returns, TheFirstReturnIsNumberedOneOnceAndKeepsWhatWasTypedAndItsNotes) 
         press(session, {"Tab"});
         type(session, "A");  // the status fills its field
         type(session, "Individual return");
-        session.click(15, 10);  // into the notes
+        click(session, 15, 10);  // into the notes
         std::this_thread::sleep_for(200ms);
         type(session, "Papers in the blue folder");
         press(session, {"F3"});
@@ -154,9 +154,9 @@ TEST_F(Returns, BrowsingGoesNewestFirstAndRoundAndPassesOverADeletedReturn) {
     EXPECT_EQ(shown, (std::vector<std::string>{"0003", "0002", "0001", "0003"}));
 
     // With the mouse alone: 0002 shown with the key legend's F6, deleted with its F7 and Yes.
-    session.click(21, 52);
+    click(session, 21, 52);
     EXPECT_EQ(shownNumber(session), "0002");
-    session.click(21, 62);
+    click(session, 21, 62);
     ASSERT_TRUE(session.waitFor("Delete the record shown?")) << session.screen();
     const std::string question = settled(session);
     int yesRow = 1;
@@ -166,7 +166,7 @@ TEST_F(Returns, BrowsingGoesNewestFirstAndRoundAndPassesOverADeletedReturn) {
     ASSERT_NE(yes, std::string::npos) << question;
     int column = 1;  // cells before it, each one UTF-8 character
     for (size_t i = 0; i < yes; ++i) column += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 ? 1 : 0;
-    session.click(yesRow, column + 1);
+    click(session, yesRow, column + 1);
     std::this_thread::sleep_for(400ms);
     std::string deleted = two;
     deleted[0] = '!';

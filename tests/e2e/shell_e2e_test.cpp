@@ -65,7 +65,7 @@ TEST_F(Shell, EntriesChosenWithArrowsLettersAltAndTheMouseLeaveTheScreenAsItWas)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.title);
         const std::string menuScreen = withoutTime(settled(session));
-        if (step.clickRow != 0) session.click(step.clickRow, 25);
+        if (step.clickRow != 0) click(session, step.clickRow, 25);
         press(session, step.keys);
         ASSERT_TRUE(session.waitFor(std::string(" ") + step.title + " ")) << session.screen();
         press(session, {"Escape"});
@@ -281,31 +281,27 @@ TEST_F(Shell, TheMouseAloneLeavesTheOpeningScreenAndWorksACodeTableThroughItsKey
     Tmux session(TALY15_PATH, data_.string());
     ASSERT_TRUE(session.waitFor("Press any key or click to go on")) << session.screen();
     std::this_thread::sleep_for(200ms);
-    session.click(5, 5);
+    click(session, 5, 5);
     ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
     std::this_thread::sleep_for(200ms);
-    const auto click = [&](int row, int column) {
-        session.click(row, column);
-        std::this_thread::sleep_for(150ms);
-    };
-    click(1, 25);  // Default Information
-    click(4, 25);  // Invoice Terms Codes
+    click(session, 1, 25);  // Default Information
+    click(session, 4, 25);  // Invoice Terms Codes
     ASSERT_TRUE(session.waitFor(" Invoice Terms Codes ")) << session.screen();
     for (const char* entry : {"Nnet 30 days", "Ccash"}) {
         type(session, entry);
-        click(14, 28);  // F3 Save
+        click(session, 14, 28);  // F3 Save
     }
-    click(14, 48);  // F6 Back
+    click(session, 14, 48);  // F6 Back
     ASSERT_TRUE(session.waitFor("cash")) << session.screen();
-    click(14, 57);  // F7 Delete
+    click(session, 14, 57);  // F7 Delete
     ASSERT_TRUE(session.waitFor("Delete Record")) << session.screen();
     std::string screen = settled(session);
     EXPECT_NE(row(screen, 12).find("cash"), std::string::npos) << "the record stays in view\n" << screen;
     EXPECT_NE(row(screen, 21).find("\u25BA No \u25C4"), std::string::npos) << "the answer with the cursor is marked\n" << screen;
-    click(21, 50);  // Yes
-    click(14, 12);  // F1 Help: the help of the field with the cursor
+    click(session, 21, 50);  // Yes
+    click(session, 14, 12);  // F1 Help: the help of the field with the cursor
     ASSERT_TRUE(session.waitFor("One letter or digit")) << session.screen();
-    click(14, 68);  // Esc Done, as Esc typed there would: the help closes and the table ends
+    click(session, 14, 68);  // Esc Done, as Esc typed there would: the help closes and the table ends
     ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
     EXPECT_EQ(read("INVTERM.DB"), std::string(" Nnet 30 days").append(24, ' ') + std::string("!Ccash").append(31, ' '));
     quit(session);

@@ -214,13 +214,13 @@ TEST_F(TimeSheets, ByMouseAloneF6GoesNewestFirstPastADeletedOneAndF7DeletesTheOn
     write("TIMESH.DB", first.bytes() + second.bytes() + third.bytes());
     Tmux session(TALY15_PATH, data_.string());
     start(session);
-    session.click(1, 53);  // Enter
+    click(session, 1, 53);  // Enter
     std::this_thread::sleep_for(200ms);
-    session.click(6, 55);  // Time Sheet
+    click(session, 6, 55);  // Time Sheet
     ASSERT_TRUE(session.waitFor("Date worked")) << session.screen();
     std::this_thread::sleep_for(200ms);
     const auto clickAndSettle = [&](int r, int c) {
-        session.click(r, c);
+        click(session, r, c);
         std::this_thread::sleep_for(250ms);
         return settled(session);
     };

@@ -42,20 +42,20 @@ TEST_F(WorkCodes, SteppedBackRoundTheEightAndOneDescriptionRewrittenByMouse) {
     EXPECT_EQ(read("WORKCO.DB"), EightCodes());  // stepping writes nothing
 
     for (int i = 0; i < 5; ++i) {
-        session.click(15, 40);  // F6 Back: 7, 6, 5, 4, 3
+        click(session, 15, 40);  // F6 Back: 7, 6, 5, 4, 3
         std::this_thread::sleep_for(150ms);
     }
     shows(3, "Bookkeeping");
-    session.click(12, 24);  // the description
+    click(session, 12, 24);  // the description
     std::this_thread::sleep_for(100ms);
     type(session, "Monthly Bookkeeping");
-    session.click(15, 30);  // F4 Update
+    click(session, 15, 30);  // F4 Update
     std::this_thread::sleep_for(300ms);
     std::string expected = EightCodes();
     expected.replace(2 * 26, 26, Code(3, "Monthly Bookkeeping"));
     EXPECT_EQ(read("WORKCO.DB"), expected);
 
-    session.click(15, 50);  // Esc Done: the record still counts as changed
+    click(session, 15, 50);  // Esc Done: the record still counts as changed
     ASSERT_TRUE(session.waitFor("Save them now?")) << session.screen();
     press(session, {"n"});
     ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
