@@ -114,16 +114,12 @@ private:
     }
 
     void find() {
-        const int32_t chosen = ChooseByName(screen_, index_, "NOCLOO");
+        // A deleted client leaves the form on the client retrieved before; F4 and F7 still act on it.
+        const std::optional<ChosenRecord> chosen = ChooseLiveRecord(screen_, index_, "NOCLOO", direct_);
         if (index_.count() == 0) RequestRepaint(screen_);
-        if (chosen == 0) return;
-        const int32_t record = index_.entry(chosen).recordNumber;
-        const std::string stored = direct_.read(record);
-        if (IsDeleted(stored)) {
-            // The form still shows the client retrieved before, and F4 and F7 still act on it.
-            Warn(screen_, "DELETED");
-            return;
-        }
+        if (!chosen) return;
+        const int32_t record = chosen->number;
+        const std::string& stored = chosen->bytes;
         retrieved_ = record;
         // The whole record with its notes, so that F4 writes back the fields this screen does
         // not show as they were.

@@ -85,6 +85,19 @@ int32_t ChooseByName(forms::FormScreen& screen, const NameIndex& index, const st
     return current >= 1 && current <= index.count() ? current : 0;  // 0: a list of blank names only
 }
 
+std::optional<ChosenRecord> ChooseLiveRecord(forms::FormScreen& screen, const NameIndex& index, const std::string& none,
+                                             const DirectFile& file) {
+    const int32_t chosen = ChooseByName(screen, index, none);
+    if (chosen == 0) return std::nullopt;
+    const int32_t number = index.entry(chosen).recordNumber;
+    std::string bytes = file.read(number);
+    if (IsDeleted(bytes)) {
+        Warn(screen, "DELETED");
+        return std::nullopt;
+    }
+    return ChosenRecord{chosen, number, std::move(bytes)};
+}
+
 int IdentifierUses(const NameIndex& index, std::string_view identifier, int32_t except) {
     int uses = 0;
     for (const IndexEntry& entry : index.entries()) {

@@ -17,6 +17,8 @@
 //   Confirmed(screen, form)    the question form answered with its first button
 //   Warn(screen, form)         the warning tune, then the message form
 //   ChooseByName(screen, index, none)  F5's lookup list of the index's names; the entry chosen
+//   ChooseLiveRecord(screen, index, none, file)  the same, and the chosen record read from file;
+//                              a deleted one is refused with DELETED
 //   IsDeleted(record)          byte 0 is the deletion mark kDeletedMark
 //   IdentifierUses(index, id, except)  entries but record except's whose trimmed code is id
 //   StoredDateText, StoredSocialSecurityText, StoredPhoneText  a record's stored date, social
@@ -25,6 +27,7 @@
 //                              and written as bytes
 //   RewriteRecords(rewrites)   records of open files rewritten in place as one change
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +93,18 @@ private:
     int number_;
     int recordLength_;
 };
+
+// A record chosen from F5's list: its entry in the index, its number and its bytes.
+struct ChosenRecord {
+    int32_t entry;
+    int32_t number;
+    std::string bytes;
+};
+// ChooseByName, then the chosen entry's record read from file. Nothing when nothing was chosen,
+// or when the record is marked deleted, which is said with the DELETED message form and leaves
+// the form as it was.
+std::optional<ChosenRecord> ChooseLiveRecord(forms::FormScreen& screen, const NameIndex& index, const std::string& none,
+                                             const DirectFile& file);
 
 // One record rewritten in place: the file number, the record, its bytes before and after.
 struct RecordRewrite {

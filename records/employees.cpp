@@ -140,16 +140,12 @@ private:
     }
 
     void find() {
-        const int32_t chosen = ChooseByName(screen_, index_, "NOELOO");
+        // A deleted employee leaves the form on the one found before; F3, F4 and F7 still act on it.
+        const std::optional<ChosenRecord> chosen = ChooseLiveRecord(screen_, index_, "NOELOO", direct_);
         if (index_.count() == 0) RequestRepaint(screen_);
-        if (chosen == 0) return;
-        const int32_t record = index_.entry(chosen).recordNumber;
-        const std::string stored = direct_.read(record);
-        if (IsDeleted(stored)) {
-            // The form keeps the employee found before, and F3, F4 and F7 still act on it.
-            Warn(screen_, "DELETED");
-            return;
-        }
+        if (!chosen) return;
+        const int32_t record = chosen->number;
+        const std::string& stored = chosen->bytes;
         retrieved_ = record;
         keptRates_ = {};
         forms::ReadRecord(record, screen_.texts, screen_.defs);

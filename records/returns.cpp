@@ -111,13 +111,9 @@ private:
     }
 
     void chooseClient() {
-        const int32_t chosen = ChooseByName(screen_, index_, "NOCLOO");
-        if (chosen == 0) return;
-        const IndexEntry& entry = index_.entry(chosen);
-        if (IsDeleted(clients_.read(entry.recordNumber))) {
-            Warn(screen_, "DELETED");
-            return;
-        }
+        const std::optional<ChosenRecord> chosen = ChooseLiveRecord(screen_, index_, "NOCLOO", clients_);
+        if (!chosen) return;
+        const IndexEntry& entry = index_.entry(chosen->entry);
         put(kClientField, entry.codeText());
         put(kClientNameField, entry.nameText());
         CheckFields(screen_, kNumberField, kClientNameField);

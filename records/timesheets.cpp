@@ -148,13 +148,9 @@ private:
     }
 
     void chooseEmployee() {
-        const int32_t chosen = ChooseByName(screen_, employeeIndex_, "NOELOO");
-        if (chosen == 0) return;
-        const std::string record = employees_.read(employeeIndex_.entry(chosen).recordNumber);
-        if (IsDeleted(record)) {
-            Warn(screen_, "DELETED");
-            return;
-        }
+        const std::optional<ChosenRecord> chosen = ChooseLiveRecord(screen_, employeeIndex_, "NOELOO", employees_);
+        if (!chosen) return;
+        const std::string& record = chosen->bytes;
         PutField(screen_, kEmployee, std::string_view(record).substr(kEmployeeIdAt, kEmployeeIdWidth));
         takeEmployee(record);
         CheckFields(screen_, kEmployee, kEmployeeName);
@@ -164,13 +160,9 @@ private:
     // A deleted return is refused as the return check refuses it: time booked on it could
     // never be invoiced.
     void chooseReturn() {
-        const int32_t chosen = ChooseByName(screen_, returnIndex_, "NORLOO");
-        if (chosen == 0) return;
-        const std::string record = returns_.read(returnIndex_.entry(chosen).recordNumber);
-        if (IsDeleted(record)) {
-            Warn(screen_, "DELETED");
-            return;
-        }
+        const std::optional<ChosenRecord> chosen = ChooseLiveRecord(screen_, returnIndex_, "NORLOO", returns_);
+        if (!chosen) return;
+        const std::string& record = chosen->bytes;
         PutField(screen_, kReturnNumber, kReturnNumberSlot.of(record));
         PutField(screen_, kClient, kReturnClientSlot.of(record));
         PutField(screen_, kClientName, kReturnClientNameSlot.of(record));

@@ -209,14 +209,12 @@ private:
     }
 
     void pickReturn() {
-        const int32_t chosen = records::ChooseByName(screen_, pickList_, "NOTLOO");
+        // Drawn again after the list, unless a deleted return's message takes the form up again.
         records::RequestRepaint(screen_);
-        if (chosen == 0) return;
-        const std::string record = returns_.read(pickList_.entry(chosen).recordNumber);
-        if (records::IsDeleted(record)) {
-            records::Warn(screen_, "DELETED");
-            return;
-        }
+        const std::optional<records::ChosenRecord> chosen =
+            records::ChooseLiveRecord(screen_, pickList_, "NOTLOO", returns_);
+        if (!chosen) return;
+        const std::string& record = chosen->bytes;
         fillFromReturn(record);
         text(kClientName) = std::string(records::kReturnClientNameSlot.of(record));
         records::CheckFields(screen_, kReturnNumber, kService);

@@ -10,6 +10,7 @@
 #include "platform/printer.h"
 #include "tests/forms/screen_fixture.h"
 #include "tests/records/invoice_fixture.h"
+#include "tests/shell/shell_fixture.h"
 #include "tests/support/poppler.h"
 
 namespace records {
@@ -24,7 +25,7 @@ class BatchPrintTest : public forms::testing::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        Build({{.name = "OPENING", .top = 1, .left = 1, .bottom = 25, .right = 80, .fill = '.', .attribute = 0x17},
+        Build({shell::testing::Backdrop(),
                {.name = "BATINV", .top = 10, .left = 18, .bottom = 14, .right = 61, .fill = 'b', .attribute = 0x1F}});
         platform::printer().setTarget("PRINTER.PRN");
         Write("COMPINF.DBF", testing::CompanyRecord("Verdimo Tax Service", "12 Main Street", "Springfield", "IL", "62701"));

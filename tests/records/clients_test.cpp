@@ -23,7 +23,7 @@ namespace scan = platform::scan;
 std::vector<TestForm> ClientForms() {
     using shell::testing::Message;
     return {
-        {.name = "OPENING", .top = 1, .left = 1, .bottom = 25, .right = 80, .fill = '.', .attribute = 0x17},
+        shell::testing::Backdrop(),
         {.name = "CLIENT", .top = 2, .left = 2, .bottom = 22, .right = 79, .fill = ' ', .attribute = 0x1F,
          .fields = "MARK Text 3 77 - - -1 - - - - -\n"
                    "SINCE Date 4 17-26 - - - - - - - -\n"

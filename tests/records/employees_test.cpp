@@ -45,7 +45,7 @@ std::string EmployeeFields() {
 std::vector<forms::testing::TestForm> EmployeeForms() {
     static const std::string fields = EmployeeFields();
     return {
-        {.name = "OPENING", .top = 1, .left = 1, .bottom = 25, .right = 80, .fill = '.', .attribute = 0x17},
+        shell::testing::Backdrop(),
         {.name = "EMPLOY", .top = 2, .left = 2, .bottom = 22, .right = 79, .fill = ' ', .attribute = 0x1F,
          .fields = fields.c_str()},
         Message("SAVENOW", shell::testing::kYesNo, 's'),

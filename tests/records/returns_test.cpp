@@ -20,7 +20,7 @@ namespace scan = platform::scan;
 std::vector<TestForm> ReturnForms() {
     using shell::testing::Message;
     return {
-        {.name = "OPENING", .top = 1, .left = 1, .bottom = 25, .right = 80, .fill = '.', .attribute = 0x17},
+        shell::testing::Backdrop(),
         {.name = "RETINP", .top = 2, .left = 2, .bottom = 22, .right = 79, .fill = ' ', .attribute = 0x1F,
          .fields = "MARK Text 3 77 - - -1 - - - - -\n"
                    "RETNUM UpperText 4 19-22 - - - - - - - -\n"

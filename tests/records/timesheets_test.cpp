@@ -22,7 +22,7 @@ std::vector<TestForm> TimeSheetForms() {
     using shell::testing::kOk;
     using shell::testing::kYesNo;
     return {
-        {.name = "OPENING", .top = 1, .left = 1, .bottom = 25, .right = 80, .fill = '.', .attribute = 0x17},
+        shell::testing::Backdrop(),
         {.name = "TIMESH", .top = 2, .left = 2, .bottom = 22, .right = 79, .fill = ' ', .attribute = 0x1F,
          .texts = "formulas\nAMOUNT = HOURS*RATE+EXPENSE\n",
          .fields = "MARK Text 3 77 - - -1 - - - - -\n"

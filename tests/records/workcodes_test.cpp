@@ -12,7 +12,7 @@ using shell::testing::Message;
 
 std::vector<forms::testing::TestForm> WorkCodeForms() {
     return {
-        {.name = "OPENING", .top = 1, .left = 1, .bottom = 25, .right = 80, .fill = '.', .attribute = 0x17},
+        shell::testing::Backdrop(),
         {.name = "WORKCO", .top = 8, .left = 10, .bottom = 14, .right = 60, .fill = ' ', .attribute = 0x1F,
          .fields = "MARK Text 9 59 - - -1 - - - - -\n"
                    "CODE UpperText 10 24-25 - - - - - - - -\n"

@@ -17,7 +17,7 @@ using shell::testing::Message;
 // The data fields of the invoice form in their stored kinds, widths and order, with its formulas.
 std::vector<forms::testing::TestForm> InvoiceForms() {
     return {
-        {.name = "OPENING", .top = 1, .left = 1, .bottom = 25, .right = 80, .fill = '.', .attribute = 0x17},
+        shell::testing::Backdrop(),
         {.name = "INVINP", .top = 2, .left = 2, .bottom = 19, .right = 79, .fill = ' ', .attribute = 0x1F,
          .texts = "formulas\nAMOUNT = TIMETOT\nTOTAL = AMOUNT\nBALANCE = TOTAL-PAID\n",
          .fields = "MARK Text 3 77 - - -1 - - - - -\n"

@@ -151,7 +151,7 @@ TEST_F(InvoicePrintTest, AFailingPrinterIsADeviceFault) {
 std::vector<forms::testing::TestForm> PrintInvoicesForms() {
     using testing::Message;
     return {
-        {.name = "OPENING", .top = 1, .left = 1, .bottom = 25, .right = 80, .fill = '.', .attribute = 0x17},
+        shell::testing::Backdrop(),
         {.name = "BATINV", .top = 10, .left = 18, .bottom = 14, .right = 61, .fill = 'b', .attribute = 0x1F},
         {.name = "PRINTINV", .top = 9, .left = 15, .bottom = 17, .right = 66, .fill = ' ', .attribute = 0x1F,
          .fields = "FIRST Date 11 41-50 - - - - - - - -\n"

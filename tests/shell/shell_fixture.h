@@ -20,12 +20,17 @@ inline TestForm Message(const char* name, const char* buttons, char fill) {
             .fields = buttons};
 }
 
+// The backdrop every form screen is drawn over.
+inline TestForm Backdrop() {
+    return {.name = "OPENING", .top = 1, .left = 1, .bottom = 25, .right = 80, .fill = '.', .attribute = 0x17};
+}
+
 inline const char* const kYesNo = "YES Button 11 25-29 - - - 89 - - - -\nNO Button 11 40-43 - - - 78 - - - -\n";
 inline const char* const kOk = "OK Button 11 38-41 - - - 13 - - - -\n";
 
 inline std::vector<TestForm> ShellForms() {
     std::vector<TestForm> forms = {
-        {.name = "OPENING", .top = 1, .left = 1, .bottom = 25, .right = 80, .fill = '.', .attribute = 0x17},
+        Backdrop(),
         {.name = "COPYRIGH", .top = 2, .left = 2, .bottom = 3, .right = 30, .fill = 'c', .attribute = 0x1E},
         {.name = "COMP", .top = 20, .left = 60, .bottom = 21, .right = 79, .fill = 'p', .attribute = 0x2F},
         {.name = "COMPINF", .top = 3, .left = 1, .bottom = 12, .right = 80, .fill = ' ', .attribute = 0x70,
