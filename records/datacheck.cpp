@@ -1,5 +1,7 @@
 #include "records/datacheck.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -59,11 +61,31 @@ constexpr char kBilledMark = 'B';
 // A damaged file could give thousands of lines of the same kind; the first ones tell enough.
 constexpr size_t kProblemsShown = 20;
 
-std::optional<std::string> ReadWhole(const std::string& name) {
-    if (!platform::DataFileExists(name)) return std::nullopt;
-    std::ifstream in(platform::ResolveDataPath(name), std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
+// The file's bytes, and file.present. Something of the name that the programs cannot use (a
+// directory, a FIFO, a device, a link to nothing, a file that cannot be read) is present, holds
+// nothing and is a problem, rather than being called absent.
+std::optional<std::string> ReadWhole(CheckedFile& file) {
+    file.present = false;
+    std::string path;
+    try {
+        path = platform::ResolveDataPath(file.name);
+    } catch (const platform::RuntimeError&) {
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    file.present = true;
+    if (platform::DataFileExists(file.name)) {
+        std::ifstream in(path, std::ios::binary);
+        if (in) return std::string(std::istreambuf_iterator<char>(in), {});
+        file.problems.push_back("cannot be read, so the programs cannot use it");
+        return std::string();
+    }
+    const char* what = S_ISDIR(st.st_mode) ? "a directory" : S_ISFIFO(st.st_mode) ? "a FIFO"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                       : S_ISLNK(st.st_mode) ? "a link to no file" : "not a file";
+    file.problems.push_back(std::string("is ") + what + ", which the programs refuse to open");
+    return std::string();
 }
 
 class Problems {
@@ -137,10 +159,9 @@ private:
         if (*kind.form != '\0' && platform::DataFileExists(kind.name)) defs = formOf(kind.form);
         int length = kind.recordLength;
         if (length == 0 && defs) length = defs->at(0).recordLength();
-        const std::optional<std::string> bytes = ReadWhole(kind.name);
+        const std::optional<std::string> bytes = ReadWhole(file);
         LoadedRecords& records = records_[kind.name];
         records.recordLength = length;
-        file.present = bytes.has_value();
         file.unit = "records";
         const std::string base = std::string(kind.name).substr(0, std::string(kind.name).find('.'));
         if (file.present) {
@@ -169,8 +190,7 @@ private:
     void checkNotes(const std::string& name, int64_t offset, const std::string& recordFile, const LoadedRecords& records) {
         CheckedFile file;
         file.name = name;
-        const std::optional<std::string> notes = ReadWhole(name);
-        file.present = notes.has_value();
+        const std::optional<std::string> notes = ReadWhole(file);
         file.unit = "bytes";
         const std::string text = notes.value_or("");
         const auto notesLength = static_cast<int64_t>(text.size());
@@ -203,8 +223,7 @@ private:
     void checkIndexFile(const IndexFileKind& kind) {
         CheckedFile file;
         file.name = kind.name;
-        const std::optional<std::string> bytes = ReadWhole(kind.name);
-        file.present = bytes.has_value();
+        const std::optional<std::string> bytes = ReadWhole(file);
         file.unit = "entries";
         if (!file.present) {
             files_.push_back(std::move(file));

@@ -157,6 +157,19 @@ TEST_F(DataCheckTest, EachKindOfDamageIsReportedOnItsFile) {
     }
 }
 
+// A data file that the programs refuse to open is no absent file: it is reported.
+TEST_F(DataCheckTest, SomethingThatIsNoFileIsReportedNotCalledAbsent) {
+    std::filesystem::create_directory("EMPLOY.DB");
+    ASSERT_EQ(::mkfifo("WORKCO.DB", 0600), 0);
+    std::filesystem::create_symlink("NOWHERE", "COMPINF.DBF");
+    const auto files = check();
+    const std::string report = DataCheckReport(files);
+    EXPECT_FALSE(DataAreSound(files)) << report;
+    EXPECT_NE(report.find("EMPLOY.DB            0 records\n    is a directory"), std::string::npos) << report;
+    EXPECT_NE(report.find("WORKCO.DB            0 records\n    is a FIFO"), std::string::npos) << report;
+    EXPECT_NE(report.find("COMPINF.DBF          0 records\n    is a link to no file"), std::string::npos) << report;
+}
+
 // The check is read-only: it opens nothing for writing and leaves no file behind, so it runs
 // on files that cannot be written, and leaves the directory as it was.
 TEST_F(DataCheckTest, ChangesNothingAndNeedsNoWriteAccess) {
