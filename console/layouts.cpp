@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/dosfiles.h"
+
 namespace console {
 namespace {
 
@@ -58,6 +60,17 @@ std::string ReadLayout(std::string_view image, Layout& layout) {
     if (length != read.recordLength) return "has a bad record length";
     layout = std::move(read);
     return "";
+}
+
+std::string LoadLayoutFile(const std::string& name, Layout& layout) {
+    std::string image;
+    LoadImageFile(name, image);
+    if (FileErrorOccurred()) {
+        SetFileError(0);
+        return name + " cannot be read";
+    }
+    const std::string problem = ReadLayout(image, layout);
+    return problem.empty() ? "" : name + " " + problem;
 }
 
 }  // namespace console

@@ -32,4 +32,9 @@ Layout ParseLayout(std::string_view file);
 // record file can be read by, else what is wrong with it. The layout is filled only when whole.
 std::string ReadLayout(std::string_view image, Layout& layout);
 
+// The layout file of that name in the data directory, read and checked as the rebuild uses it:
+// "" when it is whole, else what keeps a rebuild from using it, the file named
+// ("TIMESH.AFF cannot be read", "TIMESH.NEW holds no fields"). Only reads.
+std::string LoadLayoutFile(const std::string& name, Layout& layout);
+
 }  // namespace console

@@ -7,7 +7,7 @@
 #include "programs/datadir_lock.h"
 #include "programs/options.h"
 #include "programs/terminal_main.h"
-#include "rebuild/rebuild.h"
+#include "programs/rebuildrun.h"
 #include "records/datacheck.h"
 
 namespace {
@@ -28,5 +28,5 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]) == "--check") return CheckData();
     if (argc > 1) return programs::UnknownOption(argv[1], text);
     if (!HoldDataDirectory("TALY15-2")) return 1;
-    return RunOnTerminal("TALY15-2", [] { return rebuild::RunRebuild(); });
+    return RunOnTerminal("TALY15-2", [] { return programs::RunRebuildProgram(); });
 }

@@ -71,18 +71,6 @@ std::string ErrorText(const platform::RuntimeError& error) {
     }
 }
 
-// "" when the layout file was read whole, else what keeps it from being used.
-std::string LoadLayout(const std::string& name, console::Layout& layout) {
-    std::string image;
-    console::LoadImageFile(name, image);
-    if (console::FileErrorOccurred()) {
-        console::SetFileError(0);
-        return name + " cannot be read";
-    }
-    const std::string problem = console::ReadLayout(image, layout);
-    return problem.empty() ? "" : name + " " + problem;
-}
-
 // Six places: a count beyond them shows as 999999 until it comes down to them.
 void ShowCount(int64_t left) {
     std::string text = std::to_string(std::min<int64_t>(left, 999999));
@@ -116,8 +104,8 @@ public:
         console::SetFileError(0);
         console::PrintAt(std::string(file_.label), kLabelRow, kLabelColumn, kDefaultText);
         console::Layout target, current;
-        std::string problem = LoadLayout(converting ? names_.next : names_.layout, target);
-        if (problem.empty()) problem = LoadLayout(names_.layout, current);
+        std::string problem = console::LoadLayoutFile(converting ? names_.next : names_.layout, target);
+        if (problem.empty()) problem = console::LoadLayoutFile(names_.layout, current);
         if (!problem.empty()) return leftAlone(problem);
         const RecordConverter converter(current, target);
 

@@ -7,6 +7,7 @@
 #include "forms/taly15io.h"
 #include "platform/settings.h"
 #include "records/conventions.h"
+#include "records/indexfiles.h"
 #include "records/recordscan.h"
 
 namespace records {
@@ -35,11 +36,7 @@ public:
     void run() {
         putDefaults();
         RequestRepaint(screen_);
-        if (screen_.recordCount > 0) {
-            index_ = NameIndex(
-                ReadIndexEntries(direct_.number(), kClientRecordLength, screen_.recordCount, kClientIndexSource));
-            saveIndex();
-        }
+        if (screen_.recordCount > 0) index_ = WriteOpeningIndex(kClientIndex, direct_.number(), screen_.recordCount);
         for (;;) {
             forms::EditOnce(screen_);
             switch (screen_.state.key) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -10,13 +11,17 @@
 #include <set>
 #include <string_view>
 
+#include "console/dosfiles.h"
+#include "console/layouts.h"
 #include "console/strings.h"
 #include "formmodel/lebytes.h"
 #include "forms/formlib.h"
 #include "forms/taly15io.h"
+#include "platform/dirlock.h"
 #include "platform/files.h"
 #include "records/clients.h"
 #include "records/employees.h"
+#include "records/indexfiles.h"
 #include "records/nameindex.h"
 #include "records/recordscan.h"
 #include "records/returnsfile.h"
@@ -27,32 +32,20 @@ namespace records {
 namespace {
 
 // The record files, with the form that stores each; length 0 is the form's record length.
+// The rebuild goes through the files with a layout (BASE.AFF).
 struct RecordFileKind {
     const char* name;
     const char* form;
     int recordLength;
+    bool layout = false;
 };
 constexpr RecordFileKind kRecordFiles[] = {
     {"COMPINF.DBF", "COMPINF", 115}, {"FORMSEL.DB", "FORMSEL", 3},  {"RETNUM.DB", "RETNUM", 4},
     {"INVTERM.DB", "INVTERM", 37},   {"STATUS.DB", "STATUS", 37},   {"RETTYPE.DB", "RETTYPE", 18},
     {"STATUSCH.DB", "STATUSCH", 0},  {"CLIENT.DB", "CLIENT", kClientRecordLength},
-    {"RETINP.DB", "RETINP", kReturnRecordLength}, {"TIMESH.DB", "TIMESH", kTimeSheetRecordLength},
-    {"INVINP.DB", "INVINP", 262},    {"EMPLOY.DB", "EMPLOY", kEmployeeRecordLength},
+    {"RETINP.DB", "RETINP", kReturnRecordLength, true}, {"TIMESH.DB", "TIMESH", kTimeSheetRecordLength, true},
+    {"INVINP.DB", "INVINP", 262, true}, {"EMPLOY.DB", "EMPLOY", kEmployeeRecordLength, true},
     {"WORKCO.DB", "WORKCO", 26},     {"ERCODE.DBF", "", 25},
-};
-
-struct IndexFileKind {
-    const char* name;
-    const char* recordFile;
-    IndexFileFormat format;
-    IndexSource source;
-};
-// RETINP.NDX is the returns screen's list of clients by name.
-constexpr IndexFileKind kIndexFiles[] = {
-    {"CLIENT.NDX", "CLIENT.DB", kNameIndexFile, kClientIndexSource},
-    {"RETINP.NDX", "CLIENT.DB", kReturnIndexFile, kClientIndexSource},
-    {"TIMESH.NDX", "TIMESH.DB", kTimeSheetIndexFile, kTimeSheetIndexSource},
-    {"EMPLOY.NDX", "EMPLOY.DB", kNameIndexFile, kEmployeeIndexSource},
 };
 
 constexpr RecordSlot kInvoiceReturnSlot{3, 4};
@@ -61,31 +54,45 @@ constexpr char kBilledMark = 'B';
 // A damaged file could give thousands of lines of the same kind; the first ones tell enough.
 constexpr size_t kProblemsShown = 20;
 
-// The file's bytes, and file.present. Something of the name that the programs cannot use (a
-// directory, a FIFO, a device, a link to nothing, a file that cannot be read) is present, holds
-// nothing and is a problem, rather than being called absent.
-std::optional<std::string> ReadWhole(CheckedFile& file) {
-    file.present = false;
+// What stands under the name when it is there and no file the programs can use ("a
+// directory", "a FIFO", "a device", "a link to no file"); nothing when it is absent or a file.
+std::optional<std::string> NoFileUnder(const std::string& name) {
     std::string path;
     try {
-        path = platform::ResolveDataPath(file.name);
+        path = platform::ResolveDataPath(name);
     } catch (const platform::RuntimeError&) {
         return std::nullopt;
     }
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
-    file.present = true;
-    if (platform::DataFileExists(file.name)) {
-        std::ifstream in(path, std::ios::binary);
-        if (in) return std::string(std::istreambuf_iterator<char>(in), {});
-        file.problems.push_back("cannot be read, so the programs cannot use it");
+    if (::lstat(path.c_str(), &st) != 0 || platform::DataFileExists(name)) return std::nullopt;
+    return S_ISDIR(st.st_mode) ? "a directory" : S_ISFIFO(st.st_mode) ? "a FIFO"
+           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+           : S_ISLNK(st.st_mode) ? "a link to no file" : "not a file";
+}
+
+constexpr std::string_view kRefused = "which the programs refuse to open";
+
+// The file's bytes, and file.present. Something of the name that the programs cannot use (a
+// directory, a FIFO, a device, a link to nothing, a file that cannot be read) is present, holds
+// nothing and is a problem, rather than being called absent; `refused` says what follows.
+std::optional<std::string> ReadWhole(CheckedFile& file, std::string_view refused = kRefused) {
+    file.present = false;
+    if (const auto what = NoFileUnder(file.name)) {
+        file.present = true;
+        file.problems.push_back("is " + *what + ", " + std::string(refused));
         return std::string();
     }
-    const char* what = S_ISDIR(st.st_mode) ? "a directory" : S_ISFIFO(st.st_mode) ? "a FIFO"
-                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
-                       : S_ISLNK(st.st_mode) ? "a link to no file" : "not a file";
-    file.problems.push_back(std::string("is ") + what + ", which the programs refuse to open");
+    if (!platform::DataFileExists(file.name)) return std::nullopt;
+    file.present = true;
+    std::ifstream in(platform::ResolveDataPath(file.name), std::ios::binary);
+    if (in) return std::string(std::istreambuf_iterator<char>(in), {});
+    file.problems.push_back("cannot be read, so the programs cannot use it");
     return std::string();
+}
+
+std::string UpperCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
 }
 
 class Problems {
@@ -122,14 +129,12 @@ public:
 
     std::vector<CheckedFile> run() {
         for (const RecordFileKind& kind : kRecordFiles) checkRecordFile(kind);
-        for (const IndexFileKind& kind : kIndexFiles) checkIndexFile(kind);
+        // What follows looks at the records as the completed save leaves them.
+        std::optional<CheckedFile> journal = checkJournal();
+        for (const OfficeIndex* index : kOfficeIndexes) checkIndexFile(*index);
         checkBilling();
-        if (platform::DataFileExists(kJournalFile)) {
-            CheckedFile journal;
-            journal.name = kJournalFile;
-            journal.problems.push_back("a save was stopped half way; TALY15 finishes it when it next starts");
-            files_.push_back(std::move(journal));
-        }
+        if (journal) files_.push_back(std::move(*journal));
+        checkLockFile();
         if (!libraryProblem_.empty()) {
             CheckedFile library;
         library.name = forms::FieldLibraryName(library_);
@@ -181,6 +186,7 @@ private:
                 file.problems.push_back("a rebuild stopped while replacing it (" + base +
                                         ".SWP); the next run of TALY15-2 finishes it");
         }
+        if (kind.layout) checkLayouts(base, length, file);
         files_.push_back(std::move(file));
         if (defs && forms::FirstNotesField(*defs) != 0)
             checkNotes(base + ".NOT", (*defs)[static_cast<size_t>(forms::FirstNotesField(*defs))].recordPos() - 1,
@@ -220,56 +226,126 @@ private:
         files_.push_back(std::move(file));
     }
 
-    void checkIndexFile(const IndexFileKind& kind) {
+    // The rebuild refuses a file whose layouts it cannot take (the same reading of them as its
+    // own), and cannot work where its working files would go.
+    void checkLayouts(const std::string& base, int length, CheckedFile& file) {
+        const std::string leftAlone = ": Rebuild Files leaves " + file.name + " as it is";
+        console::Layout current, next;
+        const std::string problem = console::LoadLayoutFile(base + ".AFF", current);
+        if (!problem.empty()) file.problems.push_back(problem + leftAlone);
+        else if (length > 0 && current.recordLength != length)
+            file.problems.push_back(base + ".AFF describes records of " + std::to_string(current.recordLength) +
+                                    " bytes, and those of " + file.name + " are " + std::to_string(length) +
+                                    ": Rebuild Files would cut them apart");
+        if (console::FileExists(base + ".NEW") != 0) {
+            const std::string target = console::LoadLayoutFile(base + ".NEW", next);
+            if (!target.empty()) file.problems.push_back(target + leftAlone);
+            else file.notes.push_back("the next Rebuild Files converts it to the layout " + base + ".NEW");
+        }
+        console::SetFileError(0);
+        for (const char* working : {".TMP", ".SWP"})
+            if (const auto what = NoFileUnder(base + working))
+                file.problems.push_back(base + working + " is " + *what + leftAlone);
+    }
+
+    // The screens rewrite their index whole when they open, so one that differs from its
+    // records lags them (records added since, a name changed with F4, records renumbered by a
+    // rebuild): a note. An index the programs cannot write, or that holds a part entry, which
+    // they never leave, is a problem.
+    void checkIndexFile(const OfficeIndex& index) {
         CheckedFile file;
-        file.name = kind.name;
+        file.name = index.name;
         const std::optional<std::string> bytes = ReadWhole(file);
         file.unit = "entries";
-        if (!file.present) {
+        if (!file.present || !file.problems.empty()) {
             files_.push_back(std::move(file));
             return;
         }
-        const auto entryLength = static_cast<size_t>(kind.format.entryLength);
+        const auto entryLength = static_cast<size_t>(index.format.entryLength);
         file.count = static_cast<int64_t>(bytes->size() / entryLength);
-        const LoadedRecords& records = records_[kind.recordFile];
-        const int32_t count = records.count();
-        {
-            Problems problems(file);
-            if (bytes->size() % entryLength != 0)
-                problems.add(std::to_string(bytes->size()) + " bytes: not whole " + std::to_string(entryLength) +
-                             "-byte entries");
-            // Entries past the record count are what a longer index left behind: never read.
-            const int32_t listed = static_cast<int32_t>(std::min<int64_t>(file.count, count));
-            const size_t nameWidth = static_cast<size_t>(std::min(kind.format.nameWidth, kind.source.nameWidth));
-            std::set<int32_t> named;
-            for (int32_t i = 1; i <= listed; ++i) {
-                const std::string_view entry = std::string_view(*bytes).substr(static_cast<size_t>(i - 1) * entryLength, entryLength);
-                const int32_t record = forms::GetInt32(reinterpret_cast<const uint8_t*>(entry.data()));
-                const std::string at = "entry " + std::to_string(i);
-                if (record < 1 || record > count) {
-                    problems.add(at + " names record " + std::to_string(record) + " of " + std::to_string(count));
-                    continue;
-                }
-                if (!named.insert(record).second) {
-                    problems.add(at + " names record " + std::to_string(record) + " a second time");
-                    continue;
-                }
-                const std::string_view source = records.record(record);
-                const auto codeAt = static_cast<size_t>(kind.source.codeOffset);
-                const auto nameAt = static_cast<size_t>(kind.source.nameOffset);
-                const std::string_view code = entry.substr(static_cast<size_t>(kind.format.codeOffset), kIndexCodeLength);
-                const std::string_view name = entry.substr(static_cast<size_t>(kind.format.nameOffset), nameWidth);
-                if (TrimmedField(code) != TrimmedField(source.substr(codeAt, kIndexCodeLength)) ||
-                    TrimmedField(name) != TrimmedField(source.substr(nameAt, nameWidth)))
-                    problems.add(at + " lists record " + std::to_string(record) + " as " + Quoted(code) + " " +
-                                 Quoted(name) + ", the record holds " + Quoted(source.substr(codeAt, kIndexCodeLength)) +
-                                 " " + Quoted(source.substr(nameAt, nameWidth)));
-            }
-            if (file.count < count)
-                problems.add(std::to_string(count - file.count) + " of the " + std::to_string(count) + " records of " +
-                             kind.recordFile + " are not in it");
-        }
+        if (bytes->size() % entryLength != 0)
+            file.problems.push_back(std::to_string(bytes->size()) + " bytes: not whole " + std::to_string(entryLength) +
+                                    "-byte entries");
+        const std::vector<IndexEntry> opening = OpeningEntries(index, records_[index.recordFile].bytes);
+        const std::string written = WrittenIndexFile(*bytes, opening, index.format);
+        if (written != *bytes)
+            file.notes.push_back(HowItLags(index, *bytes, written, opening) + ": " + index.name + " is rewritten when " +
+                                 index.writtenBy + " opens");
         files_.push_back(std::move(file));
+    }
+
+    static std::string HowItLags(const OfficeIndex& index, std::string_view now, std::string_view written,
+                                 const std::vector<IndexEntry>& opening) {
+        const auto length = static_cast<size_t>(index.format.entryLength);
+        const size_t whole = now.size() / length;
+        const auto records = std::to_string(opening.size());
+        if (whole < opening.size() && now.substr(0, whole * length) == written.substr(0, whole * length))
+            return std::to_string(opening.size() - whole) + " of the " + records + " records of " + index.recordFile +
+                   " are not in it yet";
+        size_t first = whole, differ = 0;
+        for (size_t i = 0; i < std::min(whole, opening.size()); ++i)
+            if (now.substr(i * length, length) != written.substr(i * length, length)) {
+                first = std::min(first, i);
+                ++differ;
+            }
+        const auto shown = [&](std::string_view entry) {
+            return "record " + std::to_string(forms::GetInt32(reinterpret_cast<const uint8_t*>(entry.data()))) + " " +
+                   Quoted(entry.substr(static_cast<size_t>(index.format.codeOffset), kIndexCodeLength)) + " " +
+                   Quoted(entry.substr(static_cast<size_t>(index.format.nameOffset),
+                                       static_cast<size_t>(index.format.nameWidth)));
+        };
+        std::string text = "entry " + std::to_string(first + 1) + " lists " + shown(now.substr(first * length, length)) +
+                           ", made from the records now it lists " + shown(written.substr(first * length, length));
+        if (differ > 1) text += " (" + std::to_string(differ) + " entries differ)";
+        if (whole < opening.size())
+            text += "; " + std::to_string(opening.size() - whole) + " of the " + records + " records are not in it yet";
+        return text;
+    }
+
+    // A save stopped half way is completed when TALY15 or TALY15-2 next starts, as the
+    // journal's own code decides; something else under its name makes every journaled save fail.
+    std::optional<CheckedFile> checkJournal() {
+        CheckedFile journal;
+        journal.name = kJournalFile;
+        const std::optional<std::string> bytes = ReadWhole(journal, "so every save of an invoice or a status change fails");
+        if (!journal.present) return std::nullopt;
+        if (!journal.problems.empty()) return journal;
+        const auto change = DecodeJournal(*bytes);
+        if (!change) {
+            journal.notes.push_back("is no journal of a save: TALY15 or TALY15-2 removes it unused when it next starts");
+            return journal;
+        }
+        journal.notes.push_back("a save was stopped half way: TALY15 or TALY15-2 completes it when it next starts; "
+                                "the records are checked as it leaves them");
+        for (const JournaledRecord& r : *change) {
+            const auto found = records_.find(UpperCase(r.file));
+            if (found == records_.end()) continue;
+            LoadedRecords& records = found->second;
+            if (static_cast<int>(r.changed.size()) != records.recordLength) {
+                journal.problems.push_back("holds records of " + std::to_string(r.changed.size()) + " bytes for " +
+                                           found->first + ", whose records are " + std::to_string(records.recordLength) +
+                                           ": completing it would damage the file");
+                continue;
+            }
+            const int32_t count = records.count();
+            const bool standing = StandsAsBefore(r, r.record <= count ? records.record(r.record) : "", count);
+            if (standing && r.record <= count)
+                records.bytes.replace(static_cast<size_t>(r.record - 1) * r.changed.size(), r.changed.size(), r.changed);
+            else if (standing)
+                records.bytes += r.changed;
+        }
+        return journal;
+    }
+
+    // TALY15 does not start where it cannot lock the data directory.
+    void checkLockFile() {
+        const std::string name(platform::kLockFileName);
+        if (const auto what = NoFileUnder(name)) {
+            CheckedFile lock;
+            lock.name = name;
+            lock.problems.push_back("is " + *what + ", so TALY15 cannot lock the data directory and does not start");
+            files_.push_back(std::move(lock));
+        }
     }
 
     CheckedFile& fileNamed(const std::string& name) {
@@ -347,6 +423,7 @@ std::string DataCheckReport(const std::vector<CheckedFile>& files) {
         while (!line.empty() && line.back() == ' ') line.pop_back();
         out += line + "\n";
         for (const std::string& problem : file.problems) out += "    " + problem + "\n";
+        for (const std::string& note : file.notes) out += "    note: " + note + "\n";
         problems += file.problems.size();
     }
     out += problems == 0 ? "No problems found.\n"

@@ -8,6 +8,7 @@
 #include "forms/formedit.h"
 #include "forms/taly15io.h"
 #include "records/conventions.h"
+#include "records/indexfiles.h"
 #include "records/recordscan.h"
 #include "records/workcodes.h"
 
@@ -55,11 +56,7 @@ public:
 
     void run() {
         RequestRepaint(screen_);
-        if (screen_.recordCount > 0) {
-            index_ = NameIndex(
-                ReadIndexEntries(direct_.number(), kEmployeeRecordLength, screen_.recordCount, kEmployeeIndexSource));
-            saveIndex();
-        }
+        if (screen_.recordCount > 0) index_ = WriteOpeningIndex(kEmployeeIndex, direct_.number(), screen_.recordCount);
         for (;;) {
             forms::EditOnce(screen_);
             noteRateTyped();

@@ -9,7 +9,6 @@
 #include "formmodel/lebytes.h"
 #include "platform/files.h"
 #include "records/recordscan.h"
-#include "records/recordscan.h"
 
 namespace records {
 
@@ -122,6 +121,11 @@ void IndexSort(std::span<IndexEntry> entries) {
     Permute(entries, order);
 }
 
+IndexEntry EntryOfRecord(int32_t recordNumber, std::string_view record, const IndexSource& source) {
+    return MakeEntry(recordNumber, record.substr(static_cast<size_t>(source.codeOffset), kIndexCodeLength),
+                     record.substr(static_cast<size_t>(source.nameOffset), static_cast<size_t>(source.nameWidth)));
+}
+
 std::vector<IndexEntry> ReadIndexEntries(int fileNumber, int recordLength, int32_t count,
                                          const IndexSource& source) {
     if (recordLength < 1 || source.codeOffset < 0 || source.nameOffset < 0 || source.nameWidth < 0 ||
@@ -133,9 +137,7 @@ std::vector<IndexEntry> ReadIndexEntries(int fileNumber, int recordLength, int32
     if (count <= 0) return entries;
     entries.reserve(static_cast<size_t>(count));
     ScanRecords(fileNumber, recordLength, count, [&](int32_t number, std::string_view record) {
-        entries.push_back(MakeEntry(number, record.substr(static_cast<size_t>(source.codeOffset), kIndexCodeLength),
-                                    record.substr(static_cast<size_t>(source.nameOffset),
-                                                  static_cast<size_t>(source.nameWidth))));
+        entries.push_back(EntryOfRecord(number, record, source));
         return true;
     });
     return entries;
@@ -170,8 +172,23 @@ void NameIndex::rebuildNames() {
     for (size_t i = 0; i < entries_.size(); ++i) names_[i].assign(entries_[i].name.data(), kIndexNameLength);
 }
 
-void WriteIndexFile(std::string_view fileName, std::span<const IndexEntry> entries, const IndexFileFormat& format) {
+std::string WrittenIndexFile(std::string contents, std::span<const IndexEntry> entries, const IndexFileFormat& format) {
     CheckLayout(format);
+    const size_t length = static_cast<size_t>(format.entryLength);
+    if (contents.size() < entries.size() * length) contents.resize(entries.size() * length);
+    const size_t nameWidth = static_cast<size_t>(std::min(format.nameWidth, kIndexNameLength));
+    std::string slot(length, '\0');
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::fill(slot.begin(), slot.end(), '\0');
+        forms::PutInt32(reinterpret_cast<uint8_t*>(slot.data()), entries[i].recordNumber);
+        std::copy_n(entries[i].code.begin(), kIndexCodeLength, slot.begin() + format.codeOffset);
+        std::copy_n(entries[i].name.begin(), nameWidth, slot.begin() + format.nameOffset);
+        contents.replace(i * length, length, slot);
+    }
+    return contents;
+}
+
+void WriteIndexFile(std::string_view fileName, std::span<const IndexEntry> entries, const IndexFileFormat& format) {
     platform::FileTable& files = platform::files();
     std::string contents;
     // A missing index is not created here: only the replacement below brings it, whole.
@@ -187,22 +204,9 @@ void WriteIndexFile(std::string_view fileName, std::span<const IndexEntry> entri
         }
         files.close(number);
     }
-    const size_t length = static_cast<size_t>(format.entryLength);
-    bool changed = !exists || contents.size() < entries.size() * length;
-    if (changed) contents.resize(entries.size() * length);
-    const size_t nameWidth = static_cast<size_t>(std::min(format.nameWidth, kIndexNameLength));
-    std::string slot(length, '\0');
-    for (size_t i = 0; i < entries.size(); ++i) {
-        std::fill(slot.begin(), slot.end(), '\0');
-        forms::PutInt32(reinterpret_cast<uint8_t*>(slot.data()), entries[i].recordNumber);
-        std::copy_n(entries[i].code.begin(), kIndexCodeLength, slot.begin() + format.codeOffset);
-        std::copy_n(entries[i].name.begin(), nameWidth, slot.begin() + format.nameOffset);
-        if (contents.compare(i * length, length, slot) == 0) continue;
-        contents.replace(i * length, length, slot);
-        changed = true;
-    }
+    std::string written = WrittenIndexFile(contents, entries, format);
     // An index that already holds these entries is left alone rather than written again.
-    if (changed) platform::ReplaceFile(fileName, contents);
+    if (!exists || written != contents) platform::ReplaceFile(fileName, written);
 }
 
 std::vector<IndexEntry> ReadIndexFile(std::string_view fileName, const IndexFileFormat& format) {

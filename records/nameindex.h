@@ -17,7 +17,8 @@
 //   WriteIndexFile    writes entries 1..n to a file from its first entry on, never shortening
 //                     it: entries past n that the file already holds are kept. The file is
 //                     replaced through a flushed temporary file, so a crash leaves the old index
-//                     or the new one, never a torn one.
+//                     or the new one, never a torn one. WrittenIndexFile gives the bytes it
+//                     leaves, without writing.
 //   ReadIndexFile     the entries an index file holds, in file order, for the screens that look
 //                     things up in another screen's index.
 //   SortedIndexOf     a record file's index, sorted, with its names; SortAndWrite sorts an index,
@@ -58,6 +59,8 @@ struct IndexSource {
     int nameWidth = kIndexNameLength;
 };
 
+// The entry of a record (whole, and long enough for the source) under its number.
+IndexEntry EntryOfRecord(int32_t recordNumber, std::string_view record, const IndexSource& source);
 // Entries for the whole records 1..count of the open record file `fileNumber` (a random file of
 // recordLength bytes), read in blocks.
 std::vector<IndexEntry> ReadIndexEntries(int fileNumber, int recordLength, int32_t count,
@@ -98,6 +101,8 @@ struct IndexFileFormat {
 inline constexpr IndexFileFormat kNameIndexFile{34, 4, 8, kIndexNameLength};
 inline constexpr IndexFileFormat kReturnIndexFile{38, 8, 12, kIndexNameLength};
 
+// The bytes an index file holding `current` holds once WriteIndexFile has written the entries.
+std::string WrittenIndexFile(std::string current, std::span<const IndexEntry> entries, const IndexFileFormat& format);
 // Failures throw platform::RuntimeError.
 void WriteIndexFile(std::string_view fileName, std::span<const IndexEntry> entries, const IndexFileFormat& format);
 

@@ -8,6 +8,7 @@
 #include "forms/taly15io.h"
 #include "records/clients.h"
 #include "records/conventions.h"
+#include "records/indexfiles.h"
 #include "records/nameindex.h"
 #include "records/recordscan.h"
 #include "records/returnnumber.h"
@@ -29,9 +30,7 @@ public:
     void run() {
         // The client check looks identifiers up in the client screen's index as it stands now.
         clientIndexFile_ = ReadIndexFile(kClientIndexFile, kNameIndexFile);
-        const int32_t clients = clients_.recordCount();
-        if (clients > 0) index_ = SortedIndexOf(clients_.number(), kClientRecordLength, clients, kClientIndexSource);
-        WriteIndexFile(kReturnIndexFileName, index_.entries(), kReturnIndexFile);
+        index_ = WriteOpeningIndex(kReturnIndex, clients_.number(), clients_.recordCount());
         for (;;) {
             forms::EditOnce(screen_);
             switch (screen_.state.key) {

@@ -168,18 +168,24 @@ bool FinishJournal() {
         }
         files.close(number);
     }
-    std::vector<JournaledRecord> rewrites;
-    if (Decode(bytes, rewrites)) {
+    if (const auto rewrites = DecodeJournal(bytes)) {
         OpenFiles files;
-        for (const JournaledRecord& r : rewrites) {
-            const std::string now = files.read(r);
-            const bool untouched = r.old.empty() ? now.empty() && files.count(r) == r.record - 1 : now == r.old;
-            if (untouched) files.write(r, r.changed);
-        }
+        for (const JournaledRecord& r : *rewrites)
+            if (StandsAsBefore(r, files.read(r), files.count(r))) files.write(r, r.changed);
         files.syncAll();
     }
     platform::RemoveDataFile(kJournalFile);
     return true;
+}
+
+std::optional<std::vector<JournaledRecord>> DecodeJournal(std::string_view bytes) {
+    std::vector<JournaledRecord> rewrites;
+    if (!Decode(bytes, rewrites)) return std::nullopt;
+    return rewrites;
+}
+
+bool StandsAsBefore(const JournaledRecord& r, std::string_view now, int32_t count) {
+    return r.old.empty() ? now.empty() && count == r.record - 1 : now == r.old;
 }
 
 }  // namespace records

@@ -5,7 +5,9 @@
 // back by the change's own code and the journal goes with it. When the program is killed half
 // way, FinishJournal, which the program calls when it starts, completes the change.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace records {
@@ -38,5 +40,11 @@ private:
 // left alone). False when there was no journal. A journal that is not one of ours is removed
 // unused.
 bool FinishJournal();
+
+// The change that a journal's bytes hold; nothing when they are not a journal of ours.
+std::optional<std::vector<JournaledRecord>> DecodeJournal(std::string_view bytes);
+// Whether completing the change gives the record its new bytes: it still stands as before.
+// `now` is the record as its file holds it (empty past the end), `count` the file's records.
+bool StandsAsBefore(const JournaledRecord& record, std::string_view now, int32_t count);
 
 }  // namespace records

@@ -27,8 +27,9 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
-#include "rebuild/rebuild.h"
+#include "programs/rebuildrun.h"
 #include "records/datacheck.h"
+#include "records/savejournal.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "tests/support/scratch.h"
@@ -204,6 +205,17 @@ const std::vector<SavePath>& Paths() {
              k.type("\x1b");
          },
          {"EMPLOY.DB", "EMPLOY.NDX"}},
+        {"employee renamed",
+         [](Keys& k, const Office&) {
+             k.open(4, 1);
+             k.key(scan::kF5);
+             k.type("\r");
+             k.type("\t\t");
+             k.type("Abbott, Zoe");
+             k.key(scan::kF4);
+             k.type("\x1b");
+         },
+         {"EMPLOY.DB"}},
         {"time sheets",
          [](Keys& k, const Office&) {
              k.open(4, 4);
@@ -281,7 +293,7 @@ int RunChild(const SavePath& path, const Office& office, int killAt) {
         path.script(keys, office);
         try {
             if (path.rebuild) {
-                rebuild::RunRebuild();
+                programs::RunRebuildProgram();
             } else {
                 shell::Taly15 program;
                 const char* argv[] = {"TALY15"};
@@ -302,6 +314,10 @@ int RunChild(const SavePath& path, const Office& office, int killAt) {
     ::waitpid(child, &status, 0);
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seen : -2;
+}
+
+const SavePath& PathNamed(std::string_view name) {
+    return *std::find_if(Paths().begin(), Paths().end(), [&](const SavePath& p) { return p.name == name; });
 }
 
 // The program started and left at once, as the office starts it after a crash; false when it
@@ -407,6 +423,24 @@ protected:
         return wrong;
     }
 
+    // Out of the scratch directory before it goes, for the next test.
+    void TearDown() override { fs::current_path(fs::temp_directory_path()); }
+
+    // The data check of the current directory, as TALY15-2 --check makes it.
+    static std::vector<records::CheckedFile> Check() {
+        platform::FakeClock clock;
+        platform::HeadlessBackend backend(clock);
+        platform::MachineScope scope(backend, clock);
+        auto files = records::CheckDataFiles("TALY15.QSL");
+        platform::files().closeAll();
+        return files;
+    }
+    static std::vector<std::string> NotesOn(const std::vector<records::CheckedFile>& files, const std::string& name) {
+        for (const records::CheckedFile& file : files)
+            if (file.name == name) return file.notes;
+        return {};
+    }
+
     support::ScratchDirectory scratch_{"crash"};
     Files office_;
     Office facts_;
@@ -462,6 +496,78 @@ TEST_F(CrashHarness, EverySavePathKilledAtAnyMomentLeavesSoundFiles) {
         EXPECT_EQ(t.problems, 0) << paths[p].name;
     }
     fs::current_path(scratch_.path());
+}
+
+// One office used only through the programs: every save path in turn, then the rebuild, then a
+// restore of the backup taken at the start. After each the check finds the office sound; an
+// index that lags its records is a note, until its screen or the rebuild rewrites it.
+TEST_F(CrashHarness, EverySavePathTheRebuildAndARestoreLeaveTheOfficeSound) {
+    Files office = office_;
+    for (const SavePath& path : Paths())
+        if (path.prepare) path.prepare(office);
+    Fresh(office);
+    const fs::path backups = scratch_.path() / "backups";
+    fs::create_directory(backups);
+    const auto command = [&](const std::string& line) {
+        return std::system(("VERDIMO_BACKUP='" + backups.string() + "' '" VERDIMO_PROGRAMS_DIR "/" + line +
+                            " </dev/null >/dev/null 2>&1").c_str());
+    };
+    ASSERT_EQ(command("BUA'"), 0);
+    const auto expectSound = [](const std::string& after) {
+        const auto files = Check();
+        EXPECT_TRUE(records::DataAreSound(files)) << "after " << after << ":\n" << records::DataCheckReport(files);
+        return files;
+    };
+    for (const SavePath& path : Paths()) {
+        ASSERT_GE(RunChild(path, facts_, 0), 0) << path.name;
+        const auto files = expectSound(path.name);
+        const std::string name = path.name;
+        if (name == "time sheets") {
+            EXPECT_EQ(NotesOn(files, "TIMESH.NDX"),
+                      std::vector<std::string>{"1 of the 405 records of TIMESH.DB are not in it yet: TIMESH.NDX is "
+                                               "rewritten when Time Sheet opens"});
+        }
+        if (name == "employee renamed") {
+            const auto notes = NotesOn(files, "EMPLOY.NDX");
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_NE(notes[0].find("\"Abbott, Zoe\": EMPLOY.NDX is rewritten when Employees"), std::string::npos) << notes[0];
+        }
+        if (path.rebuild) {
+            for (const char* index : {"TIMESH.NDX", "EMPLOY.NDX"})
+                EXPECT_TRUE(NotesOn(files, index).empty()) << index << " is not rewritten by the rebuild";
+        }
+    }
+    ASSERT_EQ(command("REA' --yes"), 0);
+    expectSound("the restore");
+}
+
+// TALY15-2 run by hand after a crash that stopped an invoice's save half way completes the save
+// first, as TALY15's start would: the rebuild then renumbers the completed records, and the
+// office ends as if the save had not been stopped. Until then the check calls it a note.
+TEST_F(CrashHarness, TheRebuildRunByHandCompletesAStoppedSaveFirst) {
+    const SavePath& invoice = PathNamed("invoice and billed marks");
+    const SavePath& rebuild = PathNamed("rebuild");
+    Fresh(office_);
+    ASSERT_GE(RunChild(invoice, facts_, 0), 0);
+    ASSERT_GE(RunChild(rebuild, facts_, 0), 0);
+    const Files whole = ReadAll(".");
+    // The first moment at which the invoice is written and its journal stands.
+    bool halfWay = false;
+    for (int killAt = 1; killAt < 100 && !halfWay; ++killAt) {
+        Fresh(office_);
+        ASSERT_EQ(RunChild(invoice, facts_, killAt), -1);
+        halfWay = fs::exists(records::kJournalFile) && support::ReadFile("INVINP.DB") != office_.at("INVINP.DB");
+    }
+    ASSERT_TRUE(halfWay);
+    const auto files = Check();
+    EXPECT_TRUE(records::DataAreSound(files)) << records::DataCheckReport(files);
+    ASSERT_EQ(NotesOn(files, records::kJournalFile).size(), 1u) << records::DataCheckReport(files);
+    EXPECT_NE(NotesOn(files, records::kJournalFile)[0].find("completes it when it next starts"), std::string::npos);
+
+    ASSERT_GE(RunChild(rebuild, facts_, 0), 0);
+    EXPECT_FALSE(fs::exists(records::kJournalFile));
+    for (const char* name : {"INVINP.DB", "TIMESH.DB", "EMPLOY.NDX"}) EXPECT_EQ(support::ReadFile(name), whole.at(name)) << name;
+    EXPECT_TRUE(records::DataAreSound(Check()));
 }
 
 }  // namespace

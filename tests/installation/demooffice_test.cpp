@@ -164,8 +164,11 @@ TEST_F(DemoOffice, IndexFilesHoldEveryRecordInNameOrder) {
     }
 }
 
+// As verdimo-init installs it: beside the form library and the rebuild's layouts.
 TEST_F(DemoOffice, TheDataCheckFindsItSound) {
     for (const char* file : {"TALY15.QSL", "TALY15.QFL"}) fs::copy(dir_ / file, dir_ / "demo" / file);
+    for (const char* layout : {"TIMESH.AFF", "INVINP.AFF", "RETINP.AFF", "EMPLOY.AFF"})
+        fs::copy(fs::path(VERDIMO_LIBRARY_DIR) / layout, dir_ / "demo" / layout);
     fs::current_path(dir_ / "demo");
     const auto files = records::CheckDataFiles("TALY15.QSL");
     fs::current_path(dir_);

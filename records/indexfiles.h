@@ -1,0 +1,41 @@
+#pragma once
+// The office's index files. Each is written from its record file by the screens that keep it,
+// every time one of them opens (entry i made from record i, then sorted by name unless the index
+// keeps record order), so an index that lags its records (records added since, a name changed
+// with F4, records renumbered by a rebuild) is put right at the next opening. The rebuild puts
+// the indexes of the files it renumbers right the same way.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/nameindex.h"
+
+namespace records {
+
+struct OfficeIndex {
+    const char* name;  // "TIMESH.NDX"
+    const char* recordFile;
+    int recordLength;
+    IndexFileFormat format;
+    IndexSource source;
+    bool byName;             // sorted by name; else in record order
+    const char* writtenBy;   // the screens that write it when they open, as the menu names them
+};
+
+extern const OfficeIndex kClientIndex, kReturnIndex, kTimeSheetIndex, kEmployeeIndex;
+inline const OfficeIndex* const kOfficeIndexes[] = {&kClientIndex, &kReturnIndex, &kTimeSheetIndex, &kEmployeeIndex};
+
+// The entries an opening writes, from the whole records of the record file's bytes.
+std::vector<IndexEntry> OpeningEntries(const OfficeIndex& index, std::string_view records);
+
+// What a screen does when it opens: the index of records 1..count of the open record file
+// `fileNumber`, written to the index file, with its lookup names.
+NameIndex WriteOpeningIndex(const OfficeIndex& index, int fileNumber, int32_t count);
+
+// The indexes made from that record file written as an opening writes them, where both the
+// index and the record file exist (an index not there yet lags nothing). Failures throw
+// platform::RuntimeError.
+void RewriteIndexesOf(std::string_view recordFile);
+
+}  // namespace records
