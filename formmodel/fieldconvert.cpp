@@ -192,8 +192,8 @@ void NormaliseDate(std::string& text) {
     // "19" and "20" alone are a century without its year (a blank date's mask with the month
     // and day typed), which stays unreadable.
     if (year.size() < 4 && year != "19" && year != "20") {
-        const bool twoDigits = year.size() == 2 && isDigit(year[0]) && isDigit(year[1]);
-        year = twoDigits ? std::to_string(console::FullYear(std::stoi(year))) : "19" + year;
+        const bool twoDigitYear = year.size() == 2 && isDigit(year[0]) && isDigit(year[1]);
+        year = twoDigitYear ? std::to_string(console::FullYear(std::stoi(year))) : "19" + year;
     }
     const std::string date = twoDigits(padded.substr(0, 2)) + "-" + twoDigits(padded.substr(3, 2)) + "-" + year;
     text = Fit(date, static_cast<int>(std::max(date.size(), length)));

@@ -66,9 +66,13 @@ int main(int argc, char** argv) {
         return kUnknownReport;
     }
     if (format) {
-        for (const auto& [option, date] : {std::pair{"--from", &from}, std::pair{"--to", &to}})
-            if (!date->empty() && !reports::ReadDay(*date))
-                return programs::UsageError(std::string(option) + " \"" + *date + "\" is no date: give it as MM-DD-YYYY, M/D/YYYY or YYYY-MM-DD, from 01-01-1900 to 11-17-2065", kReportText);
+        for (const auto& [option, date] : {std::pair{"--from", &from}, std::pair{"--to", &to}}) {
+            if (date->empty() || reports::ReadDay(*date)) continue;
+            return programs::UsageError(std::string(option) + " \"" + *date +
+                                            "\" is no date: give it as MM-DD-YYYY, M/D/YYYY or YYYY-MM-DD, from "
+                                            "01-01-1900 to 11-17-2065",
+                                        kReportText);
+        }
         const auto range = reports::RangeOf(from, to);
         if (!range) return programs::UsageError("the date of --from lies after that of --to", kReportText);
         return WriteOut(*info, *range, *format);

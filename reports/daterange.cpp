@@ -20,8 +20,8 @@ constexpr int kFirstField = 1, kLastField = 2;
 // Under the dates, inside the form's window.
 constexpr int kMessageRow = 14, kMessageColumn = 19, kMessageAttr = 0x1E;
 
-// The digits of text from `at` up to the next character that is not one, as a number; their
-// count in `digits`.
+// The digits of text from `at` (at most five) up to the next character that is not one, as a
+// number; their count in `digits`.
 int ReadNumber(const std::string& text, size_t& at, int& digits) {
     int value = 0;
     digits = 0;
@@ -29,8 +29,6 @@ int ReadNumber(const std::string& text, size_t& at, int& digits) {
         value = value * 10 + (text[at] - '0');
     return value;
 }
-
-bool Blank(const std::string& text) { return text.empty() || forms::IsBlankDate(text); }
 
 }  // namespace
 
@@ -65,7 +63,7 @@ std::optional<int> ReadDay(const std::string& given) {
 std::optional<DateRange> RangeOf(const std::string& first, const std::string& last) {
     DateRange range{console::kFirstDay, console::kLastDay};
     for (auto [text, end] : {std::pair{&first, &range.first}, std::pair{&last, &range.last}}) {
-        if (Blank(*text)) continue;
+        if (forms::IsBlankDate(*text)) continue;
         const std::optional<int> day = ReadDay(*text);
         if (!day) return std::nullopt;
         *end = *day;
