@@ -130,9 +130,20 @@ std::string DaysToDayFirstDate(int days) {
     return text;
 }
 
-int Today() {
-    const platform::LocalTime now = platform::HasMachine() ? platform::machine().now() : platform::SystemClock().now();
-    return DateToDays(platform::DateText(now));
+namespace {
+
+platform::LocalTime Now() { return platform::HasMachine() ? platform::machine().now() : platform::SystemClock().now(); }
+
+}  // namespace
+
+int Today() { return DateToDays(platform::DateText(Now())); }
+
+int FullYear(int twoDigits) { return FullYear(twoDigits, Now().year); }
+
+int FullYear(int twoDigits, int thisYear) {
+    const int earliest = thisYear - 89;
+    const int year = earliest - earliest % 100 + twoDigits;
+    return year < earliest ? year + 100 : year;
 }
 
 }  // namespace console

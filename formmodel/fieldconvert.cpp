@@ -148,7 +148,7 @@ int StoreDate(FieldType type, const FieldDef& def, std::string& text, std::strin
     const std::string date = console::RightTrimBlanks(text);
     int days = kBlankDate;
     int error = kStored;
-    if (date != console::RightTrimBlanks(kBlankDateText)) {
+    if (!IsBlankDate(date)) {
         days = type == FieldType::Date ? console::DateToDays(date) : console::DayFirstDateToDays(date);
         if (DateText(type, days) != date) error = kInvalidDate;
         if (days >= -32766 && (days > def.highLimit() || days < def.lowLimit())) error = kOutOfRange;
@@ -166,18 +166,48 @@ void UpperCase(std::string& text) {
 
 }  // namespace
 
+bool IsBlankDate(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int position = static_cast<int>(i) + 1;
+        if (position == 3 || position == 6 || position == kCenturyPosition || position == kCenturyPosition + 1) continue;
+        if (text[i] != ' ') return false;
+    }
+    return true;
+}
+
 void NormaliseDate(std::string& text) {
     const std::size_t length = std::max<std::size_t>(text.size(), 10);
+    if (IsBlankDate(text)) {
+        text = Fit(kBlankDateText, static_cast<int>(length));
+        return;
+    }
     const std::string padded = Fit(text, static_cast<int>(length));
-    const auto twoDigits = [](const std::string& part) {
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto twoDigits = [&](const std::string& part) {
         const std::string trimmed = console::TrimBlanks(part);
-        if (trimmed.size() == 1 && trimmed[0] >= '0' && trimmed[0] <= '9') return "0" + trimmed;
+        if (trimmed.size() == 1 && isDigit(trimmed[0])) return "0" + trimmed;
         return part;
     };
     std::string year = console::TrimBlanks(padded.substr(6));
-    if (year.size() < 4 && year != "19" && year != "20") year = "19" + year;
+    // "19" and "20" alone are a century without its year (a blank date's mask with the month
+    // and day typed), which stays unreadable.
+    if (year.size() < 4 && year != "19" && year != "20") {
+        const bool twoDigitYear = year.size() == 2 && isDigit(year[0]) && isDigit(year[1]);
+        year = twoDigitYear ? std::to_string(console::FullYear(std::stoi(year))) : "19" + year;
+    }
     const std::string date = twoDigits(padded.substr(0, 2)) + "-" + twoDigits(padded.substr(3, 2)) + "-" + year;
     text = Fit(date, static_cast<int>(std::max(date.size(), length)));
+}
+
+void PutWindowCentury(std::string& text) {
+    const auto digit = [&](int position) {
+        const std::size_t i = static_cast<std::size_t>(position) - 1;
+        return i < text.size() && text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1;
+    };
+    const int tens = digit(kCenturyPosition + 2), units = digit(kCenturyPosition + 3);
+    if (tens < 0 || units < 0) return;
+    const int year = console::FullYear(tens * 10 + units);
+    text.replace(static_cast<std::size_t>(kCenturyPosition) - 1, 2, std::to_string(year / 100));
 }
 
 std::string BlankMaskText(FieldType type) {

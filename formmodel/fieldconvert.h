@@ -37,8 +37,19 @@ std::string ShortestNumber(double value);
 // "$", ",", blanks and other characters outside the number are dropped first.
 void ParseNumber(const std::string& text, int& error, double& value);
 
-// Two-digit month and day, "-" separators, a four-digit year where the century is missing.
+// Two-digit month and day, "-" separators, and a year of two digits made whole with the century
+// console::FullYear gives (but "19" or "20" alone is a century without its year and stays);
+// the blank date becomes kBlankDateText.
 void NormaliseDate(std::string& text);
+
+// A date text with no digit of month, day or year, whatever century it shows.
+bool IsBlankDate(const std::string& text);
+
+// The 1-based position of a date text's century digits; the year's own two digits follow them.
+constexpr int kCenturyPosition = 7;
+// Puts the century that console::FullYear gives the year's two digits into a date text's
+// century positions; a text without those two digits stays as it is.
+void PutWindowCentury(std::string& text);
 
 // The text a blank masked field shows ("  -  -19  ", "(   )    -    ", "   -  -    ",
 // "     -    "); empty for types without a mask.

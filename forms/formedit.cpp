@@ -193,6 +193,7 @@ bool EditCall::enterField() {
         PutMaskSeparators(type, text);
     }
     s_.enteredText = text;
+    s_.typed.assign(text.size(), false);
     state_.cursorPos = type == FieldType::Phone ? 2 : 1;
     s_.replaceFirst = true;
     s_.mask = EditMask(type, d.width());
@@ -226,6 +227,7 @@ void EditCall::leaveField() {
     if (type == FieldType::Notes) closeNotes();
     if (state_.fieldEdited) {
         state_.recordDirty = -1;
+        if (IsDateType(type)) takeWindowCentury();
         int error = 0;
         StoreField(field, texts_, defs_, error);
         if (error != 0) {
@@ -237,11 +239,23 @@ void EditCall::leaveField() {
     if (state_.fieldEdited) fields::RecalculateFields(state_.base, field, defs_, texts_);
 }
 
+// A year whose two digits were typed in this visit, under a century that was not, takes the
+// century of the window: the century shown is the mask's or the old date's, not the user's.
+void EditCall::takeWindowCentury() {
+    const auto typedAt = [&](int position) {
+        return static_cast<size_t>(position) <= s_.typed.size() && s_.typed[static_cast<size_t>(position) - 1];
+    };
+    const int century = kCenturyPosition;
+    if (typedAt(century + 2) && typedAt(century + 3) && !typedAt(century) && !typedAt(century + 1))
+        PutWindowCentury(edited().value);
+}
+
 // The old text comes back, the message says why, and the cursor stays in the field.
 void EditCall::refuseValue(int error) {
     const int field = state_.previous;
     const FieldDef& d = def(field);
     std::swap(edited().value, s_.enteredText);
+    s_.typed.assign(s_.typed.size(), false);
     const std::string& rejected = s_.enteredText;
     std::string message;
     if (error == kInvalidDate) {

@@ -139,12 +139,16 @@ void EditCall::typeCharacter(int code) {
     s_.replaceFirst = false;
     const int pos = state_.cursorPos;
     if (pos < 1 || pos > static_cast<int>(text.size()) || fixedAt(pos)) return;
+    s_.typed.resize(text.size());
     if (state_.insertMode == -1) {
         const int end = stretchEnd(pos);
         text.erase(static_cast<size_t>(end) - 1, 1);
         text.insert(static_cast<size_t>(pos) - 1, 1, c);
+        s_.typed.erase(s_.typed.begin() + (end - 1));
+        s_.typed.insert(s_.typed.begin() + (pos - 1), true);
     } else {
         text[static_cast<size_t>(pos) - 1] = c;
+        s_.typed[static_cast<size_t>(pos) - 1] = true;
     }
     rewriteText();
     state_.fieldEdited = -1;
@@ -177,6 +181,9 @@ void EditCall::deleteAtCursor() {
     const int end = stretchEnd(pos);
     text.erase(static_cast<size_t>(pos) - 1, 1);
     text.insert(static_cast<size_t>(end) - 1, 1, ' ');
+    s_.typed.resize(text.size());
+    s_.typed.erase(s_.typed.begin() + (pos - 1));
+    s_.typed.insert(s_.typed.begin() + (end - 1), false);
     rewriteText();
     state_.fieldEdited = -1;
 }

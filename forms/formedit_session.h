@@ -43,6 +43,7 @@ struct Session {
     int editKind = kAnyCharacter;
     std::string mask;         // kMaskTyped / kMaskFixed per position; empty: no mask
     std::string enteredText;  // the field's text when the cursor came onto it
+    std::vector<bool> typed;  // per position: a character typed there since the cursor came onto it
     int lastCursorPos = 0;    // cursorPos at the end of the last call
     bool replaceFirst = false;
     bool commit = false;       // leave processing is due although current did not change
@@ -81,6 +82,7 @@ private:
     bool enterField();  // false: a page move ended the call
     void leaveField();
     void refuseValue(int error);
+    void takeWindowCentury();
     void idleCall();
 
     // formedit_pages.cpp

@@ -2,9 +2,30 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 
 namespace platform {
+
+namespace {
+
+// The day VERDIMO_TODAY names, read once; nothing when it is unset or no day.
+std::optional<std::chrono::year_month_day> DayOfEnvironment() {
+    using std::chrono::year_month_day;
+    static const std::optional<year_month_day> named = []() -> std::optional<year_month_day> {
+        const char* text = std::getenv(kTodayVariable);
+        int year = 0;
+        unsigned month = 0, day = 0;
+        char rest = 0;
+        if (!text || std::sscanf(text, "%4d-%2u-%2u%c", &year, &month, &day, &rest) != 3) return std::nullopt;
+        const year_month_day date{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};
+        return date.ok() ? std::optional(date) : std::nullopt;
+    }();
+    return named;
+}
+
+}  // namespace
 
 LocalTime SystemClock::now() const {
     const auto stamp = std::chrono::system_clock::now();
@@ -13,8 +34,14 @@ LocalTime SystemClock::now() const {
     localtime_r(&seconds, &parts);
     const auto millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(stamp.time_since_epoch()).count() % 1000;
-    return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                     parts.tm_hour,        parts.tm_min,     parts.tm_sec, static_cast<int>(millis)};
+    LocalTime time{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                   parts.tm_hour,        parts.tm_min,     parts.tm_sec, static_cast<int>(millis)};
+    if (const auto day = DayOfEnvironment()) {
+        time.year = static_cast<int>(day->year());
+        time.month = static_cast<int>(static_cast<unsigned>(day->month()));
+        time.day = static_cast<int>(static_cast<unsigned>(day->day()));
+    }
+    return time;
 }
 
 FakeClock::FakeClock(LocalTime start) : now_(start) {}

@@ -16,6 +16,10 @@ public:
     virtual LocalTime now() const = 0;
 };
 
+// The machine's clock. VERDIMO_TODAY=YYYY-MM-DD in the environment sets the day it tells (the
+// time of day runs on), so that what depends on the date can be tried on another day.
+inline constexpr const char* kTodayVariable = "VERDIMO_TODAY";
+
 class SystemClock : public Clock {
 public:
     LocalTime now() const override;

@@ -2,6 +2,7 @@
 // --csv and --text write it to standard output instead.
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "console/dates.h"
 #include "platform/clock.h"
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
         if (arg == "--csv") format = reports::Format::Csv;
         else if (arg == "--text") format = reports::Format::Text;
         else if (arg == "--from" || arg == "--to") {
-            if (i + 1 >= argc) return programs::UsageError(arg + " needs a date, month-day-year", kReportText);
+            if (i + 1 >= argc) return programs::UsageError(arg + " needs a date", kReportText);
             (arg == "--from" ? from : to) = argv[++i];
         } else if (arg.starts_with("-")) return programs::UnknownOption(arg, kReportText);
         else if (!name.empty()) return programs::UnknownOption(arg, kReportText);
@@ -65,8 +66,15 @@ int main(int argc, char** argv) {
         return kUnknownReport;
     }
     if (format) {
+        for (const auto& [option, date] : {std::pair{"--from", &from}, std::pair{"--to", &to}}) {
+            if (date->empty() || reports::ReadDay(*date)) continue;
+            return programs::UsageError(std::string(option) + " \"" + *date +
+                                            "\" is no date: give it as MM-DD-YYYY, M/D/YYYY or YYYY-MM-DD, from "
+                                            "01-01-1900 to 11-17-2065",
+                                        kReportText);
+        }
         const auto range = reports::RangeOf(from, to);
-        if (!range) return programs::UsageError("--from and --to need dates (month-day-year), the first not after the last", kReportText);
+        if (!range) return programs::UsageError("the date of --from lies after that of --to", kReportText);
         return WriteOut(*info, *range, *format);
     }
     return RunOnTerminal("TALY15-1", [&] {

@@ -12,6 +12,7 @@
 #include "console/strings.h"
 #include "formmodel/fieldconvert.h"
 #include "formmodel/recordslot.h"
+#include "reports/daterange.h"
 #include "reports/formdata.h"
 #include "reports/linesums.h"
 #include "reports/report.h"
@@ -371,8 +372,7 @@ Report MakeReport(const ReportInfo& info, const DateRange& range) {
     report.title = std::string(info.title);
     report.office = OfficeName();
     report.date = console::DateString();
-    if (info.needsDates)
-        report.range = "From " + console::DaysToDate(range.first) + " to " + console::DaysToDate(range.last);
+    if (info.needsDates) report.range = RangeTitle(range);
     const std::string_view name = info.name;
     if (name == "CLIENT1") Clients1(report);
     else if (name == "CLIENT2") Clients2(report);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <random>
 
+#include "tests/console/screen.h"
+
 namespace console {
 namespace {
 
@@ -91,6 +93,23 @@ TEST(Dates, ArbitraryTextNeverGivesAnOutOfRangeNumber) {
         for (const int days : {DateToDays(text), DayFirstDateToDays(text)}) {
             ASSERT_TRUE(days == kInvalidDate || (days >= kFirstDay - 1 && days <= kLastDay)) << text << " " << days;
         }
+    }
+}
+
+// A two-digit year by the machine's clock: the hundred years from 89 back to 10 ahead.
+TEST(Dates, TwoDigitYearsFallWithinTheWindowOfTheClocksYear) {
+    const struct {
+        int thisYear, twoDigits, year;
+    } cases[] = {
+        {2027, 38, 1938}, {2027, 37, 2037}, {2027, 0, 2000}, {2027, 99, 1999}, {2027, 27, 2027},
+        {2026, 36, 2036}, {2026, 37, 1937}, {2000, 10, 2010}, {2000, 11, 1911}, {2000, 0, 2000},
+        {1999, 9, 2009},  {1999, 10, 1910}, {2060, 70, 2070}, {2060, 71, 1971},
+    };
+    testing::Screen screen;
+    for (const auto& c : cases) {
+        screen.clock.set({c.thisYear, 1, 5, 9, 0, 0, 0});
+        EXPECT_EQ(FullYear(c.twoDigits), c.year) << c.thisYear << ": " << c.twoDigits;
+        EXPECT_EQ(FullYear(c.twoDigits, c.thisYear), c.year);
     }
 }
 

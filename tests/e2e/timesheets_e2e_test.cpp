@@ -1,7 +1,7 @@
 // The time-sheet screen in a real terminal over the installation's library: an employee and a
 // return chosen from the lists, the rate of the work code's slot and the amount, the checks of
-// return number and work code, no returns at all, browsing and deleting by mouse alone; the
-// files checked byte by byte.
+// return number and work code, no returns at all, browsing and deleting by mouse alone, a date
+// typed with a two-digit year on a later day; the files checked byte by byte.
 #include <array>
 #include <cstring>
 
@@ -242,6 +242,59 @@ TEST_F(TimeSheets, ByMouseAloneF6GoesNewestFirstPastADeletedOneAndF7DeletesTheOn
     EXPECT_EQ(read("TIMESH.DB"), first.bytes() + second.bytes() + deleted.bytes());
     EXPECT_EQ(line(session, 4).substr(15, 4), "    ");  // a new form
     clickAndSettle(21, 60);  // Esc Done
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    quit(session);
+}
+
+// The day number of a date after February 1900: days since 12-31-1979.
+std::string DayOf(std::chrono::year_month_day date) {
+    const int days = (std::chrono::sys_days{date} - std::chrono::sys_days{std::chrono::year{1979} / 12 / 31}).count();
+    return std::string{static_cast<char>(days & 0xFF), static_cast<char>((days >> 8) & 0xFF)};
+}
+
+// On 03-15-2040 by the machine's date the year 40 is 2040, where 2027 would make it 1940: the
+// sheet typed with six digits is saved in 2040, and the report over March 2040, its dates typed
+// with two-digit years too, lists it.
+TEST_F(TimeSheets, OnALaterDayTwoDigitYearsTakeThatDaysCenturyInTheSheetAndInTheReportDates) {
+    using std::chrono::March;
+    Tmux session(TALY15_PATH, data_.string(), {}, {"VERDIMO_TODAY=2040-03-15"});
+    start(session);
+    EXPECT_NE(row(settled(session), 24).find("03-15-2040"), std::string::npos) << session.screen();
+    open(session);
+    type(session, "E01");
+    press(session, {"Tab"});
+    ASSERT_TRUE(session.waitFor("Baker Tom")) << session.screen();
+    type(session, "031540");
+    EXPECT_EQ(line(session, 6), "Date worked    03-15-2040");
+    type(session, "0001");
+    ASSERT_TRUE(session.waitFor("Smith John")) << session.screen();
+    type(session, "03");
+    ASSERT_TRUE(session.waitFor("Bookkeeping")) << session.screen();
+    type(session, "2");
+    press(session, {"Tab"});
+    press(session, {"F3"});
+    std::this_thread::sleep_for(300ms);
+    Sheet added = SheetOf("E01", "Baker Tom", "0001");
+    added.date = DayOf(std::chrono::year{2040} / March / 15);
+    added.client = "C001", added.clientName = "Smith John", added.code = "03", added.description = "Bookkeeping";
+    added.status = 'A', added.hours = Real(2), added.rate = Real(45.5), added.amount = Real(91);
+    EXPECT_EQ(read("TIMESH.DB"), added.bytes());
+    leave(session);
+
+    press(session, {"Right", "E", "Enter"});  // from Enter to Reports, Employee
+    ASSERT_TRUE(session.waitFor("Employee Production")) << session.screen();
+    press(session, {"Down", "Down", "Enter"});
+    ASSERT_TRUE(session.waitFor("Report Dates")) << session.screen();
+    type(session, "030140");
+    type(session, "033140");
+    press(session, {"F10"});
+    ASSERT_TRUE(session.waitFor("Esc Done")) << session.screen();
+    const std::string report = settled(session);
+    EXPECT_NE(row(report, 1).find("03-15-2040"), std::string::npos) << report;
+    EXPECT_NE(row(report, 2).find("From 03-01-2040 to 03-31-2040"), std::string::npos) << report;
+    EXPECT_NE(report.find("Baker Tom"), std::string::npos) << report;
+    EXPECT_NE(report.find("2.00"), std::string::npos) << report;
+    press(session, {"Escape"});
     ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
     quit(session);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "console/dates.h"
+#include "platform/headless.h"
 
 namespace forms {
 namespace {
@@ -108,6 +109,7 @@ TEST(FieldRoundTripTest, EveryStoredTypeToBytesAndBack) {
         {"Indirect money", 11, 10, 2, 12, 8, "5", Hex("00 00 00 00 00 00 14 40"), "       $5.00", "       $5.00"},
         {"Date normalised", 6, 0, 0, 10, 2, "3 -7 -93  ", Hex("CF 12"), "03-07-1993", "03-07-1993"},
         {"Date blank", 6, 0, 0, 10, 2, "  -  -    ", Hex("01 80"), "  -  -19  ", "  -  -19  "},
+        {"Date blank with a century", 6, 0, 0, 10, 2, "  -  -20  ", Hex("01 80"), "  -  -19  ", "  -  -19  "},
         {"Date first day", 6, 0, 0, 10, 2, "01-01-1980", Hex("01 00"), "01-01-1980", "01-01-1980"},
         {"Date earliest", 6, 0, 0, 10, 2, "01-01-1900", Hex("DD 8D"), "01-01-1900", "01-01-1900"},
         {"Date latest", 6, 0, 0, 10, 2, "11-17-2065", Hex("88 7A"), "11-17-2065", "11-17-2065"},
@@ -240,26 +242,53 @@ TEST(LoadFieldsTest, ReservedAndForeignValuesInTheRecord) {
 namespace forms {
 namespace {
 
-TEST(NormaliseDateTest, PadsPartsAndAddsTheCentury) {
+// On 01-05-2027 by the machine's clock.
+class DateWindowTest : public ::testing::Test {
+protected:
+    platform::FakeClock clock{{2027, 1, 5, 9, 0, 0, 0}};
+    platform::HeadlessBackend backend{clock};
+    platform::MachineScope scope{backend, clock};
+};
+
+TEST_F(DateWindowTest, NormalisingPadsThePartsAndGivesATwoDigitYearItsCentury) {
     struct Case { std::string text, normal; };
     const Case cases[] = {
         {"3 -7 -93  ", "03-07-1993"},
         {" 3- 7-93  ", "03-07-1993"},
         {"12/25/2001", "12-25-2001"},
-        {"12-25-  01", "12-25-1901"},
+        {"12-25-  01", "12-25-2001"},
+        {"01-05-  37", "01-05-2037"},
+        {"01-05-  38", "01-05-1938"},
+        {"01-02-03", "01-02-2003"},
+        {"01-05-1927", "01-05-1927"},  // a whole year stands
         {"  -  -    ", "  -  -19  "},
         {"  -  -19  ", "  -  -19  "},
-        {"01-02-20  ", "01-02-20  "},
+        {"  -  -20  ", "  -  -19  "},  // blank, whatever century the mask shows
+        {"01-02-20  ", "01-02-20  "},  // a century without its year stays unreadable
+        {"01-02-19  ", "01-02-19  "},
         {"01-02-9   ", "01-02-199 "},
         {"x -1 -1980", "x -01-1980"},
         {"", "  -  -19  "},
-        {"01-02-03", "01-02-1903"},
         {"01-02-1993  ", "01-02-1993  "},
     };
     for (const Case& c : cases) {
         std::string text = c.text;
         NormaliseDate(text);
         EXPECT_EQ(text, c.normal) << "'" << c.text << "'";
+    }
+}
+
+TEST_F(DateWindowTest, TheWindowsCenturyGoesOverTheOneShown) {
+    struct Case { std::string text, windowed; };
+    const Case cases[] = {
+        {"01-05-1927", "01-05-2027"}, {"01-05-2038", "01-05-1938"}, {"01-05-1937", "01-05-2037"},
+        {"  -  -1999", "  -  -1999"}, {"01-05-19 7", "01-05-19 7"}, {"01-05-19  ", "01-05-19  "},
+        {"01-05-19", "01-05-19"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        PutWindowCentury(text);
+        EXPECT_EQ(text, c.windowed) << "'" << c.text << "'";
     }
 }
 

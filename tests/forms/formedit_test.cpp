@@ -212,6 +212,61 @@ TEST_F(Typing, TogglesSwitchWithSpaceAndMoveOnAfterALetter) {
     EXPECT_EQ(state.current, 2);
 }
 
+// On 01-05-2027 by the machine's clock, a year typed with two digits in a visit to the field
+// takes the century of the window (1938 to 2037); a century typed, or a year not typed, stands.
+TEST_F(Typing, ATwoDigitYearTypedInThisVisitTakesTheCenturyOfTheWindow) {
+    clock.set({2027, 1, 5, 9, 0, 0, 0});
+    struct Case {
+        FieldType type;
+        const char* stored;  // the field's text when the form starts
+        bool insert;
+        bool clickYear;      // the cursor put onto the year's digits by a click first
+        const char* keys;    // "<" is Left; the field is left with Tab if the keys do not leave it
+        const char* shown;
+    };
+    const Case cases[] = {
+        {FieldType::Date, kBlankDateText, true, false, "010527", "01-05-2027"},
+        {FieldType::Date, kBlankDateText, false, false, "010538", "01-05-1938"},
+        {FieldType::Date, kBlankDateText, true, false, "123137", "12-31-2037"},
+        {FieldType::DateDMY, kBlankDateText, true, false, "050127", "05-01-2027"},
+        {FieldType::Date, "01-05-1927", false, false, "010527", "01-05-2027"},
+        // 1927 and 1930 lie outside the window: what keeps its year shows it.
+        {FieldType::Date, "03-15-1927", true, false, "", "03-15-1927"},      // passed over
+        {FieldType::Date, "03-15-1927", false, false, "04", "04-15-1927"},   // the month typed
+        {FieldType::Date, "03-15-1927", true, false, "0316", "03-16-1927"},  // month and day
+        {FieldType::Date, "03-15-1927", false, false, "0315<<19", "03-15-1927"},
+        {FieldType::Date, "03-15-1950", false, false, "0315<<1927", "03-15-1927"},  // the century typed
+        {FieldType::Date, "03-15-1950", false, true, "30", "03-15-2030"},
+        {FieldType::Date, "03-15-1930", false, true, "3", "03-15-1930"},  // one digit of the year
+        {FieldType::Date, kBlankDateText, true, false, "0105", "01-05-19  "},  // no year: refused, as before
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " " + c.keys);
+        defs.resize(1), texts.resize(1), defs[0] = FieldDef{};
+        Add(c.type, 2, 10, 10);
+        Add(FieldType::Text, 3, 10, 4);
+        Text(1) = c.stored;
+        state.insertMode = c.insert ? -1 : 0;
+        Open();
+        const std::string before = RecordBytes(1);
+        if (c.clickYear) Click(2, 18);
+        for (const char* k = c.keys; *k; ++k) *k == '<' ? Ext(scan::kLeft) : Char(*k);
+        if (state.current == 1) Tab();
+        if (state.current == 1) {  // refused: the old text is back, and the message says why
+            EXPECT_EQ(Text(1), c.stored);
+            EXPECT_EQ(Chars(4, 24, 33), "\xB3Invalid Date!  \xC4\xC4\xC4\x10(" + std::string(c.shown) + ")\xB3");
+            continue;
+        }
+        EXPECT_EQ(Text(1), c.shown);
+        EXPECT_EQ(Chars(2, 10, 10), c.shown);
+        const int days = GetInt16(reinterpret_cast<const uint8_t*>(RecordBytes(1).data()));
+        EXPECT_EQ(days, c.type == FieldType::Date ? console::DateToDays(c.shown) : console::DayFirstDateToDays(c.shown));
+        if (std::string(c.stored) == c.shown) {
+            EXPECT_EQ(RecordBytes(1), before);
+        }
+    }
+}
+
 class Moving : public FormEditTest {};
 
 TEST_F(Moving, DateCursorPassesTheSeparatorsAndTheCentury) {

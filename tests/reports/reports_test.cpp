@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 
+#include "console/dates.h"
 #include "console/input.h"
 #include "formmodel/recordslot.h"
 #include "platform/cp437.h"
@@ -237,8 +238,9 @@ struct Ran {
     int status;
     std::string out;
 };
-Ran Program(const std::string& arguments) {
-    const std::string command = std::string(TALY15_1_PATH) + " " + arguments + " 2>&1";
+// today: the day the program takes for today (VERDIMO_TODAY, YYYY-MM-DD); the machine's when empty.
+Ran Program(const std::string& arguments, const std::string& today = "") {
+    const std::string command = (today.empty() ? "" : "VERDIMO_TODAY=" + today + " ") + TALY15_1_PATH + " " + arguments + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string out;
     char buffer[4096];
@@ -260,6 +262,61 @@ TEST_F(ReportsTest, TheProgramWritesCsvAndRefusesAnUnknownReportWithTheList) {
     EXPECT_EQ(unknown.status, 2);
     for (const auto& info : Catalogue()) EXPECT_NE(unknown.out.find(std::string(info.name)), std::string::npos) << info.name;
     EXPECT_EQ(Program("RET1 --from 13-01-2026 --csv").status, 2);
+}
+
+// On 01-05-2027: a two-digit year lies within 1938 to 2037.
+TEST_F(ReportsTest, DatesAreTakenInTheirUsualFormsAndAnythingElseIsRefused) {
+    clock.set({2027, 1, 5, 9, 0, 0, 0});
+    const std::pair<const char*, const char*> read[] = {
+        {"01-05-2027", "01-05-2027"}, {"1/5/2027", "01-05-2027"},   {"01/05/2027", "01-05-2027"},
+        {"2027-01-05", "01-05-2027"}, {"2027-1-5", "01-05-2027"},   {"1-5-27", "01-05-2027"},
+        {"12/31/37", "12-31-2037"},   {"1/1/38", "01-01-1938"},     {"1/1/1927", "01-01-1927"},
+        {" 01-05-2027 ", "01-05-2027"}, {"02-29-2028", "02-29-2028"}, {"01-01-1900", "01-01-1900"},
+        {"11-17-2065", "11-17-2065"},
+    };
+    for (const auto& [text, day] : read) {
+        const std::optional<int> days = ReadDay(text);
+        EXPECT_EQ(days ? console::DaysToDate(*days) : "refused", day) << text;
+    }
+    for (const char* text : {"", "27", "1-5", "01-05-027", "01-05-202", "01-05-20271", "13-01-2027", "00-01-2027",
+                             "02-30-2027", "02-29-2027", "01-05/2027", "1.5.2027", "01-05-2027x", "x01-05-2027",
+                             "12-31-1899", "11-18-2065", "2027-13-01", "27-01-05", "100-1-2027", "1--5-2027"}) {
+        EXPECT_EQ(ReadDay(text), std::nullopt) << text;
+    }
+
+    const int jan1 = *ReadDay("01-01-2027"), jan31 = *ReadDay("01-31-2027");
+    EXPECT_EQ(RangeTitle(Range("", "")), "All dates");
+    EXPECT_EQ(RangeTitle(Range("  -  -19  ", "  -  -20  ")), "All dates");  // the date form's blank dates
+    EXPECT_EQ(RangeTitle(Range("01-01-2027", "")), "From 01-01-2027 on");
+    EXPECT_EQ(RangeTitle(Range("", "1/31/27")), "Up to 01-31-2027");
+    EXPECT_EQ(RangeTitle({jan1, jan31}), "From 01-01-2027 to 01-31-2027");
+    EXPECT_EQ(RangeOf("01-31-2027", "01-01-2027"), std::nullopt);
+    EXPECT_EQ(RangeOf("01-01-2027", "01-32-2027"), std::nullopt);
+}
+
+TEST_F(ReportsTest, TheProgramsDateOptionsTakeTheUsualFormsAndRefuseOthersByName) {
+    makeOffice();
+    // The first two lines: the report's title and today, the office and the range.
+    const auto titleOf = [](const std::string& options, const std::string& today = "2027-01-05") {
+        const Ran ran = Program("EMPLOY3 --text " + options, today);
+        return std::to_string(ran.status) + " " + ran.out.substr(0, ran.out.find('\n', ran.out.find('\n') + 1));
+    };
+    const std::string title = "0 EMPLOY3  Employee Production" + std::string(42, ' ');
+    EXPECT_EQ(titleOf(""), title + "01-05-2027\nHill & Dale Tax   All dates");
+    EXPECT_EQ(titleOf("--from 1/1/1927"), title + "01-05-2027\nHill & Dale Tax   From 01-01-1927 on");
+    EXPECT_EQ(titleOf("--from 1-1-27 --to 2027-01-31"), title + "01-05-2027\nHill & Dale Tax   From 01-01-2027 to 01-31-2027");
+    EXPECT_EQ(titleOf("--to 12/31/37"), title + "01-05-2027\nHill & Dale Tax   Up to 12-31-2037");
+    // In 2027, 41 would be 1941.
+    EXPECT_EQ(titleOf("--from 1-1-41", "2031-06-15"), title + "06-15-2031\nHill & Dale Tax   From 01-01-2041 on");
+
+    for (const char* bad : {"1-1-27x", "27", "02-30-2027", "2027/13/01"}) {
+        const Ran ran = Program(std::string("EMPLOY3 --csv --to ") + bad);
+        EXPECT_EQ(ran.status, 2) << bad;
+        EXPECT_NE(ran.out.find(std::string("--to \"") + bad + "\" is no date"), std::string::npos) << ran.out;
+    }
+    const Ran backwards = Program("EMPLOY3 --csv --from 2027-02-01 --to 2027-01-31");
+    EXPECT_EQ(backwards.status, 2);
+    EXPECT_NE(backwards.out.find("the date of --from lies after that of --to"), std::string::npos) << backwards.out;
 }
 
 }  // namespace
