@@ -26,11 +26,14 @@ struct OfficeIndex {
 extern const OfficeIndex kClientIndex, kReturnIndex, kTimeSheetIndex, kEmployeeIndex;
 inline const OfficeIndex* const kOfficeIndexes[] = {&kClientIndex, &kReturnIndex, &kTimeSheetIndex, &kEmployeeIndex};
 
-// The entries an opening writes, from the whole records of the record file's bytes.
-std::vector<IndexEntry> OpeningEntries(const OfficeIndex& index, std::string_view records);
+// The entries an opening writes, from the whole records of the record file's bytes. The index
+// file's bytes as they stand say where to look first; the entries do not depend on them.
+std::vector<IndexEntry> OpeningEntries(const OfficeIndex& index, std::string_view records, std::string_view indexFile);
 
 // What a screen does when it opens: the index of records 1..count of the open record file
-// `fileNumber`, written to the index file, with its lookup names.
+// `fileNumber` written to the index file, which is not written at all when it already holds it.
+// An index by name comes back with its lookup names, sorted only where the file had it wrong;
+// an index in record order is written as the records are read, and nothing of it is kept.
 NameIndex WriteOpeningIndex(const OfficeIndex& index, int fileNumber, int32_t count);
 
 // The indexes made from that record file written as an opening writes them, where both the

@@ -14,6 +14,7 @@
 #include "forms/taly15io.h"
 #include "records/conventions.h"
 #include "records/employees.h"
+#include "records/indexfiles.h"
 #include "records/recordscan.h"
 #include "records/returnsfile.h"
 #include "records/workcodes.h"
@@ -61,10 +62,7 @@ public:
         workCodes_.emplace(kWorkCodeFile, kWorkCodeRecordLength);
         workCodeCount_ = workCodes_->recordCount();
         sheets_.emplace(kTimeSheetFile, kTimeSheetRecordLength);
-        WriteIndexFile(kTimeSheetIndexFileName,
-                       ReadIndexEntries(sheets_->number(), kTimeSheetRecordLength, screen_.recordCount,
-                                        kTimeSheetIndexSource),
-                       kTimeSheetIndexFile);
+        WriteOpeningIndex(kTimeSheetIndex, sheets_->number(), screen_.recordCount);
         for (;;) {
             forms::EditOnce(screen_);
             switch (screen_.state.key) {
@@ -87,17 +85,13 @@ public:
 private:
     std::string& text(int field) { return screen_.texts.at(static_cast<size_t>(field)).value; }
 
-    void indexEmployees() {
-        const int32_t count = employees_.recordCount();
-        if (count > 0)
-            employeeIndex_ = SortedIndexOf(employees_.number(), kEmployeeRecordLength, count, kEmployeeIndexSource);
-        WriteIndexFile(kEmployeeIndexFile, employeeIndex_.entries(), kNameIndexFile);
-    }
+    void indexEmployees() { employeeIndex_ = WriteOpeningIndex(kEmployeeIndex, employees_.number(), employees_.recordCount()); }
 
-    // One pass over the returns gives the list by client name and the numbers to check.
+    // One pass over the returns gives the entries of the list by client name and the numbers to
+    // check.
     void indexReturns(int32_t count) {
         std::vector<IndexEntry> entries;
-        entries.reserve(static_cast<size_t>(count));
+        entries.reserve(static_cast<size_t>(count) + kIndexRoomMargin);
         returnNumbers_.reserve(static_cast<size_t>(count));
         ScanRecords(returns_.number(), kReturnRecordLength, count, [&](int32_t record, std::string_view bytes) {
             entries.push_back(MakeEntry(record, kReturnClientSlot.of(bytes), kReturnClientNameSlot.of(bytes)));
@@ -105,8 +99,16 @@ private:
             return true;
         });
         returnIndex_ = NameIndex(std::move(entries));
-        returnIndex_.sort();
-        returnIndex_.rebuildNames();
+    }
+
+    // The returns by client name, sorted when the list is first wanted: most visits never show it.
+    const NameIndex& returnList() {
+        if (!returnListSorted_) {
+            returnIndex_.sort();
+            returnIndex_.rebuildNames();
+            returnListSorted_ = true;
+        }
+        return returnIndex_;
     }
 
     void afterFieldLeft() {
@@ -160,7 +162,7 @@ private:
     // A deleted return is refused as the return check refuses it: time booked on it could
     // never be invoiced.
     void chooseReturn() {
-        const std::optional<ChosenRecord> chosen = ChooseLiveRecord(screen_, returnIndex_, "NORLOO", returns_);
+        const std::optional<ChosenRecord> chosen = ChooseLiveRecord(screen_, returnList(), "NORLOO", returns_);
         if (!chosen) return;
         const std::string& record = chosen->bytes;
         PutField(screen_, kReturnNumber, kReturnNumberSlot.of(record));
@@ -283,7 +285,8 @@ private:
     std::optional<DirectFile> workCodes_;
     std::optional<DirectFile> sheets_;
     NameIndex employeeIndex_;
-    NameIndex returnIndex_;
+    NameIndex returnIndex_;  // in record order until returnList() first sorts it
+    bool returnListSorted_ = false;
     std::vector<uint64_t> returnNumbers_;  // of the returns found at opening, in record order
     int32_t workCodeCount_ = 0;
     std::array<double, kRateSlotCount> rates_{};  // of the employee last looked up on this visit

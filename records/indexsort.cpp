@@ -1,0 +1,283 @@
+// The index sort: the order of the office's diminishing-gap exchange sort, found without
+// exchanging entries.
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <stdexcept>
+#include <utility>
+
+#include "records/nameindex.h"
+
+namespace records {
+namespace {
+
+// Eight name bytes from `at` as one number that compares as the bytes do (unsigned); past the
+// name, zeros.
+uint64_t NameChunk(const IndexEntry& entry, int at) {
+    uint64_t chunk = 0;
+    for (int k = at; k < at + 8; ++k)
+        chunk = chunk << 8 | (k < kIndexNameLength ? static_cast<uint8_t>(entry.name[static_cast<size_t>(k)]) : 0u);
+    return chunk;
+}
+
+uint64_t BigEndian64(const char* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return __builtin_bswap64(word);
+}
+
+// Names compared byte by byte as unsigned numbers, eight bytes at a step.
+int CompareNames(const IndexEntry& a, const IndexEntry& b) {
+    static_assert(kIndexNameLength == 26);
+    for (size_t at = 0; at < 24; at += 8) {
+        const uint64_t x = BigEndian64(a.name.data() + at), y = BigEndian64(b.name.data() + at);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    const auto tail = [](const IndexEntry& e) { return static_cast<uint8_t>(e.name[24]) << 8 | static_cast<uint8_t>(e.name[25]); };
+    return tail(a) - tail(b);
+}
+
+bool NameLess(const IndexEntry& a, const IndexEntry& b) { return CompareNames(a, b) < 0; }
+bool SameName(const IndexEntry& a, const IndexEntry& b) { return a.name == b.name; }
+
+// ---- sorting positions by name ----------------------------------------------------------
+
+struct Key {
+    uint64_t chunk;
+    uint32_t position;
+};
+
+// Long runs go through four counting passes of 16 bits each, short ones through std::sort.
+constexpr size_t kRadixFrom = 4096;
+
+void SortByChunk(std::span<Key> keys, std::span<Key> spare) {
+    if (keys.size() < kRadixFrom) {
+        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.chunk < b.chunk; });
+        return;
+    }
+    std::vector<uint32_t> start(size_t{1} << 16);
+    for (int shift = 0; shift < 64; shift += 16) {
+        std::fill(start.begin(), start.end(), 0u);
+        for (const Key& key : keys) ++start[key.chunk >> shift & 0xffff];
+        if (start[keys.front().chunk >> shift & 0xffff] == keys.size()) continue;  // one digit for all
+        uint32_t sum = 0;
+        for (uint32_t& s : start) sum += std::exchange(s, sum);
+        for (const Key& key : keys) spare[start[key.chunk >> shift & 0xffff]++] = key;
+        std::copy(spare.begin(), spare.begin() + static_cast<ptrdiff_t>(keys.size()), keys.begin());
+    }
+}
+
+// Sorts keys whose names agree before `at` by the rest of the name, eight bytes at a time.
+void SortKeys(std::span<const IndexEntry> entries, std::span<Key> keys, std::span<Key> spare, int at) {
+    SortByChunk(keys, spare);
+    if (at + 8 >= kIndexNameLength) return;
+    for (size_t first = 0; first < keys.size();) {
+        size_t end = first + 1;
+        while (end < keys.size() && keys[end].chunk == keys[first].chunk) ++end;
+        if (end - first > 1) {
+            for (size_t k = first; k < end; ++k) keys[k].chunk = NameChunk(entries[keys[k].position], at + 8);
+            SortKeys(entries, keys.subspan(first, end - first),
+                     spare.empty() ? spare : spare.subspan(first, end - first), at + 8);
+        }
+        first = end;
+    }
+}
+
+// The positions in name order; equal names in no particular order.
+void SortByName(std::span<const IndexEntry> entries, std::vector<uint32_t>& positions) {
+    // Only the counting passes need the spare keys.
+    std::vector<Key> keys(positions.size()), spare(positions.size() >= kRadixFrom ? positions.size() : 0);
+    for (size_t k = 0; k < positions.size(); ++k) keys[k] = {NameChunk(entries[positions[k]], 0), positions[k]};
+    SortKeys(entries, keys, spare, 0);
+    for (size_t k = 0; k < positions.size(); ++k) positions[k] = keys[k].position;
+}
+
+// ---- the order of equal names -----------------------------------------------------------
+
+// x mod d by multiplication (d from 1 to 2^32 - 1, x below 2^32), as the counting below does
+// it for every entry at every gap: the fraction x / d in 64 bits, times d.
+class Divisor {
+public:
+    explicit Divisor(uint32_t d) : d_(d), inverse_(UINT64_MAX / d + 1) {}
+    uint32_t remainder(uint32_t x) const {
+        __extension__ using Wide = unsigned __int128;
+        return static_cast<uint32_t>(static_cast<Wide>(inverse_ * x) * d_ >> 64);
+    }
+
+private:
+    uint64_t d_, inverse_;
+};
+
+struct Run {
+    uint32_t first, end;  // [first, end) in name order
+};
+
+// The runs of equal names of entries in name order, nameAt(k) being the k-th.
+template <typename NameAt>
+std::vector<Run> RunsOfEqualNames(size_t n, NameAt nameAt) {
+    std::vector<Run> runs;
+    for (size_t first = 0; first < n;) {
+        size_t end = first + 1;
+        while (end < n && SameName(nameAt(first), nameAt(end))) ++end;
+        if (end - first > 1) runs.push_back({static_cast<uint32_t>(first), static_cast<uint32_t>(end)});
+        first = end;
+    }
+    return runs;
+}
+
+// With gap g the exchange sort swaps only entries g apart, and only when the first name is
+// greater, until no such pair is out of order: each chain of places c, c + g, c + 2g ... ends
+// sorted, and equal names in one chain are never swapped past each other. So after gap g an
+// entry stands at c + g * s, where c is its place before, mod g, and s counts the entries of
+// its chain with a smaller name, or an equal name at an earlier place. Taking the entries in
+// name order, every entry's s at a gap is the count of those taken before it in its chain: one
+// counter per chain, one pass over the entries per gap, no comparisons. Equal names may be
+// taken in any order, except that those meeting in one chain must take its slots in the order
+// of their places; that is put right after each pass. Equal names end in the order of their
+// places after the last gap above 1, which gap 1 keeps.
+//
+// `order` holds the n entries in name order, `runs` where equal names stand in it, and
+// positionOf(entry) gives the entry's input position; each run is put in the order the exchange
+// sort leaves it in.
+template <typename PositionOf>
+void SettleRuns(std::vector<uint32_t>& order, const std::vector<Run>& runs, PositionOf positionOf) {
+    if (runs.empty()) return;
+    const size_t n = order.size();
+    // Entries after the last run cannot move one of its names.
+    std::vector<uint32_t> place(runs.back().end);
+    for (size_t k = 0; k < place.size(); ++k) place[k] = positionOf(order[k]);
+    size_t members = 0;
+    for (const Run& run : runs) members += run.end - run.first;
+    std::vector<uint32_t> before(members);  // the run members' places before a pass, run after run
+    std::vector<uint32_t> chainCount(n / 2), seenIn(n / 2), metIn(n / 2);  // seen, met: by visit of a run
+    uint32_t visit = 0;
+    struct Meeting {
+        uint32_t chain, before, at;
+        bool operator<(const Meeting& other) const {
+            return chain != other.chain ? chain < other.chain : before < other.before;
+        }
+    };
+    std::vector<Meeting> met;
+    std::vector<uint32_t> slots;
+    for (size_t gap = n / 2; gap > 1; gap /= 2) {
+        auto saved = before.begin();
+        for (const Run& run : runs) saved = std::copy(place.begin() + run.first, place.begin() + run.end, saved);
+        std::fill_n(chainCount.begin(), gap, 0u);
+        const Divisor divisor(static_cast<uint32_t>(gap));
+        const auto g = static_cast<uint32_t>(gap);
+        for (uint32_t& at : place) {
+            const uint32_t chain = divisor.remainder(at);
+            at = chain + g * chainCount[chain]++;
+        }
+        const uint32_t* placeBefore = before.data();
+        for (const Run& run : runs) {
+            ++visit;
+            bool meet = false;
+            for (uint32_t k = run.first; k < run.end; ++k) {
+                const uint32_t chain = divisor.remainder(place[k]);
+                if (seenIn[chain] == visit) {
+                    metIn[chain] = visit;
+                    meet = true;
+                }
+                seenIn[chain] = visit;
+            }
+            if (meet) {
+                met.clear();
+                for (uint32_t k = run.first; k < run.end; ++k)
+                    if (const uint32_t chain = divisor.remainder(place[k]); metIn[chain] == visit)
+                        met.push_back({chain, placeBefore[k - run.first], k});
+                std::sort(met.begin(), met.end());
+                // The slots each chain gave, smallest first, in the order of the places before.
+                for (size_t first = 0; first < met.size();) {
+                    size_t end = first;
+                    slots.clear();
+                    for (; end < met.size() && met[end].chain == met[first].chain; ++end) slots.push_back(place[met[end].at]);
+                    std::sort(slots.begin(), slots.end());
+                    for (size_t k = first; k < end; ++k) place[met[k].at] = slots[k - first];
+                    first = end;
+                }
+            }
+            placeBefore += run.end - run.first;
+        }
+    }
+    std::vector<uint64_t> byPlace;  // place above, entry below
+    for (const Run& run : runs) {
+        byPlace.clear();
+        for (uint32_t k = run.first; k < run.end; ++k) byPlace.push_back(uint64_t{place[k]} << 32 | order[k]);
+        std::sort(byPlace.begin(), byPlace.end());
+        for (uint32_t k = run.first; k < run.end; ++k) order[k] = static_cast<uint32_t>(byPlace[k - run.first]);
+    }
+}
+
+// The entries in IndexSort's order, positionOf(entry) being where each stands in its input.
+// Those in name order as they stand (each no smaller than the one kept before it) are kept in
+// that order, and only the rest are sorted and merged in: an index that was right, or that was
+// right before an entry was added, is hardly sorted at all.
+template <typename PositionOf>
+std::vector<uint32_t> OrderByName(std::span<const IndexEntry> entries, PositionOf positionOf) {
+    const size_t n = entries.size();
+    if (n >= UINT32_MAX) throw std::length_error("index too large");
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    if (!std::is_sorted(entries.begin(), entries.end(), NameLess)) {
+        std::vector<uint32_t> rest;
+        size_t kept = 0;
+        for (uint32_t entry = 0; entry < n; ++entry) {
+            if (kept == 0 || !NameLess(entries[entry], entries[order[kept - 1]])) order[kept++] = entry;
+            else rest.push_back(entry);
+        }
+        SortByName(entries, rest);
+        // Merged from the back, in place.
+        for (size_t to = n, added = rest.size(); added > 0;) {
+            if (kept > 0 && NameLess(entries[rest[added - 1]], entries[order[kept - 1]])) order[--to] = order[--kept];
+            else order[--to] = rest[--added];
+        }
+    }
+    SettleRuns(order, RunsOfEqualNames(n, [&](size_t k) -> const IndexEntry& { return entries[order[k]]; }),
+               positionOf);
+    return order;
+}
+
+// entries[i] becomes entries[order[i]] for every i; order, a permutation, is used up.
+void ApplyOrder(std::span<IndexEntry> entries, std::vector<uint32_t>& order) {
+    for (uint32_t first = 0; first < order.size(); ++first) {
+        if (order[first] == first) continue;
+        const IndexEntry held = entries[first];
+        uint32_t at = first;
+        while (order[at] != first) {
+            const uint32_t from = order[at];
+            entries[at] = entries[from];
+            order[at] = at;
+            at = from;
+        }
+        entries[at] = held;
+        order[at] = at;
+    }
+}
+
+}  // namespace
+
+bool SortFromRecordOrder(std::span<IndexEntry> entries) {
+    const size_t n = entries.size();
+    std::vector<bool> seen(n);
+    for (const IndexEntry& entry : entries) {
+        const int64_t position = int64_t{entry.recordNumber} - 1;
+        if (position < 0 || position >= static_cast<int64_t>(n) || seen[static_cast<size_t>(position)])
+            throw std::logic_error("entries not of records 1 to n");
+        seen[static_cast<size_t>(position)] = true;
+    }
+    seen = {};
+    std::vector<uint32_t> order = OrderByName(
+        entries, [&](uint32_t entry) { return static_cast<uint32_t>(entries[entry].recordNumber - 1); });
+    bool moved = false;
+    for (uint32_t k = 0; k < n && !moved; ++k) moved = order[k] != k;
+    if (moved) ApplyOrder(entries, order);
+    return !moved;
+}
+
+void IndexSort(std::span<IndexEntry> entries) {
+    std::vector<uint32_t> order = OrderByName(entries, [](uint32_t entry) { return entry; });
+    ApplyOrder(entries, order);
+}
+
+}  // namespace records
