@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "forms/formscreen.h"
+#include "menus/screensetup.h"
 
 namespace shell {
 
@@ -23,7 +24,8 @@ struct ScreenEntry {
 // The commands of "File Maintance", run with every file closed on a cleared screen.
 struct CommandEntry {
     int16_t menu, item;
-    void (*run)();
+    void (*run)(const menus::ScreenSetup& setup);
+    bool replacesDataFiles = false;  // the data files are read afresh after it, as at start-up
 };
 
 // The row for the entry, or nullptr.

@@ -45,9 +45,7 @@ std::vector<std::string> Wrapped(const std::string& text, size_t width) {
 // values for what the settings file got wrong.
 void ShowStartUpNotices(const std::string& libraryFile) {
     std::vector<platform::SettingsProblem> problems;
-    platform::settings() = platform::LoadSettings(problems);
-    console::SetSound(platform::settings().sound);
-    platform::printer().setTarget(platform::settings().printer);
+    UseSettings(problems);
     std::vector<std::string> lines = platform::DataDirectoryWarning();
     for (const std::string& problem : forms::CheckFormLibrary(libraryFile, kMainScreenForms)) {
         if (!lines.empty()) lines.emplace_back();
@@ -81,6 +79,18 @@ int ReportFatal(const platform::RuntimeError& error) {
 }
 
 }  // namespace
+
+void UseSettings(std::vector<platform::SettingsProblem>& problems) {
+    platform::settings() = platform::LoadSettings(problems);
+    console::SetSound(platform::settings().sound);
+    platform::printer().setTarget(platform::settings().printer);
+}
+
+void TakeUpDataFiles() {
+    records::FinishJournal();
+    std::vector<platform::SettingsProblem> problems;  // said when the program next starts
+    UseSettings(problems);
+}
 
 std::string CommandLine(int argc, const char* const* argv) {
     std::string line;

@@ -9,6 +9,7 @@
 
 #include "formmodel/form.h"
 #include "menus/screensetup.h"
+#include "platform/settings.h"
 #include "records/nameindex.h"
 
 namespace shell {
@@ -47,6 +48,13 @@ public:
     explicit LibraryMissing(const std::string& directory)
         : std::runtime_error("the form library " + std::string(kLibraryName) + " was not found in " + directory) {}
 };
+
+// TALY15.INI put in force: the sound, the printer, a new client's city, state and ZIP code.
+// Lines it cannot use are added to `problems`.
+void UseSettings(std::vector<platform::SettingsProblem>& problems);
+// After a restore, the data files are taken up as at start: a save that a restored journal holds
+// is finished and the restored settings are put in force.
+void TakeUpDataFiles();
 
 // The program: start-up, the settings, then the main screen. Returns the exit status; throws
 // LibraryMissing.
