@@ -254,7 +254,7 @@ settings_awk='
 outside_settings() {
     LC_ALL=C awk -v plain="$plain_settings" "$settings_awk"'
         outside($0) { found[key] = value }
-        END { for (k in found) print k " = " found[k] }' "$1" | sort
+        END { for (k in found) print k " = " found[k] }' "$1" | LC_ALL=C sort
 }
 
 # The backup's settings file ($1) with the outside settings of this office's ($2, none when empty)
@@ -340,12 +340,14 @@ restore() {
     if [ -n "$settings" ] && [ -z "$take_settings" ]; then
         tar -xf "$archive" -C "$work" --no-same-owner --no-same-permissions -- "$settings" 2>/dev/null ||
             finish 1 "$archive cannot be unpacked (is the disk full?); nothing was restored."
-        theirs=$(outside_settings "$work/$settings")
-        ours=
-        [ -z "$office_settings" ] || ours=$(outside_settings "$office_settings")
-        if [ "$theirs" != "$ours" ]; then
+        outside_settings "$work/$settings" >"$work/.theirs"
+        : >"$work/.ours"
+        [ -z "$office_settings" ] || outside_settings "$office_settings" >"$work/.ours"
+        if ! cmp -s "$work/.theirs" "$work/.ours"; then
             keep_settings=1
-            say "The backup's TALY15.INI names another printer or backup folder than this office's."
+            theirs=$(LC_ALL=C comm -23 "$work/.theirs" "$work/.ours")
+            ours=$(LC_ALL=C comm -13 "$work/.theirs" "$work/.ours")
+            say "The backup names another printer or backup folder than this office does."
             say "In the backup:"
             say "${theirs:-(none)}" | sed 's/^/    /'
             say "This office's, which are kept:"

@@ -69,9 +69,10 @@ void Rebuild(const menus::ScreenSetup& setup) {
     // other outcome on its own screen.
     const platform::CommandResult result = RunOnDataDirectory("TALY15-2");
     if (result.started && result.exitCode >= 128)
-        forms::ShowBuiltInMessage("The rebuild did not finish: it was stopped before the end. The files are as "
-                                  "it left them; Rebuild Files again completes it. Press a key.",
-                                  setup);
+        forms::ShowBuiltInMessage(
+            "The rebuild did not finish: it was stopped before the end. Run Rebuild Files again to complete it. "
+            "Press a key.",
+            setup);
 }
 
 constexpr std::array kCommands{
