@@ -150,6 +150,7 @@ std::span<const MessageForm> MessageForms() {
         {"NOEMP", false, "No employee has this employee ID."},
         {"NOWCO", false, "There is no work code like this one."},
         {"EMPEX", false, "Another employee already has this employee ID."},
+        {"REBSTOP", false, "The rebuild was stopped before the end. Run Rebuild Files again to complete it."},
         {"EC07", false, "Error 7: there was not enough memory; the last action was stopped."},
         {"EC11", false, "Error 11: a calculation divided by zero and was stopped."},
         {"EC14", false, "Error 14: there was no room left for texts; the last action was stopped."},

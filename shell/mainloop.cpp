@@ -126,11 +126,11 @@ private:
         console::RestoreScreen(screen);
     }
 
-    void command(void (*run)(const menus::ScreenSetup&)) {
+    void command(void (*run)(const std::string&, const menus::ScreenSetup&)) {
         inFrame([&] {
             platform::files().closeAll();
             console::ClearScreen();
-            run(program_.setup);
+            run(program_.libraryName, program_.setup);
         });
     }
 

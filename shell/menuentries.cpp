@@ -64,22 +64,18 @@ platform::CommandResult RunOnDataDirectory(const char* program) {
     return platform::RunProgram(program, {});
 }
 
-void Rebuild(const menus::ScreenSetup& setup) {
+void Rebuild(const std::string& libraryFile, const menus::ScreenSetup& setup) {
     // Ended by a signal (killed, its terminal closed) it could not say so itself; it tells every
     // other outcome on its own screen.
     const platform::CommandResult result = RunOnDataDirectory("TALY15-2");
-    if (result.started && result.exitCode >= 128)
-        forms::ShowBuiltInMessage(
-            "The rebuild did not finish: it was stopped before the end. Run Rebuild Files again to complete it. "
-            "Press a key.",
-            setup);
+    if (result.started && result.exitCode >= 128) forms::AskForm(libraryFile, "REBSTOP", setup);
 }
 
 constexpr std::array kCommands{
-    CommandEntry{1, 1, [](const menus::ScreenSetup&) { RunOnDataDirectory("BUA"); }},
-    CommandEntry{1, 2, [](const menus::ScreenSetup&) { RunOnDataDirectory("REA"); }, true},
+    CommandEntry{1, 1, [](const std::string&, const menus::ScreenSetup&) { RunOnDataDirectory("BUA"); }},
+    CommandEntry{1, 2, [](const std::string&, const menus::ScreenSetup&) { RunOnDataDirectory("REA"); }, true},
     CommandEntry{1, 3,
-                 [](const menus::ScreenSetup&) {
+                 [](const std::string&, const menus::ScreenSetup&) {
                      console::PrintAt("Type EXIT to Return to Program.", 25, 1, 2);
                      platform::Shell("");
                  }},

@@ -24,7 +24,7 @@ struct ScreenEntry {
 // The commands of "File Maintance", run with every file closed on a cleared screen.
 struct CommandEntry {
     int16_t menu, item;
-    void (*run)(const menus::ScreenSetup& setup);
+    void (*run)(const std::string& libraryFile, const menus::ScreenSetup& setup);
     bool replacesDataFiles = false;  // the data files are read afresh after it, as at start-up
 };
 

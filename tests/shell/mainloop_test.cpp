@@ -439,11 +439,11 @@ TEST_F(CommandTest, ARebuildThatWasStoppedIsSaidToBeUnfinished) {
         Program("TALY15-2", script);
         observed.frames.clear();
         fileMaintance("RR");  // event 4: "Rebuild Files"
-        type("x");            // event 5: takes the message, if one is shown
+        esc();                // event 5: closes the message, if one is shown
         key(scan::kLeft);
         runToEnd();
-        EXPECT_EQ(text(frame(5)).find("did not finish") != std::string::npos, said) << text(frame(5));
-        EXPECT_NE(text(frame(5)).find(said ? "Rebuild Files again" : "File Maintance"), std::string::npos);
+        EXPECT_EQ(FrameRow(frame(5), 10).substr(19, 3) == "rrr", said) << text(frame(5));
+        EXPECT_NE(text(frame(6)).find("File Maintance"), std::string::npos) << "the main screen is back";
     }
 }
 
