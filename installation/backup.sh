@@ -77,9 +77,13 @@ is_data_file() {
     return 1
 }
 
-# The file of this folder the programs open for the name (the name in another letter case), else
-# the name itself.
+# The file of this folder the programs open for the name: the name itself, else the name in
+# another letter case; the name when there is none.
 present_name() {
+    if [ -e "$1" ] || [ -L "$1" ]; then
+        say "$1"
+        return
+    fi
     for file in *; do
         if [ "$(upper "$file")" = "$(upper "$1")" ]; then
             say "$file"
@@ -114,13 +118,10 @@ hold_data_directory() {
 
 # The value of the last "backup = ..." line of TALY15.INI (whatever the file's letter case).
 configured_folder() {
-    for file in *; do
-        if [ "$(upper "$file")" = TALY15.INI ] && [ -f "$file" ]; then
-            sed -n 's/^[[:space:]]*[Bb][Aa][Cc][Kk][Uu][Pp][[:space:]]*=[[:space:]]*//p' "$file" |
-                sed 's/[[:space:]]*$//' | tail -n 1
-            return
-        fi
-    done
+    file=$(present_name TALY15.INI)
+    [ -f "$file" ] || return 0
+    sed -n 's/^[[:space:]]*[Bb][Aa][Cc][Kk][Uu][Pp][[:space:]]*=[[:space:]]*//p' "$file" |
+        sed 's/[[:space:]]*$//' | tail -n 1
 }
 
 # Sets $folder, and $configured when TALY15.INI names it (such a folder is never made here: a
