@@ -102,7 +102,11 @@ hold_data_directory() {
     handed=${VERDIMO_LOCK_FD:-}
     case $handed in
         [3-9] | [1-9][0-9] | [1-9][0-9][0-9])
-            if [ "/proc/self/fd/$handed" -ef "$lock" ] && flock -n "$handed" 2>/dev/null; then return; fi ;;
+            held=$(stat -L -c %d:%i "/proc/self/fd/$handed" 2>/dev/null) || held=
+            if [ -n "$held" ] && [ "$held" = "$(stat -c %d:%i -- "$lock" 2>/dev/null)" ] &&
+                flock -n "$handed" 2>/dev/null; then
+                return
+            fi ;;
     esac
     if ! { command exec 9<>"$lock"; } 2>/dev/null && ! { command exec 9<"$lock"; } 2>/dev/null; then
         if [ -e "$lock" ]; then
@@ -382,9 +386,10 @@ restore() {
     done
     IFS=$old_ifs
     if [ -n "$keep_settings" ]; then
-        merged_settings "$work/$settings" "$office_settings" >"$work/.settings" &&
-            mv -f -- "$work/.settings" "$work/$settings" ||
+        if ! merged_settings "$work/$settings" "$office_settings" >"$work/.settings" ||
+            ! mv -f -- "$work/.settings" "$work/$settings"; then
             finish 1 "The settings cannot be written (is the disk full?); nothing was restored."
+        fi
         chmod 600 -- "$work/$settings"
     fi
     IFS=$newline
