@@ -2,6 +2,7 @@
 // What the entries of the menu bar run: a form screen over its record file, or a command.
 // A new screen is one more row of the screen table.
 #include <cstdint>
+#include <string>
 
 #include "forms/formscreen.h"
 #include "menus/screensetup.h"

@@ -40,6 +40,14 @@ std::vector<std::string> Wrapped(const std::string& text, size_t width) {
     return lines;
 }
 
+// TALY15.INI put in force: the sound, the printer, a new client's city, state and ZIP code. Lines
+// it cannot use are added to `problems`.
+void UseSettings(std::vector<platform::SettingsProblem>& problems) {
+    platform::settings() = platform::LoadSettings(problems);
+    console::SetSound(platform::settings().sound);
+    platform::printer().setTarget(platform::settings().printer);
+}
+
 // What start-up found amiss goes to the screen once: a data directory open to other users, forms
 // the library lacks or holds damaged, bad settings lines. The program goes on, with built-in
 // values for what the settings file got wrong.
@@ -79,12 +87,6 @@ int ReportFatal(const platform::RuntimeError& error) {
 }
 
 }  // namespace
-
-void UseSettings(std::vector<platform::SettingsProblem>& problems) {
-    platform::settings() = platform::LoadSettings(problems);
-    console::SetSound(platform::settings().sound);
-    platform::printer().setTarget(platform::settings().printer);
-}
 
 void TakeUpDataFiles() {
     records::FinishJournal();

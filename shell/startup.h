@@ -9,7 +9,6 @@
 
 #include "formmodel/form.h"
 #include "menus/screensetup.h"
-#include "platform/settings.h"
 #include "records/nameindex.h"
 
 namespace shell {
@@ -49,9 +48,6 @@ public:
         : std::runtime_error("the form library " + std::string(kLibraryName) + " was not found in " + directory) {}
 };
 
-// TALY15.INI put in force: the sound, the printer, a new client's city, state and ZIP code.
-// Lines it cannot use are added to `problems`.
-void UseSettings(std::vector<platform::SettingsProblem>& problems);
 // After a restore, the data files are taken up as at start: a save that a restored journal holds
 // is finished and the restored settings are put in force.
 void TakeUpDataFiles();
