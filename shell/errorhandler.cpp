@@ -1,5 +1,7 @@
 #include "shell/errorhandler.h"
 
+#include <cstdio>
+
 #include "console/runtime.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -16,19 +18,11 @@ std::string Padded(std::string text, size_t width) {
 }  // namespace
 
 std::string ErrorFormName(int code) {
-    switch (code) {
-    case platform::kOutOfMemory: return "EC07";
-    case platform::kDivisionByZero: return "EC11";
-    case platform::kStringSpaceCorrupt: return "EC14";
-    case platform::kDeviceFault: return "EC25";
-    case platform::kOutOfPaper: return "EC27";
-    case platform::kFileNotFound: return "EC53";
-    case platform::kInputPastEnd: return "EC62";
-    case platform::kBadRecordNumber: return "EC63";
-    case platform::kTooManyFiles: return "EC67";
-    case platform::kPathFileAccess: return "EC75";
-    default: return "EC99";
-    }
+    char name[8];
+    std::snprintf(name, sizeof name, "EC%02d", code);
+    for (const forms::MessageForm& form : forms::MessageForms())
+        if (form.name == name) return name;
+    return "EC99";
 }
 
 std::string ErrorLogRecord(const std::string& date, const std::string& time, int code) {

@@ -12,8 +12,8 @@ namespace shell {
 inline constexpr std::string_view kErrorLogFile = "ERCODE.DBF";
 constexpr int kErrorLogRecordLength = 25;
 
-// "EC07", "EC11", "EC14", "EC25", "EC27", "EC53", "EC62", "EC63", "EC67", "EC75"; "EC99" for
-// every other code.
+// "EC" and the code's two digits for each code that has a message form of its own (every code
+// the platform raises has one: "EC61" disk full, "EC70" write-protected, ...); "EC99" for the rest.
 std::string ErrorFormName(int code);
 
 // The log record: the date in 12 bytes, the time in 10 and the code as the runtime prints a

@@ -101,6 +101,10 @@ private:
     Outcome dispatch() {
         if (const CommandEntry* entry = FindCommandEntry(menuNumber_, itemNumber_)) {
             command(entry->run);
+            if (entry->replacesDataFiles) {
+                TakeUpDataFiles();
+                return Outcome::RedrawPanel;
+            }
         } else if (const ScreenEntry* entry = FindScreenEntry(menuNumber_, itemNumber_)) {
             formAction(*entry);
             if (entry->changesCompanyPanel) return Outcome::RedrawPanel;
@@ -122,11 +126,11 @@ private:
         console::RestoreScreen(screen);
     }
 
-    void command(void (*run)()) {
+    void command(void (*run)(const std::string&, const menus::ScreenSetup&)) {
         inFrame([&] {
             platform::files().closeAll();
             console::ClearScreen();
-            run();
+            run(program_.libraryName, program_.setup);
         });
     }
 

@@ -15,9 +15,12 @@ TEST(ErrorHandler, MessageFormOfEachCode) {
         int code;
         const char* form;
     };
+    // Every code the platform raises has a form that says what happened; the rest share EC99.
     const Case cases[] = {
-        {7, "EC07"},  {11, "EC11"}, {14, "EC14"}, {25, "EC25"}, {27, "EC27"}, {53, "EC53"}, {62, "EC62"},
-        {63, "EC63"}, {67, "EC67"}, {75, "EC75"}, {5, "EC99"},  {52, "EC99"}, {76, "EC99"}, {0, "EC99"},
+        {7, "EC07"},  {11, "EC11"}, {14, "EC14"}, {25, "EC25"}, {27, "EC27"}, {52, "EC52"}, {53, "EC53"},
+        {54, "EC54"}, {55, "EC55"}, {57, "EC57"}, {59, "EC59"}, {61, "EC61"}, {62, "EC62"}, {63, "EC63"},
+        {64, "EC64"}, {67, "EC67"}, {68, "EC68"}, {70, "EC70"}, {75, "EC75"}, {76, "EC76"}, {5, "EC99"},
+        {13, "EC99"}, {0, "EC99"},    {-61, "EC99"}, {161, "EC99"},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorFormName(c.code), c.form) << c.code;
 }
