@@ -155,6 +155,7 @@ std::span<const MessageForm> MessageForms() {
         {"EC14", false, "Error 14: there was no room left for texts; the last action was stopped."},
         {"EC25", false, "Error 25: the printer reports a fault."},
         {"EC27", false, "Error 27: the printer is out of paper."},
+        {"PRNFULL", false, "The printer file cannot be written because the disk is full."},
         {"EC53", false, "Error 53: a file the program needs was not found."},
         {"EC62", false, "Error 62: a data file ended before the program expected."},
         {"EC63", false, "Error 63: there was no record to replace or delete."},

@@ -60,6 +60,7 @@ inline std::vector<TestForm> ShellForms() {
     };
     for (const char* code : {"EC07", "EC11", "EC14", "EC25", "EC27", "EC53", "EC62", "EC63", "EC67", "EC75", "EC99"})
         forms.push_back(Message(code, kOk, 'e'));
+    forms.push_back(Message("PRNFULL", kOk, 'f'));
     return forms;
 }
 
