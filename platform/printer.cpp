@@ -123,7 +123,7 @@ Printer::~Printer() {
     if (pid_ > 0) WaitForProgram(pid_);
 }
 
-std::string Printer::what() const {
+std::string Printer::description() const {
     switch (target_.kind) {
         case Kind::File: return (device_ ? "the printer " : "the printer file ") + target_.where;
         case Kind::Command:
@@ -142,7 +142,7 @@ void Printer::open() {
             return;
         case Kind::Command:
             fd_ = StartPrinterCommand(target_.where, pid_);
-            if (fd_ < 0) throw PrinterFailure(kDeviceFault, what() + " cannot be started");
+            if (fd_ < 0) throw PrinterFailure(kDeviceFault, description() + " cannot be started");
             return;
         case Kind::File:
             break;
@@ -153,11 +153,11 @@ void Printer::open() {
         try {
             path = ResolveDataPath(path);
         } catch (const RuntimeError& e) {
-            Fail(what(), e.code(), false);
+            Fail(description(), e.code(), false);
         }
     }
     if (const int code = diskio::Open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY, 0600, fd_); code != 0)
-        Fail(what(), code, false);
+        Fail(description(), code, false);
     struct stat st {};
     if (::fstat(fd_, &st) == 0) {
         device_ = S_ISCHR(st.st_mode);
@@ -181,10 +181,10 @@ void Printer::failJob(int dosCode) {
     if (regularFile_) (void)::ftruncate(fd, jobStart_);
     diskio::Close(fd);
     if (pid > 0) {
-        CheckPrinterCommand(pid, what());
-        throw PrinterFailure(kDeviceFault, what() + " stopped taking the output");
+        CheckPrinterCommand(pid, description());
+        throw PrinterFailure(kDeviceFault, description() + " stopped taking the output");
     }
-    Fail(what(), dosCode, device_);
+    Fail(description(), dosCode, device_);
 }
 
 void Printer::flush() {
@@ -222,10 +222,10 @@ void Printer::deliverPdf(const std::string& job) {
     if (target_.kind == Kind::PdfFolder) return writePdf(pdf);
     int pid = -1;
     const int fd = StartPrinterCommand(target_.where, pid);
-    if (fd < 0) throw PrinterFailure(kDeviceFault, what() + " cannot be started");
+    if (fd < 0) throw PrinterFailure(kDeviceFault, description() + " cannot be started");
     const int code = diskio::Append(fd, pdf);
-    FinishPrinterCommand(fd, pid, what());
-    if (code != 0) throw PrinterFailure(kDeviceFault, what() + " stopped taking the output");
+    FinishPrinterCommand(fd, pid, description());
+    if (code != 0) throw PrinterFailure(kDeviceFault, description() + " stopped taking the output");
 }
 
 // "2026-12-30_141503.pdf", then "2026-12-30_141503-2.pdf" and on when taken; on the disk when
@@ -242,13 +242,13 @@ void Printer::writePdf(const std::string& pdf) {
         while (fd < 0 && errno == EINTR);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) Fail(what(), DosErrorFromErrno(errno), false);
+    if (fd < 0) Fail(description(), DosErrorFromErrno(errno), false);
     int code = diskio::Append(fd, pdf);
     if (code == 0) code = diskio::Sync(fd, false);
     if (::close(fd) != 0 && code == 0) code = DosErrorFromErrno(errno);
     if (code != 0) {
         ::unlink(path.c_str());
-        Fail(what(), code, false);
+        Fail(description(), code, false);
     }
     pdfStem_ = stem;
     pdfNumber_ = number;
@@ -269,8 +269,8 @@ void Printer::close() {
         if (const int code = diskio::Sync(fd_, false); code != 0) failJob(code);
     const int fd = fd_, pid = pid_;
     fd_ = pid_ = -1;
-    if (pid > 0) return FinishPrinterCommand(fd, pid, what());
-    if (const int code = diskio::Close(fd); code != 0) Fail(what(), code, device_);
+    if (pid > 0) return FinishPrinterCommand(fd, pid, description());
+    if (const int code = diskio::Close(fd); code != 0) Fail(description(), code, device_);
 }
 
 void Printer::setTarget(const std::string& target) {

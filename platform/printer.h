@@ -51,9 +51,6 @@ public:
     // Blanks up to column n (the next byte is the n-th counted one); past it, a line end first.
     void col(int n);
     void lineEnd();  // carriage return and line feed
-    // Writes out what was sent so far, so that its failure is reported now (a PDF job stays
-    // whole until it ends).
-    void flush();
     // Ends the job, and returns once what it printed was delivered: a printer file written and
     // flushed to the disk, a device written, a command's input ended and the command exited 0,
     // a PDF document complete in its folder or taken by its command (exit 0). A job that fails
@@ -67,8 +64,10 @@ public:
 private:
     void open();
     void send(std::string_view bytes);
+    void flush();  // what was sent so far written out (a PDF job stays whole until it ends)
+    // Ends the job that a call failing with the DOS error stopped, and throws its failure.
     [[noreturn]] void failJob(int dosCode);
-    std::string what() const;
+    std::string description() const;  // "the printer file PRINTER.PRN", as the failures say it
     void deliverPdf(const std::string& job);
     void writePdf(const std::string& pdf);
 
