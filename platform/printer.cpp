@@ -107,7 +107,6 @@ PrinterTarget ParsePrinterTarget(std::string_view text) {
     if (pdf) text = TrimBlanks(text.substr(3));
     const bool command = !text.empty() && text.front() == '|';
     if (command) text = TrimBlanks(text.substr(1));
-    using Kind = PrinterTarget::Kind;
     target.kind = pdf ? (command ? Kind::PdfCommand : Kind::PdfFolder) : (command ? Kind::Command : Kind::File);
     target.where = text;
     return target;
