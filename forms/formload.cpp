@@ -156,6 +156,7 @@ std::span<const MessageForm> MessageForms() {
         {"EC14", false, "Error 14: there was no room left for texts; the last action was stopped."},
         {"EC25", false, "Error 25: the printer reports a fault."},
         {"EC27", false, "Error 27: the printer is out of paper."},
+        {"PRNFULL", false, "The printer file cannot be written because the disk is full."},
         {"EC52", false, "Error 52: the program used a file it had not opened."},
         {"EC53", false, "Error 53: a file the program needs was not found."},
         {"EC54", false, "Error 54: the program used a file in a way it had not opened it for."},

@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "console/runtime.h"
+#include "forms/formload.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "forms/formload.h"
+#include "platform/printer.h"
+#include "records/batchprint.h"
 
 namespace shell {
 namespace {
@@ -48,11 +50,19 @@ int LogError(int code) {
     return 0;
 }
 
-int HandleError(int code, const std::string& libraryFile, const menus::ScreenSetup& setup) {
+int HandleError(const platform::RuntimeError& error, const std::string& libraryFile, const menus::ScreenSetup& setup) {
+    const int code = error.code();
     // With every number in use the log could not be opened.
     if (code == platform::kTooManyFiles) platform::files().closeAll();
     const int unlogged = LogError(code);
-    forms::AskForm(libraryFile, ErrorFormName(code), setup);
+    if (const auto* stopped = dynamic_cast<const records::InvoiceNotPrinted*>(&error)) {
+        const std::string logged =
+            unlogged == 0 ? " The error was noted in the error log, " + std::string(kErrorLogFile) + "." : "";
+        forms::ShowBuiltInMessage(stopped->words() + logged + " Press a key.", setup);
+    } else {
+        const bool printerFileFull = code == platform::kDiskFull && dynamic_cast<const platform::PrinterFailure*>(&error);
+        forms::AskForm(libraryFile, printerFileFull ? "PRNFULL" : ErrorFormName(code), setup);
+    }
     platform::files().closeAll();
     return unlogged;
 }

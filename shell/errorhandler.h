@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "menus/screensetup.h"
+#include "platform/errors.h"
 
 namespace shell {
 
@@ -27,7 +28,10 @@ int LogError(int code);
 // Logs the failure, shows its message form and waits for an answer, then closes all files.
 // The caller goes on at the main screen's re-entry point. Returns what LogError gave; a log that
 // cannot be written does not stop the message. Other failures inside are not caught here.
-int HandleError(int code, const std::string& libraryFile, const menus::ScreenSetup& setup);
+// A printer file (or PDF file) that the full disk stops has the message form PRNFULL, and a
+// batch that stopped at an invoice that did not print is told in its own words, which say
+// which invoice and why.
+int HandleError(const platform::RuntimeError& error, const std::string& libraryFile, const menus::ScreenSetup& setup);
 // Tells the user that an error could not be logged (once a run is enough).
 void SayErrorNotLogged(int logFailure, const menus::ScreenSetup& setup);
 

@@ -58,9 +58,9 @@ public:
             try {
                 if (mainScreen() == Outcome::Quit) return quit();
             } catch (const platform::RuntimeError& error) {
-                handle(error.code());
+                handle(error);
             } catch (const std::bad_alloc&) {
-                handle(platform::kOutOfMemory);
+                handle(platform::RuntimeError(platform::kOutOfMemory));
             } catch (const platform::ReturnToMainScreen&) {
                 platform::files().closeAll();
             }
@@ -171,9 +171,10 @@ private:
         menus::MessageBox("", kHelpWidth, program_.setup);
     }
 
-    void handle(int code) {
+    void handle(const platform::RuntimeError& failure) {
+        const int code = failure.code();
         try {
-            const int unlogged = HandleError(code, program_.libraryName, program_.setup);
+            const int unlogged = HandleError(failure, program_.libraryName, program_.setup);
             if (unlogged != 0 && !logFailureSaid_) {
                 logFailureSaid_ = true;
                 SayErrorNotLogged(unlogged, program_.setup);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -533,9 +534,12 @@ void CheckErrorForm(const Outcome& run, const std::string& where) {
     const auto log = run.after.find("ERCODE.DBF");
     if (log == run.after.end() || log->second.size() < 25) return;
     const std::string code = log->second.substr(22, 3);
-    for (const auto& [logged, title] : {std::pair{" 61", "Disk Full"}, std::pair{" 57", "Disk Error"}})
+    // A batch that stopped says in its own words which invoice and why.
+    const bool batchStopped = run.errorScreen.find("did not print:") != std::string::npos;
+    for (const auto& [logged, title, cause] : {std::tuple{" 61", "Disk Full", "disk is full"},
+                                               std::tuple{" 57", "Disk Error", "input/output error"}})
         if (code == logged) {
-            EXPECT_NE(run.errorScreen.find(title), std::string::npos) << where << "\n" << run.errorScreen;
+            EXPECT_NE(run.errorScreen.find(batchStopped ? cause : title), std::string::npos) << where << "\n" << run.errorScreen;
         }
 }
 
