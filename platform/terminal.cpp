@@ -200,12 +200,15 @@ void TerminalBackend::updateSize() {
 
 void TerminalBackend::presentNow(const Machine& machine) {
     framePending_ = false;
+    inputSinceFrame_ = false;
     shownStamp_ = StampFrame(machine);
     const std::string bytes = writer_.render(BuildFrame(machine), rows_, columns_);
     if (bytes.empty()) return;
     write(bytes);
-    frameCredit_ = std::max(frameCredit_, NowMs()) + kFrameMs;
+    lastFrameMs_ = NowMs();
 }
+
+bool TerminalBackend::frameDue(int64_t now) const { return now >= lastFrameMs_ + kFrameMs; }
 
 void TerminalBackend::present(const Machine& machine) {
     shown_ = &machine;
@@ -214,7 +217,9 @@ void TerminalBackend::present(const Machine& machine) {
         framePending_ = false;  // the terminal shows it already
         return;
     }
-    if (NowMs() < frameCredit_ - kFrameMs) {
+    // The machine presents only once the input it holds has been taken, so frames coalesce
+    // while keys are waiting; what answers input then goes at once.
+    if (!inputSinceFrame_ && !frameDue(NowMs())) {
         framePending_ = true;  // sent by the pump once the frame time has come
         return;
     }
@@ -245,7 +250,7 @@ bool TerminalBackend::deliver(Machine& machine) {
             }
         }
         pending_.pop_front();
-        delivered = true;
+        delivered = inputSinceFrame_ = true;
     }
     return delivered;
 }
@@ -317,11 +322,11 @@ bool TerminalBackend::pumpInput(Machine& machine, int timeoutMs) {
         // held has been taken; polling on would only spin.
         if (terminal & (POLLHUP | POLLERR | POLLNVAL)) ::raise(SIGHUP);
         const int64_t now = NowMs();
-        if (framePending_ && now >= frameCredit_ - kFrameMs) presentNow(machine);
+        if (framePending_ && frameDue(now)) presentNow(machine);
         if (now >= end) return false;
         wait = end - now;
         if (parser_.waiting()) wait = std::min(wait, std::max<int64_t>(parser_.deadline() - now, 0));
-        if (framePending_) wait = std::min(wait, std::max<int64_t>(frameCredit_ - kFrameMs - now, 0));
+        if (framePending_) wait = std::min(wait, std::max<int64_t>(lastFrameMs_ + kFrameMs - now, 0));
     }
 }
 
