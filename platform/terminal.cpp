@@ -345,7 +345,7 @@ void TerminalBackend::suspend() {
     leave();
     // The program that gets the terminal starts on the screen this one made for it (cleared, a
     // line for the user), not on what the terminal showed before this program ran.
-    if (shown_) write(PlainScreen(BuildFrame(*shown_, false), colour_));
+    if (shown_) write(PlainScreen(BuildFrame(*shown_), colour_));
     // The child shares the terminal: its Ctrl+C is its own, as with the system() call.
     ::signal(SIGINT, SIG_IGN);
     ::signal(SIGQUIT, SIG_IGN);
@@ -364,7 +364,7 @@ void TerminalBackend::resume(Machine& machine) {
 
 void TerminalBackend::finish(const Machine& machine) {
     if (!active_) return;
-    const Frame frame = BuildFrame(machine, false);  // the pointer is no part of what is left
+    const Frame frame = BuildFrame(machine);
     std::string text;
     size_t kept = 0;
     for (int row = 0; row < frame.rows; ++row) {
