@@ -30,12 +30,17 @@ volatile sig_atomic_t gWanted = 0;   // the program holds the terminal (not give
 volatile sig_atomic_t gResized = 0, gRepaint = 0;
 int gWake[2] = {-1, -1};
 
-constexpr const char* kEnterKeys = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+// The alternate screen without wrap or cursor, and Alt sent as ESC before the key (xterm's
+// metaSendsEscape and altSendsEscape, saved first and put back on leaving): a stock xterm sends
+// Alt+i as "é", which cannot be told from a typed "é".
+constexpr const char* kEnterKeys = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h";
 constexpr const char* kEnterMouse =
-    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1000;1001;1002;1006s\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-constexpr const char* kLeaveKeys = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h"
+    "\x1b[?1000;1001;1002;1006s\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr const char* kLeaveKeys = "\x1b[?1036;1039r\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 constexpr const char* kLeaveMouse =
-    "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?1000;1001;1002;1006r\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+    "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?1000;1001;1002;1006r"
+    "\x1b[?1036;1039r\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 int64_t NowMs() {
     using namespace std::chrono;

@@ -1,10 +1,37 @@
-// The menu bar of the main program in a real terminal: the terminal's own mouse pointer.
+// The menu bar of the main program in a real terminal: Alt+letter in both the forms terminals
+// send it, and the terminal's own mouse pointer.
 #include "tests/e2e/fixture.h"
 
 namespace e2e {
 namespace {
 
 using MenuBar = ProgramTest;
+
+// Alt sent as ESC before the letter (tmux, most terminals) or as the letter's eighth bit (a
+// stock xterm: Alt+s is "ó"). In a form "é" still types "é".
+TEST_F(MenuBar, AltLetterInBothFormsAndAnAccentTypedInAForm) {
+    Tmux session(TALY15_PATH, data_.string(), {}, {"SHELL=/bin/sh", "PS1=dos$ "});
+    start(session);
+    press(session, {"Right"});
+    const std::string menu = withoutTime(settled(session));
+    for (const char* alt : {"\x1bs", "\xc3\xb3"}) {
+        SCOPED_TRACE(alt);
+        press(session, {"Home"});  // Alt+S looks for an S after the highlight
+        session.text(alt);
+        ASSERT_TRUE(session.waitFor("dos$")) << session.screen();
+        session.text("exit");
+        press(session, {"Enter"});
+        ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+        EXPECT_EQ(withoutTime(settled(session)), menu);
+    }
+    press(session, {"Right", "Enter"});
+    ASSERT_TRUE(session.waitFor("Company name")) << session.screen();
+    session.text("Ren\xc3\xa9 Dupr\xc3\xa9");
+    EXPECT_TRUE(session.waitFor("René Dupré")) << session.screen();
+    press(session, {"Escape", "n"});
+    ASSERT_TRUE(session.waitFor("Default Information")) << session.screen();
+    quit(session);
+}
 
 // The terminal shows its own pointer: where a click leaves it, the character keeps its glyph and
 // colours, in monochrome as in colour.

@@ -134,6 +134,7 @@ TEST_F(TerminalTest, FramesResizeAndTheTerminalGivenBack) {
         const std::string entered = pty_.output();
         EXPECT_NE(entered.find("\x1b[?1049h"), std::string::npos);
         EXPECT_NE(entered.find("\x1b[?1006h"), std::string::npos);
+        EXPECT_NE(entered.find("\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h"), std::string::npos) << "Alt as ESC";
 
         m.video.at(0, 0) = MakeCell('V', 0x1F);
         m.present();
@@ -167,7 +168,9 @@ TEST_F(TerminalTest, FramesResizeAndTheTerminalGivenBack) {
     termios after{};
     tcgetattr(pty_.slave(), &after);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
-    EXPECT_NE(pty_.output().find("\x1b[?1000l"), std::string::npos);
+    const std::string left = pty_.output();
+    EXPECT_NE(left.find("\x1b[?1000l"), std::string::npos);
+    EXPECT_NE(left.find("\x1b[?1036;1039r"), std::string::npos);
 }
 
 // A frame that answers a key goes at once, however soon after the frame before; the program's
