@@ -1,11 +1,33 @@
-// The menu bar of the main program in a real terminal: Alt+letter in both the forms terminals
-// send it, and the terminal's own mouse pointer.
+// The menu bar of the main program in a real terminal: Esc and a click beside a box close it,
+// Alt+letter in both the forms terminals send it, and the terminal's own mouse pointer.
 #include "tests/e2e/fixture.h"
 
 namespace e2e {
 namespace {
 
 using MenuBar = ProgramTest;
+
+TEST_F(MenuBar, EscOrAClickBesideTheBoxClosesItAndTheBarGoesOn) {
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    const std::string mainScreen = withoutTime(settled(session));
+    press(session, {"Right"});
+    ASSERT_TRUE(session.waitFor("Backup Data Files")) << session.screen();
+    press(session, {"Escape"});
+    EXPECT_EQ(withoutTime(settled(session)), mainScreen);
+    press(session, {"Left"});
+    ASSERT_TRUE(session.waitFor("Employee........")) << session.screen();
+    click(session, 15, 30);
+    EXPECT_EQ(withoutTime(settled(session)), mainScreen);
+    // From there the bar goes on as from the start: Right opens the first menu, Enter runs.
+    press(session, {"Right"});
+    ASSERT_TRUE(session.waitFor("Backup Data Files")) << session.screen();
+    press(session, {"Right", "Enter"});
+    ASSERT_TRUE(session.waitFor("Company name")) << session.screen();
+    press(session, {"Escape"});
+    ASSERT_TRUE(session.waitFor("Invoice Terms Codes")) << session.screen();
+    quit(session);
+}
 
 // Alt sent as ESC before the letter (tmux, most terminals) or as the letter's eighth bit (a
 // stock xterm: Alt+s is "ó"). In a form "é" still types "é".
