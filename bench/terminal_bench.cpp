@@ -4,7 +4,8 @@
 // benchmark reads itself, beside dialog's menu as the peer (when dialog is installed): the time
 // from a key to the first byte of its frame for keys sent 1, 5, 10, 14 and 18 ms after the frame
 // of the key before, for 200 keys each sent as soon as the frame before is in, the rate of 201
-// keys pasted in one write, and the CPU per key.
+// keys pasted in one write, and the CPU per key; and the time from the key to Shell To Dos,
+// chosen with Enter or with Alt+S.
 // Usage: terminal_bench [TALY15 [LIBRARY_DIR [IDLE_SECONDS]]] (default: the build tree's program
 // and library, 30 s; 0 leaves the idle figures out).
 #include <fcntl.h>
@@ -118,6 +119,9 @@ public:
             if (chdir(directory.c_str()) != 0) _exit(127);
             setenv("TERM", "xterm-256color", 1);
             setenv("LANG", "C.UTF-8", 1);
+            // Shell To Dos starts a shell that says nothing until it shows its prompt.
+            setenv("SHELL", "/bin/sh", 1);
+            setenv("PS1", "dos$ ", 1);
             std::vector<char*> args;
             for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
             args.push_back(nullptr);
@@ -159,11 +163,19 @@ public:
         at = Clock::now();
         return true;
     }
-    // Reads until the text has come; everything read.
-    std::string waitFor(const std::string& text, std::chrono::milliseconds timeout) {
+    // Reads until the text has come, in reads that end after quietMs without a byte; everything
+    // read.
+    std::string waitFor(const std::string& text, std::chrono::milliseconds timeout, int quietMs = 50) {
         std::string seen;
         const auto end = Clock::now() + timeout;
-        while (Clock::now() < end && seen.find(text) == std::string::npos) drain(std::chrono::milliseconds(50), &seen);
+        while (Clock::now() < end && seen.find(text) == std::string::npos) {
+            if (quietMs > 0) {
+                drain(std::chrono::milliseconds(quietMs), &seen);
+                continue;
+            }
+            Clock::time_point at;
+            if (awaitByte(std::chrono::milliseconds(10), at)) drain(std::chrono::microseconds(0), &seen);
+        }
         return seen;
     }
 
@@ -289,6 +301,45 @@ Figures Measure(const Subject& subject, const fs::path& directory) {
     return figures;
 }
 
+// Shell To Dos chosen with Enter on its entry, with Alt+S as ESC s and as a stock xterm's "ó":
+// the time from the key until the program gives the terminal to the shell (leaves its screen).
+void AltToCommand(const std::string& program, const fs::path& data) {
+    Pty pty({program}, data);
+    Subject subject{"TALY15", {program}, "Time Sheets", {"x", "\x1b[C"}, {"Phone", "Backup Data Files"}};
+    Arrows arrows;
+    if (!Start(pty, subject, arrows)) {
+        std::printf("Shell To Dos: the program did not start\n");
+        return;
+    }
+    const struct {
+        const char* name;
+        std::string before, key;
+    } ways[] = {
+        {"Enter on its entry", arrows.down + arrows.down, "\r"},
+        {"Alt+S (ESC s)", "", "\x1bs"},
+        {"Alt+S (xterm: \"ó\")", "", "\xc3\xb3"},
+    };
+    std::printf("\nShell To Dos, key to the terminal handed to the shell, ms (median [min..max] of 5; 3000: never):\n");
+    for (const auto& way : ways) {
+        std::vector<double> samples;
+        for (int i = 0; i < 5; ++i) {
+            pty.type("\x1b[H" + way.before);  // Home: the first entry, so Alt+S finds Shell To Dos
+            pty.drain(std::chrono::milliseconds(100));
+            const auto sent = Clock::now();
+            pty.type(way.key);
+            const bool handed = pty.waitFor("\x1b[?1049l", std::chrono::seconds(3), 0).find("\x1b[?1049l") != std::string::npos;
+            samples.push_back(handed ? Seconds(Clock::now() - sent) * 1e3 : 3000.0);
+            if (!handed) continue;
+            pty.waitFor("dos$", std::chrono::seconds(5));
+            pty.type("exit\r");
+            pty.waitFor("File Maintance", std::chrono::seconds(5));
+            pty.drain(std::chrono::milliseconds(200));
+        }
+        const Spread s = Of(samples);
+        std::printf("  %-26s%.3f [%.3f..%.3f]\n", way.name, s.median, s.least, s.most);
+    }
+}
+
 void Keys(const std::string& program, const fs::path& data) {
     std::vector<Subject> subjects = {
         {"TALY15", {program}, "Time Sheets", {"x", "\x1b[C"}, {"Phone", "Backup Data Files"}},
@@ -376,6 +427,7 @@ int main(int argc, char** argv) {
         for (const Place& place : places) Idle(program, dir, place, seconds);
     }
     Keys(program, dir);
+    AltToCommand(program, dir);
     fs::remove_all(dir);
     return 0;
 }

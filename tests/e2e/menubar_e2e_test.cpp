@@ -29,8 +29,8 @@ TEST_F(MenuBar, EscOrAClickBesideTheBoxClosesItAndTheBarGoesOn) {
     quit(session);
 }
 
-// Alt sent as ESC before the letter (tmux, most terminals) or as the letter's eighth bit (a
-// stock xterm: Alt+s is "ó"). In a form "é" still types "é".
+// Alt sent as ESC before the letter (tmux, most terminals, an xterm once asked) or as the
+// letter's eighth bit (an xterm that is not: Alt+s is "ó"). In a form "é" still types "é".
 TEST_F(MenuBar, AltLetterInBothFormsAndAnAccentTypedInAForm) {
     Tmux session(TALY15_PATH, data_.string(), {}, {"SHELL=/bin/sh", "PS1=dos$ "});
     start(session);
