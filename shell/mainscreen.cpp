@@ -40,7 +40,7 @@ constexpr std::array<std::array<const char*, 7>, 6> kMenuHelp{{
      "is done.",
      "Copies the backed-up data files back with the office's restore command (REA), over the files "
      "here.",
-     "A command shell in the data directory. Type EXIT there to come back to the program.",
+     "A command shell in the data directory. Type exit there to come back to Verdimo.",
      "Removes deleted records from the time sheet, invoice, return and employee files for good. Esc "
      "stops it between files.",
      "Chooses the invoice layout: P, Q or S in its field. F3 saves, Esc leaves.",

@@ -61,7 +61,7 @@ constexpr std::array kCommands{
     CommandEntry{1, 2, [] { platform::RunProgram("REA", {}); }},
     CommandEntry{1, 3,
                  [] {
-                     console::PrintAt("Type EXIT to Return to Program.", 25, 1, 2);
+                     console::PrintAt("Type exit to return to Verdimo.", 25, 1, 2);
                      platform::Shell("");
                  }},
     // The rebuild works on the data directory this program holds: it is handed the lock.

@@ -223,7 +223,7 @@ TEST_F(Shell, F4AfterADeletedRecordUpdatesTheRecordOnTheForm) {
 }
 
 // Shell To Dos: the shell starts on a cleared terminal with the line to come back by at its
-// foot in green, not on what the terminal showed before; EXIT brings the main screen back.
+// foot in green, not on what the terminal showed before; exit brings the main screen back.
 TEST_F(Shell, ShellToDosStartsOnAClearedTerminalWithTheWayBack) {
     Tmux session(TALY15_PATH, data_.string(), {}, {"SHELL=/bin/sh", "PS1=dos$ "});
     start(session);
@@ -232,8 +232,8 @@ TEST_F(Shell, ShellToDosStartsOnAClearedTerminalWithTheWayBack) {
     press(session, {"Down", "Down", "Enter"});
     ASSERT_TRUE(session.waitFor("dos$")) << session.screen();
     const std::string shell = session.screen();
-    EXPECT_EQ(shell.find("Verdimo"), std::string::npos) << shell;
-    EXPECT_EQ(row(shell, 25), "Type EXIT to Return to Program.") << shell;
+    EXPECT_EQ(shell.find("File Maintance"), std::string::npos) << shell;
+    EXPECT_EQ(row(shell, 25), "Type exit to return to Verdimo.") << shell;
     EXPECT_EQ(session.cells()[24][0].foreground, 2) << "green";
     session.text("exit");
     press(session, {"Enter"});
