@@ -33,7 +33,8 @@ TEST_F(Shell, OpeningScreenThenTheMainScreenWithARunningClock) {
     EXPECT_TRUE(std::regex_match(time, std::regex("\\d\\d:\\d\\d:\\d\\d"))) << time;
     EXPECT_EQ(cells[23][4].background, 1);  // yellow on red, in the terminal's colour order
     EXPECT_EQ(cells[23][68].background, 1);
-    EXPECT_NE(screen.find("Phone ("), std::string::npos);
+    // A fresh office is told where its company information comes from.
+    EXPECT_NE(row(screen, 10).find("No company information saved yet."), std::string::npos) << screen;
     // The clock moves on by itself.
     std::string later;
     for (int i = 0; i < 40 && (later.empty() || later == time); ++i) {
@@ -80,6 +81,10 @@ TEST_F(Shell, EntriesChosenWithArrowsLettersAltAndTheMouseLeaveTheScreenAsItWas)
 TEST_F(Shell, CompanyInformationIsSavedAndShownOnThePanel) {
     Tmux session(TALY15_PATH, data_.string());
     start(session);
+    const std::string fresh = settled(session);
+    EXPECT_NE(row(fresh, 12).find("To fill it in, choose"), std::string::npos) << fresh;
+    EXPECT_NE(row(fresh, 14).find("Default Information,"), std::string::npos) << fresh;
+    EXPECT_NE(row(fresh, 16).find("Company Information."), std::string::npos) << fresh;
     press(session, {"Right", "Right", "Enter"});
     ASSERT_TRUE(session.waitFor("Company name")) << session.screen();
     type(session, "Acme Tax");
@@ -97,6 +102,7 @@ TEST_F(Shell, CompanyInformationIsSavedAndShownOnThePanel) {
     EXPECT_NE(row(screen, 10).find("  Acme Tax  "), std::string::npos) << screen;
     EXPECT_NE(row(screen, 14).find("Springfield  NY  10001"), std::string::npos) << screen;
     EXPECT_NE(row(screen, 16).find("Phone (212)555-1234 Fax (212)555-9999"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("To fill it in"), std::string::npos) << screen;
     EXPECT_EQ(read("COMPINF.DBF"), std::string("Acme Tax").append(22, ' ') + std::string("12 Main St").append(20, ' ') +
                                        std::string("Springfield").append(9, ' ') + "NY10001" + "2125551234    " +
                                        "2125559999    ");
