@@ -8,6 +8,7 @@
 #include "console/input.h"
 #include "console/runtime.h"
 #include "console/video.h"
+#include "forms/formedit.h"
 #include "forms/formload.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
@@ -47,6 +48,7 @@ void ShowStartUpNotices(const std::string& libraryFile) {
     std::vector<platform::SettingsProblem> problems;
     platform::settings() = platform::LoadSettings(problems);
     console::SetSound(platform::settings().sound);
+    forms::SetAutoSkip(platform::settings().autoskip);
     platform::printer().setTarget(platform::settings().printer);
     std::vector<std::string> lines = platform::DataDirectoryWarning();
     for (const std::string& problem : forms::CheckFormLibrary(libraryFile, kMainScreenForms)) {

@@ -93,8 +93,7 @@ TEST_F(Shell, CompanyInformationIsSavedAndShownOnThePanel) {
     press(session, {"Tab"});
     type(session, "springfield");
     press(session, {"Tab"});
-    type(session, "ny100012125551234");
-    press(session, {"Tab"});
+    type(session, "ny100012125551234");  // each field typed full moves on by itself
     type(session, "2125559999");
     press(session, {"F3", "Escape"});
     ASSERT_TRUE(session.waitFor("Acme Tax  ")) << session.screen();
@@ -307,7 +306,12 @@ TEST_F(Shell, TheMouseAloneLeavesTheOpeningScreenAndWorksACodeTableThroughItsKey
     click(session, 21, 50);  // Yes
     click(session, 14, 12);  // F1 Help: the help of the field with the cursor
     ASSERT_TRUE(session.waitFor("One letter or digit")) << session.screen();
-    click(session, 14, 68);  // Esc Done, as Esc typed there would: the help closes and the table ends
+    // Esc Done lies under the help box: the click closes the box only, as Esc typed there would.
+    click(session, 14, 68);
+    screen = settled(session);
+    EXPECT_EQ(screen.find("One letter or digit"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" Invoice Terms Codes "), std::string::npos) << screen;
+    click(session, 14, 68);  // Esc Done: the table ends
     ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
     EXPECT_EQ(read("INVTERM.DB"), std::string(" Nnet 30 days").append(24, ' ') + std::string("!Ccash").append(31, ' '));
     quit(session);
