@@ -49,7 +49,7 @@ public:
                 case keys::kF5: find(); break;
                 case keys::kF7: remove(); break;
                 case keys::kEsc:
-                    if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW") && !add()) break;
+                    if (!offerUnsaved()) break;
                     forms::FinishScreen(screen_);
                     return;
                 default:
@@ -73,9 +73,14 @@ private:
         SortAndWrite(index_, kClientIndexFile, kNameIndexFile);
     }
 
-    // A fresh form, the retrieved client forgotten; unsaved changes are offered for adding first.
+    // Unsaved changes are offered for adding before the form gives them up.
+    bool offerUnsaved() {
+        return OfferUnsaved(screen_, [&] { return add(); });
+    }
+
+    // A fresh form, the retrieved client forgotten.
     void newClient() {
-        if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW") && !add()) return;
+        if (!offerUnsaved()) return;
         clearForm();
     }
 
@@ -115,7 +120,8 @@ private:
 
     void find() {
         // A deleted client leaves the form on the client retrieved before; F4 and F7 still act on it.
-        const std::optional<ChosenRecord> chosen = ChooseLiveRecord(screen_, index_, "NOCLOO", direct_);
+        const std::optional<ChosenRecord> chosen =
+            ChooseLiveRecord(screen_, index_, "NOCLOO", direct_, [&] { return offerUnsaved(); });
         if (index_.count() == 0) RequestRepaint(screen_);
         if (!chosen) return;
         const int32_t record = chosen->number;

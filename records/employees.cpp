@@ -70,7 +70,7 @@ public:
                 case keys::kF5: find(); break;
                 case keys::kF7: remove(); break;
                 case keys::kEsc:
-                    if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW") && !save()) break;
+                    if (!offerUnsaved()) break;
                     forms::FinishScreen(screen_);
                     return;
                 default:
@@ -90,8 +90,13 @@ private:
         SortAndWrite(index_, kEmployeeIndexFile, kNameIndexFile);
     }
 
+    // Unsaved changes are offered for saving before the form gives them up.
+    bool offerUnsaved() {
+        return OfferUnsaved(screen_, [&] { return save(); });
+    }
+
     void newEmployee() {
-        if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW") && !save()) return;
+        if (!offerUnsaved()) return;
         clearForm();
     }
 
@@ -141,7 +146,8 @@ private:
 
     void find() {
         // A deleted employee leaves the form on the one found before; F3, F4 and F7 still act on it.
-        const std::optional<ChosenRecord> chosen = ChooseLiveRecord(screen_, index_, "NOELOO", direct_);
+        const std::optional<ChosenRecord> chosen =
+            ChooseLiveRecord(screen_, index_, "NOELOO", direct_, [&] { return offerUnsaved(); });
         if (index_.count() == 0) RequestRepaint(screen_);
         if (!chosen) return;
         const int32_t record = chosen->number;

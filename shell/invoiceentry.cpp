@@ -209,11 +209,10 @@ private:
     }
 
     void pickReturn() {
-        // Drawn again after the list, unless a deleted return's message takes the form up again.
-        records::RequestRepaint(screen_);
         const std::optional<records::ChosenRecord> chosen =
             records::ChooseLiveRecord(screen_, pickList_, "NOTLOO", returns_);
-        if (!chosen) return;
+        if (!chosen) return;  // the form as it was
+        records::RequestRepaint(screen_);
         const std::string& record = chosen->bytes;
         fillFromReturn(record);
         text(kClientName) = std::string(records::kReturnClientNameSlot.of(record));

@@ -206,6 +206,32 @@ TEST_F(EmployeeScreenTest, SavingAFoundEmployeeRewritesItInPlaceAndMovesItsEntry
     EXPECT_EQ(Read("EMPLOY.NDX"), Entry(2, "B1", "Brown") + Entry(3, "C1", "Carter") + Entry(1, "A1", "Zimmer"));
 }
 
+// Esc leaves F5's list with nothing taken. Taking an employee over unsaved changes offers them
+// for saving first; taking the very employee just saved shows it as saved, its rates included,
+// so that the next save keeps them.
+TEST_F(EmployeeScreenTest, EscTakesNothingFromTheListAndTakingAnEmployeeOffersTheChangesFirst) {
+    Write("EMPLOY.DB", Records({{.id = "A1", .name = "Able", .slots = {{1, 45.5, "01", "Individual Returns"}}},
+                                {.id = "B1", .name = "Brown"}}));
+    choose(2);  // Brown
+    tabs(2);
+    chars("Browning");
+    key(scan::kF5);
+    esc();  // nothing taken: Browning stays typed
+    choose(1);
+    answer('N');  // SAVENOW: Browning dropped, Able taken
+    tabs(8);      // from the name to the rate of slot 1
+    chars("50");
+    choose(1);    // Able again, over the changed rate
+    answer('Y');  // saved in place first
+    key(scan::kF4);
+    esc();
+    run();
+    EXPECT_EQ(Read("EMPLOY.DB"), Records({{.id = "A1", .name = "Able", .slots = {{1, 50, "01", "Individual Returns"}}},
+                                          {.id = "B1", .name = "Brown"}}));
+    EXPECT_EQ(text(4).substr(0, 4), "Able");
+    EXPECT_EQ(text(12), "      $50.00");
+}
+
 TEST_F(EmployeeScreenTest, NewAfterFindingStartsAFreshEmployeeAndLeavesTheFoundOneAlone) {
     const std::string file = Records({{.id = "A1", .name = "Able", .slots = {{2, 30, "02", "Business Returns"}}}});
     Write("EMPLOY.DB", file);

@@ -159,6 +159,19 @@ TEST_F(InvoiceEntryTest, TermsAreFoundInDeletedRecordsTooAndAnUnknownCodeIsRefus
     EXPECT_EQ(texts.at(10).value.substr(0, 11), "net 30 days");  // the last text found stays
 }
 
+// Esc in F5's list takes no return and leaves the invoice as it was, unsaved changes included.
+TEST_F(InvoiceEntryTest, EscInTheReturnListLeavesTheInvoiceAsItWas) {
+    chars("121526");  // the date: changed, so the invoice has something to save
+    key(scan::kF5);
+    esc();
+    esc();
+    chars("n");  // SAVENOW: asked, so the key is taken
+    runScreen();
+    EXPECT_TRUE(backend.scriptDone());
+    EXPECT_EQ(texts.at(3).value, "    ");
+    EXPECT_EQ(Read("INVINP.DB"), "");
+}
+
 TEST_F(InvoiceEntryTest, ADamagedAmountIsReportedAndNeverBilledAsNothing) {
     Write("TIMESH.DB", sheets + Line(' ', "0001", "02", std::numeric_limits<double>::quiet_NaN()));
     tab();
