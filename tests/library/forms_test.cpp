@@ -106,10 +106,10 @@ const std::vector<ScreenForm>& ScreenForms() {
 }
 
 const char* const kQuestions[] = {"SAVENOW", "DELETE", "PRINTRE"};
-const char* const kMessages[] = {"NOREC", "DELETED", "NOCLI", "NORTN", "NOTLOO", "NOTIME", "NOTER", "NOINV",
-                                 "NOCLOO", "CLIEX", "RECLIM", "RETEX", "NORRF", "NOELOO", "NORLOO", "NOEMP",
-                                 "NOWCO", "EMPEX", "EC07", "EC11", "EC14", "EC25", "EC27", "EC53", "EC62",
-                                 "EC63", "EC67", "EC75", "EC99"};
+const char* const kMessages[] = {"NOREC", "DELETED", "NOCLI", "NORTN", "NOTLOO", "NOTIME", "NOINV", "NOCLOO",
+                                 "CLIEX", "RECLIM", "RETEX", "NORRF", "NOELOO", "NORLOO", "NOEMP", "EMPEX",
+                                 "EC07", "EC11", "EC14", "EC25", "EC27", "EC53", "EC62", "EC63", "EC67",
+                                 "EC75", "EC99"};
 
 std::vector<std::string> AllFormNames() {
     std::vector<std::string> names;
