@@ -6,6 +6,7 @@
 #include "forms/formedit.h"
 #include "forms/taly15io.h"
 #include "platform/settings.h"
+#include "records/codefields.h"
 #include "records/conventions.h"
 #include "records/recordscan.h"
 
@@ -18,6 +19,7 @@ namespace keys = forms::keys;
 constexpr int16_t kIdentifierField = 3;
 constexpr int16_t kNameField = 5;
 constexpr int16_t kCityField = 12, kStateField = 13, kZipField = 14;
+constexpr int16_t kPreparerField = 21;
 constexpr int kLastClientField = 21;  // the fields this screen fills from a record
 
 // Where the converted fields stand in a client record.
@@ -30,7 +32,9 @@ constexpr std::array kPhones{StoredField{18, 169}, StoredField{19, 179}};
 
 class Clients {
 public:
-    explicit Clients(forms::FormScreen& screen) : screen_(screen), direct_("CLIENT.DB", kClientRecordLength) {}
+    explicit Clients(forms::FormScreen& screen)
+        : screen_(screen), direct_("CLIENT.DB", kClientRecordLength),
+          codes_({{kPreparerField, "Preparer", &kEmployeeIds}}) {}
 
     void run() {
         putDefaults();
@@ -42,6 +46,7 @@ public:
         }
         for (;;) {
             forms::EditOnce(screen_);
+            if (int16_t taken = 0; codes_.handle(screen_, taken)) continue;
             switch (screen_.state.key) {
                 case keys::kF2: newClient(); break;
                 case keys::kF3: add(); break;
@@ -167,6 +172,7 @@ private:
 
     forms::FormScreen& screen_;
     DirectFile direct_;
+    CodeFields codes_;
     NameIndex index_;
     int32_t retrieved_ = 0;
 };

@@ -129,6 +129,11 @@ protected:
         key(scan::kF3);
     }
     std::string row(int r) const { return platform::HeadlessBackend::RowText(machine, r); }
+    // Runs the keys so far, which leave the screen open, and looks at it.
+    void runOpen() {
+        EXPECT_THROW(run(), platform::ScriptExhausted);
+        platform::files().closeAll();
+    }
     static std::string Records(const std::vector<Client>& clients) {
         std::string file;
         for (const Client& client : clients) file += Record(client);
@@ -329,6 +334,32 @@ TEST_F(ClientScreenTest, EscTakesNothingFromTheListAndTakingAClientOffersTheType
         EXPECT_EQ(saved.size() > file.size() ? saved.substr(file.size() + 3, 13) : "", c.added);
         EXPECT_EQ(texts.at(5).value.substr(0, c.shownName.size()), c.shownName);
     }
+}
+
+// The client's preparer is an employee's ID: F5 there lists the employees, elsewhere the clients;
+// an ID no live employee has is refused.
+TEST_F(ClientScreenTest, ThePreparerIsAnEmployeesIdWhichF5ThereLists) {
+    std::string employees(374 * 2, ' ');
+    employees.replace(1, 8, "LID1  Li").replace(374, 9, "!OLD1  Ol");
+    Write("EMPLOY.DB", employees);
+    Write("CLIENT.DB", Records({{.id = "A1", .name = "Able"}}));
+    const auto toPreparer = [this] {
+        for (int i = 0; i < 19; ++i) tab();
+    };
+    toPreparer();
+    chars("OLD1");  // a deleted employee's: refused
+    runOpen();
+    EXPECT_EQ(texts.at(21).value, "    ");
+    EXPECT_EQ(state.current, 21);
+    EXPECT_EQ(backend.bells, 1);
+    toPreparer();
+    key(scan::kF5);
+    chars("\r");
+    tab();
+    key(scan::kF5);  // elsewhere: the clients
+    runOpen();
+    EXPECT_EQ(texts.at(21).value, "LID1");
+    EXPECT_NE(row(13).find("Able"), std::string::npos) << row(13);
 }
 
 TEST_F(ClientScreenTest, ReplacingRewritesTheChosenRecordInPlaceWithTheFieldsTheScreenDoesNotShow) {
