@@ -111,6 +111,44 @@ TEST_F(Returns, TheFirstReturnIsNumberedOneOnceAndKeepsWhatWasTypedAndItsNotes) 
     EXPECT_EQ(read("RETNUM.DB"), "0001");
 }
 
+// The status takes the codes of the status table and the preparer an employee's ID: a code the
+// table lacks is refused with what the field may hold, and F5 there lists the codes.
+TEST_F(Returns, AStatusOrPreparerNotInItsTableIsRefusedAndF5ListsTheCodes) {
+    write("EMPLOY.DB", std::string(" LID1  Lindqvist, Diane") + std::string(374 - 23, ' '));
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    open(session);
+    press(session, {"Tab"});
+    type(session, "c001");
+    ASSERT_TRUE(session.waitFor("Smith John")) << session.screen();
+    press(session, {"Tab"});  // the type left blank
+    type(session, "q");
+    ASSERT_TRUE(session.waitFor("Status \"Q\" is not one of the status codes.")) << session.screen();
+    EXPECT_NE(session.screen().find("V, C, E or F, or stay blank. F5 lists them."), std::string::npos)
+        << session.screen();
+    press(session, {"F5"});
+    ASSERT_TRUE(session.waitFor("P  In preparation")) << session.screen();
+    press(session, {"Down", "Down", "Enter"});
+    ASSERT_TRUE(session.waitFor("Status    P")) << session.screen();
+    press(session, {"Down", "Down", "Down"});  // the preparer
+    type(session, "xx");
+    press(session, {"Tab"});
+    ASSERT_TRUE(session.waitFor("Preparer \"XX\" is not one of the employee IDs. It may hold LID1,"))
+        << session.screen();
+    press(session, {"F5"});
+    ASSERT_TRUE(session.waitFor("LID1  Lindqvist, Diane")) << session.screen();
+    press(session, {"Enter"});
+    ASSERT_TRUE(session.waitFor("Preparer       LID1")) << session.screen();
+    press(session, {"F3"});
+    std::this_thread::sleep_for(300ms);
+    const std::string file = read("RETINP.DB");
+    ASSERT_EQ(file.size(), 113u);
+    EXPECT_EQ(file.substr(35, 6), "     P");
+    EXPECT_EQ(file.substr(99, 4), "LID1");
+    leave(session);
+    quit(session);
+}
+
 TEST_F(Returns, AnUnknownClientAndANumberInUseAreRefused) {
     write("RETINP.DB", Return("0001", "C001", "Smith John", "1040", 'A', "First"));
     write("RETNUM.DB", "0001");
