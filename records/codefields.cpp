@@ -1,6 +1,7 @@
 #include "records/codefields.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "console/runtime.h"
 #include "forms/formedit.h"
@@ -19,14 +20,16 @@ constexpr size_t kCodesNamed = 20;
 // Record screens use rows 2 to 22; a list stays within them where it can.
 constexpr int kTopRow = 2, kBottomRow = 22;
 
+bool Allowed(const CodeFieldRule& field, const TableCode& code) {
+    return !code.code.empty() && (!code.deleted || field.deletedCount) && (field.only.empty() || code.code == field.only);
+}
+
 // The codes the field may hold, each once, in table order.
 std::vector<std::string> AllowedCodes(const CodeFieldRule& field, const std::vector<TableCode>& codes) {
     std::vector<std::string> allowed;
-    for (const TableCode& c : codes) {
-        if (c.code.empty() || (c.deleted && !field.deletedCount)) continue;
-        if (!field.only.empty() && c.code != field.only) continue;
-        if (std::find(allowed.begin(), allowed.end(), c.code) == allowed.end()) allowed.push_back(c.code);
-    }
+    std::unordered_set<std::string_view> seen;
+    for (const TableCode& c : codes)
+        if (Allowed(field, c) && seen.insert(c.code).second) allowed.push_back(c.code);
     return allowed;
 }
 
@@ -102,8 +105,8 @@ const CodeFields::Field* CodeFields::find(int16_t field) const {
 
 bool CodeFields::holds(const Field& field, std::string_view code) const {
     if (code.empty()) return field.rule.blankAllowed;
-    const std::vector<std::string> allowed = AllowedCodes(field.rule, *field.codes);
-    return std::find(allowed.begin(), allowed.end(), code) != allowed.end();
+    return std::any_of(field.codes->begin(), field.codes->end(),
+                       [&](const TableCode& c) { return c.code == code && Allowed(field.rule, c); });
 }
 
 bool CodeFields::handle(forms::FormScreen& screen, int16_t& taken) {
