@@ -302,4 +302,6 @@ void SetAutoSkip(bool on) { formedit::Loop().autoSkip = on; }
 
 void ShowFieldMessage(const std::string& text) { formedit::Loop().active.fieldMessage = text; }
 
+const std::string& EnteredText() { return formedit::Loop().active.enteredText; }
+
 }  // namespace forms

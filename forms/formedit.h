@@ -67,5 +67,8 @@ void SetAutoSkip(bool on);
 // edit loop shows it in its message window when its next call takes the field up, and closes it
 // as it closes help.
 void ShowFieldMessage(const std::string& text);
+// The text of the field the edit loop entered last, as it was when the cursor came onto it: what
+// a screen that refuses what was typed there puts back.
+const std::string& EnteredText();
 
 }  // namespace forms

@@ -131,10 +131,11 @@ bool CodeFields::handle(forms::FormScreen& screen, int16_t& taken) {
     return true;
 }
 
+// The field gets back the text it had when the cursor came onto it.
 void CodeFields::refuse(forms::FormScreen& screen, const Field& field, std::string_view typed) const {
     const std::string message = RefusedCodeMessage(field.rule, *field.codes, typed);
     forms::PlayWarning();
-    PutField(screen, field.rule.field, "");
+    PutField(screen, field.rule.field, forms::EnteredText());
     CheckFields(screen, field.rule.field, field.rule.field);
     PutCursorOn(screen, field.rule.field);
     screen.state.key = 0;

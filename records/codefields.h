@@ -2,8 +2,8 @@
 // Fields that hold a code of one of the office's tables (status codes, return types, invoice
 // terms, work codes, the employees' identifiers). F5 on such a field lists its table and takes
 // the code chosen; a code typed there that the table does not hold is refused with the warning
-// tune and a message at the field that names it and says what it may hold, the cursor staying
-// in it.
+// tune and a message at the field that names it and says what it may hold, the field showing
+// what it held before and the cursor staying in it.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -415,6 +415,14 @@ TEST_F(ReturnsScreenTest, TypeAndStatusHoldOnlyCodesOfTheirTablesWhichF5Lists) {
     EXPECT_EQ(file.substr(kLength + 35, 6), "      ");
     EXPECT_EQ(file.substr(kLength + 41, 11), "blank codes");
     EXPECT_EQ(backend.bells, 2);
+
+    key(scan::kF6);   // the newest return: type and status blank; the one before holds P
+    key(scan::kF6);
+    toStatus();
+    chars("Q");       // refused: the status it held comes back
+    runToEnd();
+    EXPECT_EQ(field(6), "P");
+    EXPECT_EQ(state.current, 6);
 }
 
 TEST_F(ReturnsScreenTest, OddFilesNeverHaveAReturnWrittenOverAnother) {

@@ -155,13 +155,13 @@ TEST_F(InvoiceEntryTest, TermsAreFoundInDeletedRecordsTooAndAnUnknownCodeIsRefus
     tab();          // service, amount, then the terms code
     chars("n");     // found, though deleted
     key(scan::kUp);
-    chars("x");     // no such code: refused, the cursor stays
+    chars("x");     // no such code: refused, the code found before back, the cursor staying
     esc();          // closes the message
     esc();
     answer('n');
     runScreen();
-    EXPECT_EQ(texts.at(9).value, " ");
-    EXPECT_EQ(texts.at(10).value.substr(0, 11), "net 30 days");  // the last text found stays
+    EXPECT_EQ(texts.at(9).value, "N");
+    EXPECT_EQ(texts.at(10).value.substr(0, 11), "net 30 days");
     EXPECT_EQ(backend.bells, 1);
 
     // F5 on the terms code lists the live terms; the one taken brings its text.
