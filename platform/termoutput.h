@@ -14,7 +14,8 @@ class Machine;
 // What the terminal is to show: video memory with the mouse pointer drawn in, and the cursor.
 struct Frame {
     int rows = 25;
-    std::vector<Cell> cells;  // rows × 80
+    int columns = VideoMemory::kColumns;
+    std::vector<Cell> cells;  // rows × columns
     TextCursor cursor;
 };
 // The screen as the terminal shows it, with the mouse pointer unless told to leave it out.
@@ -63,7 +64,7 @@ private:
     bool valid_ = false;
     bool noticeShown_ = false;
     std::vector<Cell> shown_;
-    int shownRows_ = 0;
+    int shownRows_ = 0, shownColumns_ = 0;
     int attribute_ = -1;  // the terminal's current rendition, -1 unknown
     int row_ = -1, column_ = -1;  // the terminal's cursor, -1 unknown
     int cursorShape_ = -1;  // DECSCUSR value last sent
