@@ -505,5 +505,17 @@ TEST_F(ReportsTest, TheProgramWritesCsvAndRefusesAnUnknownReportWithTheList) {
     EXPECT_EQ(Program("RET1 --from 13-01-2026 --csv").status, 2);
 }
 
+TEST_F(ReportsTest, AFileLargerThanTheMemoryIsAMessageAndAnEndNotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer does not start under a limit of the address space";
+#endif
+    makeOffice();
+    // A gigabyte of records that are all there (a damaged file reads so), under 300 MB.
+    std::filesystem::resize_file("CLIENT.DB", std::uintmax_t{1} << 30);
+    const Ran ran = Shell("ulimit -v 300000; exec " + std::string(TALY15_1_PATH) + " CLIENT1 --csv 2>&1 >/dev/null");
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.out, "TALY15-1: there is not enough memory for the report\n");
+}
+
 }  // namespace
 }  // namespace reports
