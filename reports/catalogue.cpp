@@ -288,10 +288,11 @@ void Returns(Report& report, Order order, std::string_view marked) {
         std::vector<Cell> cells;
         for (const auto& [first, rows] : groups) {
             list.keptCells(first, cells);
+            const std::string count = Count(rows, "return");
             std::vector<Cell> heading(report.columns.size());
             heading[code] = cells[code];
             heading[text] = cells[text].text.empty() ? Cell::Text("(no status text)") : cells[text];
-            heading[due] = Cell::Count(rows, Count(rows, "return"));
+            heading[due] = Cell::Count(rows, count);
             list.add(first, true, heading);
         }
     }

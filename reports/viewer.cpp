@@ -190,10 +190,12 @@ private:
             column += static_cast<int>(item.key.size() + item.meaning.size()) + 2;
         }
         const size_t shownTo = std::min(bodyLines(), top_ + static_cast<size_t>(bodyRows()));
-        const std::string where = message_.empty()
-                                      ? "Lines " + std::to_string(top_ + 1) + "-" + std::to_string(shownTo) + " of " +
-                                            std::to_string(bodyLines())
-                                      : message_;
+        std::string where = message_;
+        if (where.empty()) {
+            where = std::to_string(top_ + 1) + "-" + std::to_string(shownTo) + " of " + std::to_string(bodyLines());
+            // "Lines" where it leaves a blank after the legend.
+            if (column + 6 + static_cast<int>(where.size()) <= columns_) where = "Lines " + where;
+        }
         console::PrintAt(where, rows_, columns_ - static_cast<int>(where.size()) + 1,
                          message_.empty() ? kBodyAttr : kMessageAttr);
     }
