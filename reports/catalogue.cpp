@@ -304,13 +304,13 @@ void ReturnsNeedingInfo(Report& report) {
     // The telephone numbers of the clients listed, by their identifier.
     using Phones = std::unordered_map<std::string, std::pair<std::string, std::string>>;
     auto phones = std::make_shared<Phones>();
-    for (const auto& [heading, home] : {std::pair{"Home phone", true}, std::pair{"Work phone", false}}) {
+    for (const bool home : {true, false}) {
         returns.list->column([phones, home](const ListRows::Kept& row) {
             const auto found = phones->find(std::string(Trimmed(row.bytes(kClient))));
             if (found == phones->end()) return Cell{};
             return Cell::Text(home ? found->second.first : found->second.second);
         });
-        report.columns.push_back(Column{heading});
+        report.columns.push_back(Column{home ? "Home phone" : "Work phone"});
     }
     returns.column("DUE", "Due");
     const int moreInfo = returns.data.field("MOREINFO");
