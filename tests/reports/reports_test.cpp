@@ -388,6 +388,35 @@ TEST_F(ReportsTest, EveryDayReadsAsTheCalendarOfDayNumbersHasIt) {
     }
 }
 
+TEST_F(ReportsTest, ANumberInCsvHasTheDigitsTheScreenShowsWithoutItsCurrencyAndSeparators) {
+    struct Number {
+        forms::FieldType type;
+        int decimals;
+        double value;
+        const char* csv;
+    };
+    // Halves round up on the shortest text of the value, as the screens round: 0.125 is 0.13.
+    for (const Number& n : {Number{forms::FieldType::Money, 2, 1247.5, "1247.50"}, Number{forms::FieldType::Money, 2, 0.125, "0.13"},
+                            Number{forms::FieldType::Money, 2, 2.675, "2.68"}, Number{forms::FieldType::Money, 2, -1.005, "-1.01"},
+                            Number{forms::FieldType::Money, 2, -25, "-25.00"}, Number{forms::FieldType::Money, 2, 211285870, "211285870.00"},
+                            Number{forms::FieldType::Double, 2, 9.995, "10.00"}, Number{forms::FieldType::Integer, 0, 7, "7"},
+                            Number{forms::FieldType::Single, 2, 0.1f, "0.10"}, Number{forms::FieldType::Double, 0, 12.5, "13"}}) {
+        SCOPED_TRACE(n.csv);
+        forms::FieldDef def;
+        def.setFieldType(n.type);
+        def.setDecimals(n.decimals);
+        def.setLeftCol(1);
+        def.setRightCol(8);
+        const Cell cell{Cell::Kind::Number, {}, n.value, &def};
+        std::string csv;
+        AppendCsv(csv, cell);
+        EXPECT_EQ(csv, n.csv);
+        std::string digits = Shown(cell);
+        std::erase_if(digits, [](char c) { return c == '$' || c == ','; });
+        EXPECT_EQ(digits, n.csv);
+    }
+}
+
 TEST_F(ReportsTest, NamesSharingLongBeginningsSortByTheirWholeTextAndEqualOnesKeepTheFileOrder) {
     // Names that agree in their first 8, 16 and 24 bytes, blanks before some, and many alike.
     const char* const beginnings[] = {"Smith, Jonathan", "Smith, Jonathan Q", "Smith, Jonathan Quincy Jr", "Smithers",
