@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -116,9 +117,7 @@ int Convert(const std::string& input, const std::string& output) {
     return WriteFile(output, pdf) ? 0 : Fail(output + ": " + std::strerror(errno));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (auto status = programs::AnswerStandardOptions(argc, argv, kText, programs::Arguments::Own)) return *status;
     if (argc == 2 && std::string_view(argv[1]) == "--jobs") return ServeJobs();
     std::string input, output;
@@ -141,4 +140,14 @@ int main(int argc, char** argv) {
     if (output.empty() && ::isatty(STDOUT_FILENO))
         return programs::UsageError("will not write a PDF document to the terminal; give -o PDF, or redirect the output", kText);
     return Convert(input, output);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail("there is not enough memory for the document");
+    }
 }
