@@ -1,5 +1,7 @@
 #include "forms/formload.h"
 
+#include <optional>
+
 #include "console/dosfiles.h"
 #include "console/input.h"
 #include "console/runtime.h"
@@ -138,7 +140,6 @@ std::span<const MessageForm> MessageForms() {
         {"NORTN", false, "No return has this return number."},
         {"NOTLOO", false, "There are no returns with time sheets to invoice yet."},
         {"NOTIME", false, "This return has no time that is not billed yet."},
-        {"NOTER", false, "There is no invoice terms code like this one."},
         {"NOINV", false, "No unprinted invoice is dated within this range."},
         {"NOCLOO", false, "There are no clients to choose from yet."},
         {"CLIEX", false, "Another client already has this client ID."},
@@ -148,18 +149,29 @@ std::span<const MessageForm> MessageForms() {
         {"NOELOO", false, "There are no employees to choose from yet."},
         {"NORLOO", false, "There are no returns to choose from yet."},
         {"NOEMP", false, "No employee has this employee ID."},
-        {"NOWCO", false, "There is no work code like this one."},
         {"EMPEX", false, "Another employee already has this employee ID."},
+        {"REBSTOP", false, "The rebuild was stopped before the end. Run Rebuild Files again to complete it."},
         {"EC07", false, "Error 7: there was not enough memory; the last action was stopped."},
         {"EC11", false, "Error 11: a calculation divided by zero and was stopped."},
         {"EC14", false, "Error 14: there was no room left for texts; the last action was stopped."},
         {"EC25", false, "Error 25: the printer reports a fault."},
         {"EC27", false, "Error 27: the printer is out of paper."},
+        {"PRNFULL", false, "The printer file cannot be written because the disk is full."},
+        {"EC52", false, "Error 52: the program used a file it had not opened."},
         {"EC53", false, "Error 53: a file the program needs was not found."},
+        {"EC54", false, "Error 54: the program used a file in a way it had not opened it for."},
+        {"EC55", false, "Error 55: the program opened a file that was open already."},
+        {"EC57", false, "Error 57: the disk reported an error reading or writing a file."},
+        {"EC59", false, "Error 59: a record did not fit the records of its file and was not written."},
+        {"EC61", false, "Error 61: the disk is full; what was being written was not saved."},
         {"EC62", false, "Error 62: a data file ended before the program expected."},
         {"EC63", false, "Error 63: there was no record to replace or delete."},
+        {"EC64", false, "Error 64: a file name could not be used."},
         {"EC67", false, "Error 67: too many files were open at once."},
+        {"EC68", false, "Error 68: a device the program writes to is not there or not ready."},
+        {"EC70", false, "Error 70: the disk is write-protected, so nothing could be saved on it."},
         {"EC75", false, "Error 75: a file could not be read or written."},
+        {"EC76", false, "Error 76: a folder on the way to a file is not there."},
         {"EC99", false, "An unexpected error stopped the last action."},
     };
     return kForms;
@@ -170,30 +182,33 @@ std::vector<std::string> CheckFormLibrary(const std::string& libraryFile, std::s
     for (const MessageForm& form : MessageForms()) names.emplace_back(form.name);
     std::string badScreens, badFields;
     const auto add = [](std::string& list, const std::string& name) { list += (list.empty() ? "" : ", ") + name; };
-    const std::string screenFile = ScreenLibraryName(libraryFile);
-    int handle = -1;
-    if (console::FileExists(screenFile) != 0) console::OpenFileReadOnly(screenFile, handle);
+    const std::string screenFile = ScreenLibraryName(libraryFile), fieldFile = FieldLibraryName(libraryFile);
+    // Each library opened and read once for all the forms: this runs at every start.
+    int screenHandle = -1, fieldHandle = -1;
+    if (console::FileExists(screenFile) != 0) console::OpenFileReadOnly(screenFile, screenHandle);
+    if (console::FileExists(fieldFile) != 0) console::OpenFileReadOnly(fieldFile, fieldHandle);
+    std::optional<LibraryFile> screenLibrary, fieldLibrary;
+    if (screenHandle >= 0) screenLibrary.emplace(screenHandle);
+    if (fieldHandle >= 0) fieldLibrary.emplace(fieldHandle);
     for (size_t i = 0; i < names.size(); ++i) {
-        bool whole = false;
-        if (handle >= 0) {
-            LibraryFile library(handle);
-            ScreenEntry entry;
-            whole = IsScreenLibrary(library) && FindScreenEntry(library, ScreenKey(names[i]), entry) == 0 &&
-                    library.read(entry.blockOffset(), entry.screenBytes).size() == entry.screenBytes;
-        }
+        ScreenEntry entry;
+        const bool whole = screenLibrary && IsScreenLibrary(*screenLibrary) &&
+                           FindScreenEntry(*screenLibrary, ScreenKey(names[i]), entry) == 0 &&
+                           screenLibrary->read(entry.blockOffset(), entry.screenBytes).size() == entry.screenBytes;
         if (!whole) add(badScreens, names[i]);
         if (i < screens.size()) continue;  // drawn only: no fields needed
-        FieldDefTable defs;
-        FieldTextTable texts;
-        int error = 0;
-        LoadFormTables(libraryFile, names[i], defs, texts, error);
-        if (error != 0 || !HasButton(defs)) add(badFields, names[i]);
+        FieldBlock block;
+        const bool answerable = fieldLibrary && FindFieldBlock(*fieldLibrary, FieldKey(names[i]), block) == 0 &&
+                                HasButton(ReadFormBlock(*fieldLibrary, block).elements);
+        if (!answerable) add(badFields, names[i]);
     }
-    if (handle >= 0) console::CloseFile(handle);
+    screenLibrary.reset();
+    fieldLibrary.reset();
+    if (screenHandle >= 0) console::CloseFile(screenHandle);
+    if (fieldHandle >= 0) console::CloseFile(fieldHandle);
     std::vector<std::string> problems;
     if (!badScreens.empty()) problems.push_back("Missing or damaged in " + screenFile + ": " + badScreens + ".");
-    if (!badFields.empty())
-        problems.push_back("Missing or damaged in " + FieldLibraryName(libraryFile) + ": " + badFields + ".");
+    if (!badFields.empty()) problems.push_back("Missing or damaged in " + fieldFile + ": " + badFields + ".");
     return problems;
 }
 

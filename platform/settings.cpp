@@ -50,13 +50,15 @@ std::string Apply(Settings& settings, const std::string& key, std::string_view v
         settings.backup = value;
         return {};
     }
-    if (key == "sound") {
+    const auto onOrOff = [&](bool& field) -> std::string {
         const std::string v = Lower(value);
-        if (v == "on" || v == "yes" || v == "1" || v == "true") settings.sound = true;
-        else if (v == "off" || v == "no" || v == "0" || v == "false") settings.sound = false;
-        else return "sound is on or off";
+        if (v == "on" || v == "yes" || v == "1" || v == "true") field = true;
+        else if (v == "off" || v == "no" || v == "0" || v == "false") field = false;
+        else return key + " is on or off";
         return {};
-    }
+    };
+    if (key == "sound") return onOrOff(settings.sound);
+    if (key == "autoskip") return onOrOff(settings.autoskip);
     return "unknown setting \"" + key + "\"";
 }
 
@@ -115,6 +117,13 @@ Settings LoadSettings(std::vector<SettingsProblem>& problems) {
     } catch (const RuntimeError& e) {
         return unusable("cannot be read (error " + std::to_string(e.code()) + ")");
     }
+}
+
+std::vector<SettingsProblem> ReloadSettings() {
+    std::vector<SettingsProblem> problems;
+    Settings now = LoadSettings(problems);
+    if (problems.empty()) settings() = std::move(now);
+    return problems;
 }
 
 std::vector<std::string> DataDirectoryWarning() {

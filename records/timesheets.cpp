@@ -12,6 +12,7 @@
 #include "forms/formedit.h"
 #include "forms/scrndisp.h"
 #include "forms/taly15io.h"
+#include "records/codefields.h"
 #include "records/conventions.h"
 #include "records/employees.h"
 #include "records/indexfiles.h"
@@ -48,7 +49,8 @@ uint64_t ReturnNumberKey(std::string_view trimmed, bool deleted = false) {
 class TimeSheets {
 public:
     explicit TimeSheets(forms::FormScreen& screen)
-        : screen_(screen), employees_(kEmployeeFile, kEmployeeRecordLength), returns_(kReturnFile, kReturnRecordLength) {}
+        : screen_(screen), employees_(kEmployeeFile, kEmployeeRecordLength), returns_(kReturnFile, kReturnRecordLength),
+          codes_({{kWorkCode, "Work code", &kWorkCodes, false}}) {}
 
     void run() {
         indexEmployees();
@@ -65,6 +67,10 @@ public:
         WriteOpeningIndex(kTimeSheetIndex, sheets_->number(), screen_.recordCount);
         for (;;) {
             forms::EditOnce(screen_);
+            if (int16_t taken = 0; codes_.handle(screen_, taken)) {
+                if (taken != 0) checkWorkCode();
+                continue;
+            }
             switch (screen_.state.key) {
                 case keys::kF2: clear(); break;
                 case keys::kF3: add(); break;
@@ -180,19 +186,27 @@ private:
         rates_ = EmployeeRates(record);
     }
 
-    // The first live employee with the identifier typed gives the name and the rates.
-    void checkEmployee() {
-        const std::string wanted(WithoutTrailingBlanks(text(kEmployee)));
-        bool found = false;
+    // The first live employee with the identifier (trailing blanks aside), as the employee check
+    // finds one.
+    std::optional<std::string> liveEmployee(std::string_view identifier) const {
+        const std::string_view wanted = WithoutTrailingBlanks(identifier);
         for (const IndexEntry& entry : employeeIndex_.entries()) {
             if (WithoutTrailingBlanks(entry.codeText()) != wanted) continue;
-            const std::string record = employees_.read(entry.recordNumber);
-            if (IsDeleted(record)) continue;
-            takeEmployee(record);
-            found = true;
-            break;
+            std::string record = employees_.read(entry.recordNumber);
+            if (!IsDeleted(record)) return record;
         }
-        if (!found) RefuseField(screen_, kEmployee, "NOEMP");
+        return std::nullopt;
+    }
+
+    // The employee typed gives the name and the rates; refused, the rates are none.
+    void checkEmployee() {
+        const std::optional<std::string> record = liveEmployee(text(kEmployee));
+        if (record) {
+            takeEmployee(*record);
+        } else {
+            rates_ = {};
+            RefuseField(screen_, kEmployee, "NOEMP");
+        }
         CheckFields(screen_, kEmployeeName, kEmployeeName);
     }
 
@@ -219,20 +233,18 @@ private:
         CheckFields(screen_, kStatus, kStatus);
     }
 
-    // The live work code typed gives its description; codes 01 to 08 also give the rate of
-    // that slot of the employee last looked up, and the amount follows.
+    // The live work code typed gives its description (the code fields have refused any other
+    // code); codes 01 to 08 also give the rate of that slot of the employee looked up or brought
+    // onto the form last, and the amount follows.
     void checkWorkCode() {
         const std::string wanted(TrimmedField(text(kWorkCode)));
-        bool found = false;
         ScanRecords(workCodes_->number(), kWorkCodeRecordLength, workCodeCount_, [&](int32_t, std::string_view record) {
             if (IsDeleted(record) || TrimmedField(record.substr(kWorkCodeAt, kWorkCodeWidth)) != wanted) return true;
             PutField(screen_, kWorkDescription,
                      WithoutTrailingBlanks(record.substr(kWorkDescriptionAt, kWorkDescriptionWidth)));
             CheckFields(screen_, kWorkCode, kWorkDescription);
-            found = true;
             return false;
         });
-        if (!found) RefuseField(screen_, kWorkCode, "NOWCO");
         const std::optional<size_t> slot = RateSlotOf(TrimmedField(text(kWorkCode)));
         if (!slot) return;
         // A slot that holds no rate the rate field can take (blank, negative, not a number,
@@ -264,6 +276,9 @@ private:
         forms::ReadRecord(record, screen_.texts, screen_.defs);
         ShowAllFromRecord(screen_);
         RequestRepaint(screen_);
+        // A work code typed now is priced at the rates of this sheet's employee.
+        const std::optional<std::string> employee = liveEmployee(text(kEmployee));
+        rates_ = employee ? EmployeeRates(*employee) : std::array<double, kRateSlotCount>{};
         shownBytes_ = std::move(bytes);
     }
 
@@ -283,13 +298,14 @@ private:
     DirectFile employees_;
     DirectFile returns_;
     std::optional<DirectFile> workCodes_;
+    CodeFields codes_;
     std::optional<DirectFile> sheets_;
     NameIndex employeeIndex_;
     NameIndex returnIndex_;  // in record order until returnList() first sorts it
     bool returnListSorted_ = false;
     std::vector<uint64_t> returnNumbers_;  // of the returns found at opening, in record order
     int32_t workCodeCount_ = 0;
-    std::array<double, kRateSlotCount> rates_{};  // of the employee last looked up on this visit
+    std::array<double, kRateSlotCount> rates_{};  // of the employee typed, chosen or brought onto the form last
     forms::BrowseBack browse_{forms::BrowseBack::Wrap::AtOnce};  // shown(): the time sheet on the form
     std::string shownBytes_;
 };

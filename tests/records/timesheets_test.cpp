@@ -44,7 +44,6 @@ std::vector<TestForm> TimeSheetForms() {
         Message("SAVENOW", kYesNo, 's'), Message("DELETE", kYesNo, 'd'),  Message("DELETED", kOk, 'x'),
         Message("NOREC", kOk, 'n'),      Message("NORRF", kOk, 'f'),      Message("NOELOO", kOk, 'e'),
         Message("NORLOO", kOk, 'l'),     Message("NOEMP", kOk, 'm'),      Message("NORTN", kOk, 'r'),
-        Message("NOWCO", kOk, 'w'),
     };
 }
 
@@ -210,7 +209,6 @@ TEST_F(TimeSheetScreenTest, TheWorkCodeChoosesTheRateSlotOfTheEmployeeLastLooked
         backTab();
         backTab();
         chars(c.code);
-        if (c.bells != 0) answer('\r');
         runToEnd();
         EXPECT_EQ(backend.bells, c.bells) << c.what;
         EXPECT_EQ(RealAt(buffer(), 100), c.rate) << c.what;
@@ -293,6 +291,39 @@ TEST_F(TimeSheetScreenTest, TheListsGiveAnEmployeeWithRatesAndAReturnByClientNam
     EXPECT_EQ(Read("TIMESH.DB"), expected.bytes());
 }
 
+// F5 on the work code lists the live work codes, and the one taken fills in description and rate
+// as one typed does; a code not in the list, or none at all, is refused with what it may be.
+TEST_F(TimeSheetScreenTest, TheWorkCodeIsOneOfTheLiveWorkCodesWhichF5Lists) {
+    std::string codes;
+    for (int j = 1; j <= 4; ++j) codes += WorkCode("0" + std::to_string(j), "work " + std::to_string(j));
+    codes[2 * 26] = '!';  // 03 deleted
+    Write("WORKCO.DB", codes);
+    chars("E01");
+    for (int i = 0; i < 3; ++i) tab();  // past the date and the return number to the work code
+    key(scan::kF5);
+    key(scan::kDown);
+    key(scan::kDown);
+    chars("\r");  // 04: the deleted 03 is not listed
+    runToEnd();
+    EXPECT_EQ(field(8), "04");
+    EXPECT_EQ(field(9).substr(0, 6), "work 4");
+    EXPECT_EQ(RealAt(buffer(), 100), 50.0);
+    EXPECT_EQ(backend.bells, 0);
+
+    for (const auto& [typed, message] : {std::pair{"03", "Work code \"03\" is not one of the work codes. It may"},
+                                         std::pair{" \t", "Work code may not stay blank. It may hold 01, 02 or 04."}}) {
+        chars("E01");
+        for (int i = 0; i < 3; ++i) tab();
+        chars(typed);
+        runToEnd();
+        EXPECT_EQ(state.current, 8) << typed;
+        EXPECT_EQ(field(8), "  ");
+        EXPECT_NE(platform::HeadlessBackend::ScreenText(machine).find(message), std::string::npos)
+            << platform::HeadlessBackend::ScreenText(machine);
+    }
+    EXPECT_EQ(backend.bells, 2);
+}
+
 TEST_F(TimeSheetScreenTest, WithNoEmployeesTheListSaysSo) {
     Write("EMPLOY.DB", "");
     key(scan::kF5);
@@ -341,20 +372,45 @@ TEST_F(TimeSheetScreenTest, F6OnNoTimeSheetsSaysSo) {
     EXPECT_EQ(Read("TIMESH.DB"), "");
 }
 
-// The rates stay those of the employee typed or chosen last, whatever time sheet F6 shows.
-TEST_F(TimeSheetScreenTest, AfterF6AWorkCodeTakesTheRateOfTheEmployeeLastLookedUp) {
-    Sheet adams;
-    adams.employee = "E02", adams.name = "Adams Sue";
-    Write("TIMESH.DB", adams.bytes());
-    chars("E01");
-    tab();
-    key(scan::kF6);
-    tab();
-    tab();
-    chars("03");
-    runToEnd();
-    EXPECT_EQ(field(2), "E02 ");
-    EXPECT_EQ(RealAt(buffer(), 100), 45.5);  // Baker Tom's third rate, not Adams Sue's 65
+// A work code is priced at the rates of the employee on the form: a sheet that F6 brings up
+// gives its own employee's, one whose employee is gone or deleted gives none, and so does an
+// employee refused with NOEMP.
+TEST_F(TimeSheetScreenTest, AWorkCodeTakesTheRatesOfTheSheetsEmployeeAfterF6AndNoneAfterNoemp) {
+    Write("EMPLOY.DB", Employee("E01", "Baker Tom", kBakerRates) + Employee("E02", "Adams Sue", kAdamsRates) +
+                           Employee("E03", "Gone Ann", kAdamsRates, '!'));
+    struct Case {
+        const char* what;
+        std::string sheetEmployee;  // of the sheet F6 brings up; none: the employee is typed again
+        double rate;
+    };
+    const Case cases[] = {
+        {"Adams Sue's sheet", "E02", 65},
+        {"a sheet of an employee no longer there", "E09", 0},
+        {"a sheet of a deleted employee", "E03", 0},
+        {"an employee refused after Baker Tom", "", 0},
+    };
+    for (const Case& c : cases) {
+        Sheet sheet;
+        sheet.employee = c.sheetEmployee;
+        Write("TIMESH.DB", sheet.bytes());
+        chars("E01");  // Baker Tom's rates first
+        tab();
+        if (c.sheetEmployee.empty()) {
+            backTab();
+            chars("E09");
+            tab();
+            answer('\r');  // NOEMP
+            tab();
+        } else {
+            key(scan::kF6);
+        }
+        tab();
+        tab();
+        chars("03");
+        runToEnd();
+        EXPECT_EQ(field(2), Padded(c.sheetEmployee, 4)) << c.what;
+        EXPECT_EQ(RealAt(buffer(), 100), c.rate) << c.what;
+    }
 }
 
 TEST_F(TimeSheetScreenTest, NumbersThatAreNoNumbersAreShownAndCopiedWithoutTouchingOtherRecords) {
