@@ -47,13 +47,17 @@ struct Screen {
     std::vector<const records::OfficeIndex*> writes;
 };
 
+// The code tables behind a screen's code fields are read when it opens, too.
 const Screen kScreens[] = {
-    {"Clients", "CLIENT", records::ClientScreen, {"CLIENT.DB", "CLIENT.NDX"}, {&records::kClientIndex}},
-    {"Returns", "RETINP", records::ReturnsScreen, {"CLIENT.DB", "CLIENT.NDX", "RETINP.NDX"}, {&records::kReturnIndex}},
+    {"Clients", "CLIENT", records::ClientScreen, {"CLIENT.DB", "CLIENT.NDX", "EMPLOY.DB"}, {&records::kClientIndex}},
+    {"Returns", "RETINP", records::ReturnsScreen,
+     {"CLIENT.DB", "CLIENT.NDX", "RETINP.NDX", "EMPLOY.DB", "RETTYPE.DB", "STATUS.DB"},
+     {&records::kReturnIndex}},
     {"Time Sheet", "TIMESH", records::TimeSheetScreen,
-     {"EMPLOY.DB", "EMPLOY.NDX", "RETINP.DB", "TIMESH.DB", "TIMESH.NDX"},
+     {"EMPLOY.DB", "EMPLOY.NDX", "RETINP.DB", "TIMESH.DB", "TIMESH.NDX", "WORKCO.DB"},
      {&records::kEmployeeIndex, &records::kTimeSheetIndex}},
-    {"Employees", "EMPLOY", records::EmployeeScreen, {"EMPLOY.DB", "EMPLOY.NDX"}, {&records::kEmployeeIndex}},
+    {"Employees", "EMPLOY", records::EmployeeScreen, {"EMPLOY.DB", "EMPLOY.NDX", "WORKCO.DB"},
+     {&records::kEmployeeIndex}},
 };
 
 enum class Kind { Right, Lagging, Missing };
