@@ -78,7 +78,7 @@ private:
 };
 
 // Whether the entry is the one EntryOfRecord makes of the record, compared without making it.
-bool IsEntryOf(const IndexEntry& entry, std::string_view record, const IndexSource& source) {
+inline bool IsEntryOf(const IndexEntry& entry, std::string_view record, const IndexSource& source) {
     if (std::memcmp(entry.code.data(), record.data() + source.codeOffset, kIndexCodeLength) != 0) return false;
     const char* name = record.data() + source.nameOffset;
     if (source.nameWidth == kIndexNameLength) return std::memcmp(entry.name.data(), name, kIndexNameLength) == 0;
@@ -111,12 +111,7 @@ std::vector<IndexEntry> FiledEntries(const OfficeIndex& index, int32_t count, Ea
     });
     holdsAll = entries.size() == n;
     std::vector<IndexEntry> unlisted;
-    constexpr int32_t kAhead = 16;  // the entries the records are compared with lie all over
     eachRecord([&](int32_t number, std::string_view record) {
-        if (number + kAhead <= count) {
-            if (const uint32_t later = slotOf[static_cast<size_t>(number + kAhead - 1)]; later != kNoEntry)
-                __builtin_prefetch(&entries[later]);
-        }
         const uint32_t slot = slotOf[static_cast<size_t>(number - 1)];
         if (slot != kNoEntry && IsEntryOf(entries[slot], record, index.source)) return true;
         if (slot != kNoEntry) entries[slot].recordNumber = 0;

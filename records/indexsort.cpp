@@ -219,7 +219,17 @@ std::vector<uint32_t> OrderByName(std::span<const IndexEntry> entries, PositionO
     if (n >= UINT32_MAX) throw std::length_error("index too large");
     std::vector<uint32_t> order(n);
     std::iota(order.begin(), order.end(), 0u);
-    if (!std::is_sorted(entries.begin(), entries.end(), NameLess)) {
+    // Entries in name order as they stand, as an index file that is right gives them, need
+    // only their equal names put in order.
+    std::vector<Run> runs;
+    bool inNameOrder = true;
+    for (uint32_t k = 1; k < n && inNameOrder; ++k) {
+        const int compared = CompareNames(entries[k - 1], entries[k]);
+        if (compared > 0) inNameOrder = false;
+        else if (compared == 0 && !runs.empty() && runs.back().end == k) ++runs.back().end;
+        else if (compared == 0) runs.push_back({k - 1, k + 1});
+    }
+    if (!inNameOrder) {
         std::vector<uint32_t> rest;
         size_t kept = 0;
         for (uint32_t entry = 0; entry < n; ++entry) {
@@ -232,9 +242,9 @@ std::vector<uint32_t> OrderByName(std::span<const IndexEntry> entries, PositionO
             if (kept > 0 && NameLess(entries[rest[added - 1]], entries[order[kept - 1]])) order[--to] = order[--kept];
             else order[--to] = rest[--added];
         }
+        runs = RunsOfEqualNames(n, [&](size_t k) -> const IndexEntry& { return entries[order[k]]; });
     }
-    SettleRuns(order, RunsOfEqualNames(n, [&](size_t k) -> const IndexEntry& { return entries[order[k]]; }),
-               positionOf);
+    SettleRuns(order, runs, positionOf);
     return order;
 }
 
@@ -258,19 +268,10 @@ void ApplyOrder(std::span<IndexEntry> entries, std::vector<uint32_t>& order) {
 }  // namespace
 
 bool SortFromRecordOrder(std::span<IndexEntry> entries) {
-    const size_t n = entries.size();
-    std::vector<bool> seen(n);
-    for (const IndexEntry& entry : entries) {
-        const int64_t position = int64_t{entry.recordNumber} - 1;
-        if (position < 0 || position >= static_cast<int64_t>(n) || seen[static_cast<size_t>(position)])
-            throw std::logic_error("entries not of records 1 to n");
-        seen[static_cast<size_t>(position)] = true;
-    }
-    seen = {};
     std::vector<uint32_t> order = OrderByName(
         entries, [&](uint32_t entry) { return static_cast<uint32_t>(entries[entry].recordNumber - 1); });
     bool moved = false;
-    for (uint32_t k = 0; k < n && !moved; ++k) moved = order[k] != k;
+    for (uint32_t k = 0; k < order.size() && !moved; ++k) moved = order[k] != k;
     if (moved) ApplyOrder(entries, order);
     return !moved;
 }
