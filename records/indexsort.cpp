@@ -222,17 +222,18 @@ std::vector<uint32_t> OrderByName(std::span<const IndexEntry> entries, PositionO
     // Entries in name order as they stand, as an index file that is right gives them, need
     // only their equal names put in order.
     std::vector<Run> runs;
-    bool inNameOrder = true;
-    for (uint32_t k = 1; k < n && inNameOrder; ++k) {
+    uint32_t inNameOrder = 1;  // entries [0, inNameOrder) are
+    for (; inNameOrder < n; ++inNameOrder) {
+        const uint32_t k = inNameOrder;
         const int compared = CompareNames(entries[k - 1], entries[k]);
-        if (compared > 0) inNameOrder = false;
-        else if (compared == 0 && !runs.empty() && runs.back().end == k) ++runs.back().end;
+        if (compared > 0) break;
+        if (compared == 0 && !runs.empty() && runs.back().end == k) ++runs.back().end;
         else if (compared == 0) runs.push_back({k - 1, k + 1});
     }
-    if (!inNameOrder) {
+    if (inNameOrder < n) {
         std::vector<uint32_t> rest;
-        size_t kept = 0;
-        for (uint32_t entry = 0; entry < n; ++entry) {
+        size_t kept = inNameOrder;
+        for (uint32_t entry = inNameOrder; entry < n; ++entry) {
             if (kept == 0 || !NameLess(entries[entry], entries[order[kept - 1]])) order[kept++] = entry;
             else rest.push_back(entry);
         }

@@ -184,16 +184,17 @@ IndexFileWriter::IndexFileWriter(std::string_view fileName, const IndexFileForma
 IndexFileWriter::~IndexFileWriter() = default;
 
 void IndexFileWriter::add(const IndexEntry& entry) {
-    const size_t at = pending_.size();
-    pending_.resize(at + static_cast<size_t>(format_.entryLength));
-    PutIndexSlot(pending_.data() + at, entry, format_);
+    const auto length = static_cast<size_t>(format_.entryLength);
+    if (pending_.size() < filled_ + length) pending_.resize(static_cast<size_t>(kWriteBlockBytes) + length);
+    PutIndexSlot(pending_.data() + filled_, entry, format_);
+    filled_ += length;
     ++entries_;
-    if (static_cast<int64_t>(pending_.size()) >= kWriteBlockBytes) flush();
+    if (filled_ >= static_cast<size_t>(kWriteBlockBytes)) flush();
 }
 
 void IndexFileWriter::flush() {
-    out_.write(pending_);
-    pending_.clear();
+    out_.write(std::string_view(pending_).substr(0, filled_));
+    filled_ = 0;
 }
 
 void IndexFileWriter::copyOld(int64_t from, int64_t to) {

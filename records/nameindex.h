@@ -166,7 +166,8 @@ private:
     std::optional<IndexFileInput> old_;
     int64_t oldLength_ = 0;
     int64_t entries_ = 0;
-    std::string pending_, block_;
+    std::string pending_, block_;  // pending_ holds filled_ bytes to write
+    size_t filled_ = 0;
     platform::FileReplacement out_;
 };
 
