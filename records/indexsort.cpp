@@ -149,16 +149,16 @@ void SettleRuns(std::vector<uint32_t>& order, const std::vector<Run>& runs, Posi
     size_t members = 0;
     for (const Run& run : runs) members += run.end - run.first;
     std::vector<uint32_t> before(members);  // the run members' places before a pass, run after run
-    std::vector<uint32_t> chainCount(n / 2), seenIn(n / 2), metIn(n / 2);  // seen, met: by visit of a run
+    std::vector<uint32_t> chainCount(n / 2);
+    // Chains a run's members were seen in on a visit of the run: 2 * visit once, 2 * visit + 1
+    // when two or more of them met there.
+    std::vector<uint32_t> seen(n / 2);
     uint32_t visit = 0;
     struct Meeting {
-        uint32_t chain, before, at;
-        bool operator<(const Meeting& other) const {
-            return chain != other.chain ? chain < other.chain : before < other.before;
-        }
+        uint64_t key;  // chain above, place before below
+        uint32_t at;
     };
     std::vector<Meeting> met;
-    std::vector<uint32_t> slots;
     for (size_t gap = n / 2; gap > 1; gap /= 2) {
         auto saved = before.begin();
         for (const Run& run : runs) saved = std::copy(place.begin() + run.first, place.begin() + run.end, saved);
@@ -171,33 +171,36 @@ void SettleRuns(std::vector<uint32_t>& order, const std::vector<Run>& runs, Posi
         }
         const uint32_t* placeBefore = before.data();
         for (const Run& run : runs) {
-            ++visit;
-            bool meet = false;
-            for (uint32_t k = run.first; k < run.end; ++k) {
-                const uint32_t chain = divisor.remainder(place[k]);
-                if (seenIn[chain] == visit) {
-                    metIn[chain] = visit;
-                    meet = true;
+            const uint32_t members = run.end - run.first;
+            // With fewer chains than twice the members, nearly all of them meet.
+            const bool all = g < 2 * members;
+            bool meet = all;
+            if (!all) {
+                ++visit;
+                for (uint32_t k = run.first; k < run.end; ++k) {
+                    uint32_t& chain = seen[divisor.remainder(place[k])];
+                    meet = meet || chain >= 2 * visit;
+                    chain = chain >= 2 * visit ? 2 * visit + 1 : 2 * visit;
                 }
-                seenIn[chain] = visit;
             }
             if (meet) {
                 met.clear();
                 for (uint32_t k = run.first; k < run.end; ++k)
-                    if (const uint32_t chain = divisor.remainder(place[k]); metIn[chain] == visit)
-                        met.push_back({chain, placeBefore[k - run.first], k});
-                std::sort(met.begin(), met.end());
-                // The slots each chain gave, smallest first, in the order of the places before.
+                    if (const uint32_t chain = divisor.remainder(place[k]); all || seen[chain] == 2 * visit + 1)
+                        met.push_back({uint64_t{chain} << 32 | placeBefore[k - run.first], k});
+                std::sort(met.begin(), met.end(), [](const Meeting& a, const Meeting& b) { return a.key < b.key; });
+                // Each chain gave its members slots one after another; the first of them goes to
+                // the member whose place was first, and so on.
                 for (size_t first = 0; first < met.size();) {
                     size_t end = first;
-                    slots.clear();
-                    for (; end < met.size() && met[end].chain == met[first].chain; ++end) slots.push_back(place[met[end].at]);
-                    std::sort(slots.begin(), slots.end());
-                    for (size_t k = first; k < end; ++k) place[met[k].at] = slots[k - first];
+                    uint32_t lowest = UINT32_MAX;
+                    for (; end < met.size() && met[end].key >> 32 == met[first].key >> 32; ++end)
+                        lowest = std::min(lowest, place[met[end].at]);
+                    for (size_t k = first; k < end; ++k) place[met[k].at] = lowest + g * static_cast<uint32_t>(k - first);
                     first = end;
                 }
             }
-            placeBefore += run.end - run.first;
+            placeBefore += members;
         }
     }
     std::vector<uint64_t> byPlace;  // place above, entry below
