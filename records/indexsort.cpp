@@ -27,7 +27,7 @@ uint64_t BigEndian64(const char* bytes) {
 }
 
 // Names compared byte by byte as unsigned numbers, eight bytes at a step.
-int CompareNames(const IndexEntry& a, const IndexEntry& b) {
+inline int CompareNames(const IndexEntry& a, const IndexEntry& b) {
     static_assert(kIndexNameLength == 26);
     for (size_t at = 0; at < 24; at += 8) {
         const uint64_t x = BigEndian64(a.name.data() + at), y = BigEndian64(b.name.data() + at);
@@ -125,6 +125,44 @@ std::vector<Run> RunsOfEqualNames(size_t n, NameAt nameAt) {
     return runs;
 }
 
+// The entries that take the first ahead[c] slots of each chain c of gap g, counted by the
+// chains of the next gap, g / 2. They stand at c + g * s for s < ahead[c]; as g is twice the
+// next gap h, or twice it and one more, that is c mod h in every chain, or the chains from c mod
+// h on, one slot to each, round and round.
+inline void AheadInNextGap(std::vector<uint32_t>& ahead, std::vector<uint32_t>& next, uint32_t g) {
+    const uint32_t h = g / 2;
+    if (h < 2) return;
+    std::fill_n(next.begin(), h + 1, 0u);
+    uint32_t everywhere = 0;  // slots each chain of the next gap gets from full rounds
+    for (uint32_t c = 0; c < g; ++c) {
+        const uint32_t count = ahead[c];
+        if (count == 0) continue;
+        uint32_t start = c;
+        while (start >= h) start -= h;
+        if (g % 2 == 0) {
+            next[start] += count;
+            next[start + 1] -= count;
+            continue;
+        }
+        everywhere += count / h;
+        const uint32_t rest = count % h;
+        // +1 on the chains start .. start + rest - 1, going round past h - 1 to 0.
+        next[start] += 1;
+        if (start + rest <= h) {
+            next[start + rest] -= 1;
+        } else {
+            next[h] -= 1;
+            next[0] += 1;
+            next[start + rest - h] -= 1;
+        }
+    }
+    uint32_t running = everywhere;
+    for (uint32_t c = 0; c < h; ++c) {
+        running += next[c];
+        ahead[c] = running;
+    }
+}
+
 // With gap g the exchange sort swaps only entries g apart, and only when the first name is
 // greater, until no such pair is out of order: each chain of places c, c + g, c + 2g ... ends
 // sorted, and equal names in one chain are never swapped past each other. So after gap g an
@@ -136,6 +174,11 @@ std::vector<Run> RunsOfEqualNames(size_t n, NameAt nameAt) {
 // of their places; that is put right after each pass. Equal names end in the order of their
 // places after the last gap above 1, which gap 1 keeps.
 //
+// Entries after the last run of equal names cannot move one of them. Entries before the first
+// run have smaller names than all the others, so in every chain they take the first slots:
+// after the first gap, how many of them each chain holds is all there is to know of them, and
+// those counts go from one gap to the next without looking at the entries (AheadInNextGap).
+//
 // `order` holds the n entries in name order, `runs` where equal names stand in it, and
 // positionOf(entry) gives the entry's input position; each run is put in the order the exchange
 // sort leaves it in.
@@ -143,12 +186,18 @@ template <typename PositionOf>
 void SettleRuns(std::vector<uint32_t>& order, const std::vector<Run>& runs, PositionOf positionOf) {
     if (runs.empty()) return;
     const size_t n = order.size();
-    // Entries after the last run cannot move one of its names.
-    std::vector<uint32_t> place(runs.back().end);
-    for (size_t k = 0; k < place.size(); ++k) place[k] = positionOf(order[k]);
+    const uint32_t first = runs.front().first;
+    std::vector<uint32_t> place(runs.back().end - first);  // of the entries from the first run on
+    for (size_t k = 0; k < place.size(); ++k) place[k] = positionOf(order[first + k]);
     size_t members = 0;
     for (const Run& run : runs) members += run.end - run.first;
     std::vector<uint32_t> before(members);  // the run members' places before a pass, run after run
+    // The entries before the first run that each chain holds.
+    std::vector<uint32_t> ahead(n / 2), next(n / 2 + 1);
+    if (n / 2 > 1) {
+        const Divisor divisor(static_cast<uint32_t>(n / 2));
+        for (uint32_t k = 0; k < first; ++k) ++ahead[divisor.remainder(positionOf(order[k]))];
+    }
     std::vector<uint32_t> chainCount(n / 2);
     // Chains a run's members were seen in on a visit of the run: 2 * visit once, 2 * visit + 1
     // when two or more of them met there.
@@ -161,8 +210,9 @@ void SettleRuns(std::vector<uint32_t>& order, const std::vector<Run>& runs, Posi
     std::vector<Meeting> met;
     for (size_t gap = n / 2; gap > 1; gap /= 2) {
         auto saved = before.begin();
-        for (const Run& run : runs) saved = std::copy(place.begin() + run.first, place.begin() + run.end, saved);
-        std::fill_n(chainCount.begin(), gap, 0u);
+        for (const Run& run : runs)
+            saved = std::copy(place.begin() + (run.first - first), place.begin() + (run.end - first), saved);
+        std::copy_n(ahead.begin(), gap, chainCount.begin());
         const Divisor divisor(static_cast<uint32_t>(gap));
         const auto g = static_cast<uint32_t>(gap);
         for (uint32_t& at : place) {
@@ -171,14 +221,15 @@ void SettleRuns(std::vector<uint32_t>& order, const std::vector<Run>& runs, Posi
         }
         const uint32_t* placeBefore = before.data();
         for (const Run& run : runs) {
-            const uint32_t members = run.end - run.first;
+            const uint32_t count = run.end - run.first;
+            const auto member = [&](uint32_t k) -> uint32_t& { return place[k - first]; };
             // With fewer chains than twice the members, nearly all of them meet.
-            const bool all = g < 2 * members;
+            const bool all = g < 2 * count;
             bool meet = all;
             if (!all) {
                 ++visit;
                 for (uint32_t k = run.first; k < run.end; ++k) {
-                    uint32_t& chain = seen[divisor.remainder(place[k])];
+                    uint32_t& chain = seen[divisor.remainder(member(k))];
                     meet = meet || chain >= 2 * visit;
                     chain = chain >= 2 * visit ? 2 * visit + 1 : 2 * visit;
                 }
@@ -186,27 +237,28 @@ void SettleRuns(std::vector<uint32_t>& order, const std::vector<Run>& runs, Posi
             if (meet) {
                 met.clear();
                 for (uint32_t k = run.first; k < run.end; ++k)
-                    if (const uint32_t chain = divisor.remainder(place[k]); all || seen[chain] == 2 * visit + 1)
+                    if (const uint32_t chain = divisor.remainder(member(k)); all || seen[chain] == 2 * visit + 1)
                         met.push_back({uint64_t{chain} << 32 | placeBefore[k - run.first], k});
                 std::sort(met.begin(), met.end(), [](const Meeting& a, const Meeting& b) { return a.key < b.key; });
                 // Each chain gave its members slots one after another; the first of them goes to
                 // the member whose place was first, and so on.
-                for (size_t first = 0; first < met.size();) {
-                    size_t end = first;
+                for (size_t from = 0; from < met.size();) {
+                    size_t to = from;
                     uint32_t lowest = UINT32_MAX;
-                    for (; end < met.size() && met[end].key >> 32 == met[first].key >> 32; ++end)
-                        lowest = std::min(lowest, place[met[end].at]);
-                    for (size_t k = first; k < end; ++k) place[met[k].at] = lowest + g * static_cast<uint32_t>(k - first);
-                    first = end;
+                    for (; to < met.size() && met[to].key >> 32 == met[from].key >> 32; ++to)
+                        lowest = std::min(lowest, member(met[to].at));
+                    for (size_t k = from; k < to; ++k) member(met[k].at) = lowest + g * static_cast<uint32_t>(k - from);
+                    from = to;
                 }
             }
-            placeBefore += members;
+            placeBefore += count;
         }
+        AheadInNextGap(ahead, next, g);
     }
     std::vector<uint64_t> byPlace;  // place above, entry below
     for (const Run& run : runs) {
         byPlace.clear();
-        for (uint32_t k = run.first; k < run.end; ++k) byPlace.push_back(uint64_t{place[k]} << 32 | order[k]);
+        for (uint32_t k = run.first; k < run.end; ++k) byPlace.push_back(uint64_t{place[k - first]} << 32 | order[k]);
         std::sort(byPlace.begin(), byPlace.end());
         for (uint32_t k = run.first; k < run.end; ++k) order[k] = static_cast<uint32_t>(byPlace[k - run.first]);
     }

@@ -106,7 +106,11 @@ const std::vector<std::string>& NameIndex::names() const {
 void NameIndex::keepNames() { names(); }
 
 void PutIndexSlot(char* slot, const IndexEntry& entry, const IndexFileFormat& format) {
-    std::fill_n(slot, format.entryLength, '\0');
+    // Where the fields follow one another to the end of the slot, there is nothing between them
+    // to clear.
+    const bool filled = format.codeOffset == 4 && format.nameOffset == 4 + kIndexCodeLength &&
+                        format.entryLength == format.nameOffset + format.nameWidth;
+    if (!filled) std::fill_n(slot, format.entryLength, '\0');
     forms::PutInt32(reinterpret_cast<uint8_t*>(slot), entry.recordNumber);
     std::copy_n(entry.code.begin(), kIndexCodeLength, slot + format.codeOffset);
     std::copy_n(entry.name.begin(), format.nameWidth, slot + format.nameOffset);

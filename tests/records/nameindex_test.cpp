@@ -76,7 +76,19 @@ TEST(IndexSort, MatchesTheExchangeSortWhateverOrderTheEntriesComeIn) {
     std::vector<IndexEntry> grown = sorted(RandomEntries(random, 3000, "ABC", 3));
     for (const IndexEntry& added : RandomEntries(random, 7, "ABC", 3))
         grown.push_back(MakeEntry(static_cast<int32_t>(grown.size() + 1), "new", added.nameText()));
+    // Distinct names first in name order, and equal names only among the last ones.
+    const auto equalNamesLate = [&](int n, int distinct) {
+        std::vector<IndexEntry> entries;
+        for (int i = 1; i <= n; ++i) {
+            const std::string name = i % n < distinct ? "A" + std::to_string(100000 + random() % 900000) + "-" + std::to_string(i)
+                                                      : "Z" + std::to_string(random() % 7);
+            entries.push_back(MakeEntry(i, "", name));
+        }
+        return entries;
+    };
     const Shape shapes[] = {
+        {"equal names only after most others", equalNamesLate(3000, 2600)},
+        {"equal names only after nearly all others", equalNamesLate(4100, 4080)},
         {"in name order already, equal names in the exchange sort's order", sorted(RandomEntries(random, 3000, "ABC", 3))},
         {"in name order, equal names as they came", [&] {
              std::vector<IndexEntry> entries = RandomEntries(random, 3000, "ABC", 3);
