@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <ranges>
 #include <stdexcept>
 #include <utility>
 
@@ -324,11 +325,57 @@ void ApplyOrder(std::span<IndexEntry> entries, std::vector<uint32_t>& order) {
 }  // namespace
 
 bool SortFromRecordOrder(std::span<IndexEntry> entries) {
-    std::vector<uint32_t> order = OrderByName(
-        entries, [&](uint32_t entry) { return static_cast<uint32_t>(entries[entry].recordNumber - 1); });
-    bool moved = false;
-    for (uint32_t k = 0; k < order.size() && !moved; ++k) moved = order[k] != k;
-    if (moved) ApplyOrder(entries, order);
+    const size_t n = entries.size();
+    if (n >= UINT32_MAX) throw std::length_error("index too large");
+    const auto positionOf = [&](uint32_t entry) { return static_cast<uint32_t>(entries[entry].recordNumber - 1); };
+    // The entries each no smaller than the last one kept before them stay in that order. When
+    // the others are few, as when an index file lags its records, they are sorted aside and
+    // merged in, the rest moving along once, rather than every entry going to a place of its own.
+    size_t others = 0;
+    for (uint32_t k = 1, last = 0; k < n; ++k) {
+        if (NameLess(entries[k], entries[last])) ++others;
+        else last = k;
+    }
+    if (others > n / 4) {
+        std::vector<uint32_t> order = OrderByName(entries, positionOf);
+        ApplyOrder(entries, order);
+        return false;
+    }
+    if (others > 0) {
+        std::vector<IndexEntry> aside;
+        aside.reserve(others);
+        size_t kept = 1;
+        for (uint32_t k = 1; k < n; ++k) {
+            if (NameLess(entries[k], entries[kept - 1])) aside.push_back(entries[k]);
+            else entries[kept++] = entries[k];
+        }
+        std::vector<uint32_t> byName(aside.size());
+        std::iota(byName.begin(), byName.end(), 0u);
+        SortByName(aside, byName);
+        std::vector<IndexEntry> sorted;
+        sorted.reserve(aside.size());
+        for (const uint32_t k : byName) sorted.push_back(aside[k]);
+        for (size_t to = n, added = sorted.size(); added > 0;) {
+            if (kept > 0 && NameLess(sorted[added - 1], entries[kept - 1])) entries[--to] = entries[--kept];
+            else entries[--to] = sorted[--added];
+        }
+    }
+    // Now in name order; equal names as the exchange sort leaves them.
+    const std::vector<Run> runs = RunsOfEqualNames(n, [&](size_t k) -> const IndexEntry& { return entries[k]; });
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    SettleRuns(order, runs, positionOf);
+    bool moved = others > 0;
+    std::vector<IndexEntry> run;
+    for (const Run& equal : runs) {
+        if (std::equal(order.begin() + equal.first, order.begin() + equal.end,
+                       std::views::iota(equal.first, equal.end).begin()))
+            continue;
+        run.clear();
+        for (uint32_t k = equal.first; k < equal.end; ++k) run.push_back(entries[order[k]]);
+        std::copy(run.begin(), run.end(), entries.begin() + equal.first);
+        moved = true;
+    }
     return !moved;
 }
 

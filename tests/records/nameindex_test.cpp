@@ -125,6 +125,15 @@ TEST(IndexSort, EntriesInAnyOrderAreSortedAsFromRecordOrder) {
     }
     std::vector<IndexEntry> shuffled = records;
     std::shuffle(shuffled.begin(), shuffled.end(), random);
+    // As an index file that lags gives them: a few entries later than their place (renamed
+    // since), the missing ones after the rest.
+    std::vector<IndexEntry> lagging = wanted;
+    for (const size_t from : {1500u, 700u, 3u}) {
+        lagging.push_back(lagging[from]);
+        lagging.erase(lagging.begin() + static_cast<ptrdiff_t>(from));
+    }
+    lagging.insert(lagging.begin() + 1000, lagging[400]);
+    lagging.erase(lagging.begin() + 400);
     struct Arrangement {
         const char* what;
         std::vector<IndexEntry> entries;
@@ -133,6 +142,7 @@ TEST(IndexSort, EntriesInAnyOrderAreSortedAsFromRecordOrder) {
     const Arrangement arrangements[] = {
         {"as the sort leaves them", wanted, true},
         {"two equal names the other way round", equalNamesSwapped, false},
+        {"a few out of place", lagging, false},
         {"in record order", records, false},
         {"shuffled", shuffled, false},
         {"backwards", std::vector<IndexEntry>(wanted.rbegin(), wanted.rend()), false},
