@@ -20,6 +20,20 @@ void ShowBackgroundForm(const char* name);
 // The backdrop every form screen is drawn over.
 void DrawBackdrop();
 
+// After a save, a print or a rebuild: one line saying what was done, on row 25, which no form
+// covers. It goes at the next key or click, which then acts as ever, and leaves the row as it
+// was; a screen drawn over the line meanwhile is left as it is. A second line replaces the first.
+void SayDone(std::string_view text);
+// A record screen's save said so: "Client added as record 43", "Client record 43 replaced",
+// "Client record 43 deleted".
+enum class Saved { Added, Replaced, Deleted };
+void SaySaved(std::string_view what, Saved how, int32_t record);
+// Before a loop reads input: the line taken down when a key waits or the left button is held
+// (nothing new is read, so input arrives as it would without the line).
+void DoneGoesAtKey();
+// The line taken down now, when it is up.
+void TakeDownDone();
+
 // A form screen's working set: the loaded form, its bound record file and where it stands.
 struct FormScreen {
     std::string libraryFile;
@@ -36,7 +50,8 @@ struct FormScreen {
 // name + ".DB", or ".DBF" for dbf) opened and counted, a new empty record on a fresh edit state.
 void OpenFormAction(FormScreen& screen, const std::string& formName, bool dbf);
 
-// One call of the edit loop; the key it ended on is in screen.state.key.
+// One call of the edit loop; the key it ended on is in screen.state.key. The line SayDone put up
+// goes at the call's key or click.
 void EditOnce(FormScreen& screen);
 // The message form asked; after it the edit loop takes up its field again.
 int16_t AskAndResume(FormScreen& screen, const std::string& formName);

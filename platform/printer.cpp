@@ -132,6 +132,10 @@ std::string Printer::description() const {
     return "the PDF folder " + target_.where;
 }
 
+std::string Printer::lastDelivery() const {
+    return target_.kind == Kind::PdfFolder && !lastPdf_.empty() ? lastPdf_ : description();
+}
+
 void Printer::open() {
     if (fd_ >= 0 || pdfJobOpen_) return;
     switch (target_.kind) {
@@ -251,6 +255,7 @@ void Printer::writePdf(const std::string& pdf) {
     }
     pdfStem_ = stem;
     pdfNumber_ = number;
+    lastPdf_ = path;
 }
 
 void Printer::close() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/dosfiles.h"
 #include "console/input.h"
@@ -27,6 +28,7 @@ constexpr int kCounterRow = 12, kCounterColumn = 28, kCounterWidth = 6, kCounter
 constexpr int kTerminatedRow = 10, kTerminatedColumn = 30;
 constexpr int kMessageRow = 15, kPanelLeft = 23, kPanelWidth = 34, kPanelAttr = 0x70;
 constexpr int kDefaultText = 0x07;
+constexpr int kSummaryTop = 9, kShadowAttr = 0x08;
 constexpr char kDeleted = '!';
 constexpr char kEsc = 27;
 constexpr int64_t kBlockBytes = 1 << 20;
@@ -42,16 +44,15 @@ struct Names {
     std::string db, layout, next, temporary, swap;
 };
 
-// Three lines in the panel below "Please Stand By a Moment", until a key is pressed.
-void Tell(const std::string& what, const std::string& state, const std::string& then) {
-    const std::string lines[] = {what, state, then};
-    for (int i = 0; i < 3; ++i) {
-        std::string line = lines[i].substr(0, kPanelWidth);
-        line.insert(0, (kPanelWidth - line.size()) / 2, ' ');
-        line.resize(kPanelWidth, ' ');
-        console::PrintAt(line, kMessageRow + i, kPanelLeft, kPanelAttr);
-    }
-    // A key or a click goes on, so that the keyboard alone or the mouse alone will do.
+std::string Centred(std::string_view text, size_t width) {
+    std::string line(text.substr(0, width));
+    line.insert(0, (width - line.size()) / 2, ' ');
+    line.resize(width, ' ');
+    return line;
+}
+
+// A key or a click goes on, so that the keyboard alone or the mouse alone will do.
+void WaitForKeyOrClick() {
     int status = 0, clicks = 0, x = 0, y = 0;
     console::MouseGetPresses(1, status, clicks, x, y);
     for (;;) {
@@ -59,7 +60,18 @@ void Tell(const std::string& what, const std::string& state, const std::string& 
         console::MouseGetPresses(1, status, clicks, x, y);
         if (clicks > 0) break;
     }
+}
+
+// Three lines in the panel below "Please Stand By a Moment", until a key is pressed.
+void Tell(const std::string& what, const std::string& state, const std::string& then) {
+    const std::string lines[] = {what, state, then};
+    for (int i = 0; i < 3; ++i) console::PrintAt(Centred(lines[i], kPanelWidth), kMessageRow + i, kPanelLeft, kPanelAttr);
+    WaitForKeyOrClick();
     for (int i = 0; i < 3; ++i) console::PrintAt(std::string(kPanelWidth, ' '), kMessageRow + i, kPanelLeft, kPanelAttr);
+}
+
+std::string Counted(int64_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
 std::string ErrorText(const platform::RuntimeError& error) {
@@ -99,6 +111,13 @@ class FileRebuild {
 public:
     explicit FileRebuild(const RebuiltFile& file) : file_(file), names_(file.base) {}
 
+    // What the run did to the file, for the summary.
+    std::string said(Outcome outcome) const {
+        if (outcome != Outcome::Rebuilt) return names_.db + ": not changed";
+        return names_.db + ": " + Counted(kept_, "record", "records") + (converted_ ? " in the new layout" : "") +
+               (dropped_ == 0 ? ", no deleted ones" : ", " + Counted(dropped_, "deleted one", "deleted ones") + " dropped");
+    }
+
     Outcome run() {
         const bool converting = console::FileExists(names_.next) != 0;
         console::SetFileError(0);
@@ -135,6 +154,7 @@ public:
             files.sync(out_);
             closeFiles();
             commit(converting);
+            converted_ = converting;
             return Outcome::Rebuilt;
         } catch (const platform::RuntimeError& error) {
             return failed(error);
@@ -162,7 +182,11 @@ private:
                     if (console::InKeyWhileWorking() == std::string(1, kEsc)) return false;
                 }
                 const char* old = block.data() + k * oldLength;
-                if (old[0] == kDeleted) continue;
+                if (old[0] == kDeleted) {
+                    ++dropped_;
+                    continue;
+                }
+                ++kept_;
                 converter.convert(old, output.data() + used);
                 used += newLength;
             }
@@ -239,6 +263,8 @@ private:
     Names names_;
     int in_ = 0, out_ = 0;
     bool swapPending_ = false;
+    int64_t kept_ = 0, dropped_ = 0;
+    bool converted_ = false;
 };
 
 }  // namespace
@@ -265,7 +291,27 @@ bool FinishSwap(std::string_view base) {
     }
 }
 
-int RunRebuild() {
+void ShowSummary(const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    constexpr std::string_view kTitle = " Rebuild Finished ", kGoOn = "Press a key or click to go on.";
+    size_t width = kGoOn.size();
+    for (const std::string& line : lines) width = std::max(width, line.size());
+    width = std::min<size_t>(width + 2, 76);
+    const int inner = static_cast<int>(width);
+    const int top = kSummaryTop, left = 41 - (inner + 2) / 2, right = left + inner + 1;
+    const int bottom = top + static_cast<int>(lines.size()) + 3;
+    console::PaintArea(top + 1, left + 2, bottom + 1, right + 2, kShadowAttr);
+    console::PaintArea(top, left, bottom, right, kPanelAttr);
+    console::DrawFrame(top, left, bottom, right, 2, kPanelAttr);
+    console::PrintAt(std::string(kTitle), top, left + (inner + 2 - static_cast<int>(kTitle.size())) / 2, kPanelAttr);
+    int row = top + 1;
+    for (const std::string& line : lines) console::PrintAt(" " + line, row++, left + 1, kPanelAttr);
+    console::PrintAt(Centred(kGoOn, width), bottom - 1, left + 1, kPanelAttr);
+    WaitForKeyOrClick();
+    console::ClearScreen();
+}
+
+int RunRebuild(std::vector<std::string>* summary) {
     console::SetCursorVisible(0);
     int mouse = 0;
     console::MouseReset(mouse);
@@ -281,16 +327,24 @@ int RunRebuild() {
         if (!FinishSwap(file.base)) {
             whole = false;
             Tell(std::string(file.base) + ": an earlier run is unfinished", "File Not Changed.", "Press a key or click to go on.");
+            if (summary) summary->push_back(std::string(file.base) + ".DB: not changed");
             continue;
         }
-        const Outcome outcome = FileRebuild(file).run();
-        if (outcome == Outcome::Stopped || outcome == Outcome::Failed) {
+        FileRebuild rebuilding(file);
+        const Outcome outcome = rebuilding.run();
+        if (outcome == Outcome::Stopped) {
+            if (summary) summary->clear();  // the clerk asked to stop, and sees the run end at once
+            whole = false;
+            break;
+        }
+        if (summary) summary->push_back(rebuilding.said(outcome));
+        if (outcome == Outcome::Failed) {
             whole = false;
             break;
         }
         if (outcome == Outcome::LeftAlone) whole = false;
     }
-    console::ClearScreen();
+    if (!summary || summary->empty()) console::ClearScreen();
     return whole ? 0 : 1;
 }
 

@@ -3,7 +3,9 @@
 // of the data directory (the current directory), dropping deleted records, and converts them to
 // a new layout when one has been supplied as BASE.NEW.
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace rebuild {
 
@@ -19,7 +21,13 @@ inline constexpr std::string_view kTerminated = "REBUILD Terminated!  File Not C
 
 // The whole run on the installed machine: the screen, the four files in turn, then a cleared
 // screen. 0 when every file was rebuilt; 1 when the run was stopped or a file left as it was.
-int RunRebuild();
+// Given a summary, the run puts in it a line for each file it came to ("TIMESH.DB: 404 records,
+// 4 deleted ones dropped") and leaves its screen up for ShowSummary; a run stopped with Esc
+// leaves the summary empty and the screen cleared.
+int RunRebuild(std::vector<std::string>* summary = nullptr);
+// The summary in a box over the rebuild's screen until a key or a click, then a cleared screen;
+// nothing for an empty one.
+void ShowSummary(const std::vector<std::string>& lines);
 
 // A swap that a run stopped in the middle of (BASE.SWP present) is finished: the rebuilt records
 // become BASE.DB and BASE.NEW becomes BASE.AFF. Every run does this first. False when a swap is

@@ -216,7 +216,7 @@ InvoiceNotPrinted::InvoiceNotPrinted(std::string_view invoice, std::string_view 
              "this invoice and the ones after it are not marked printed, so the next batch prints them.";
 }
 
-void PrintInvoiceBatch(std::string& invoiceFile, const std::string& firstDate, const std::string& lastDate) {
+int PrintInvoiceBatch(std::string& invoiceFile, const std::string& firstDate, const std::string& lastDate) {
     forms::ShowBackgroundForm("OPENING");
     forms::ShowBackgroundForm("BATINV");
     const int first = IsBlankDate(firstDate) ? std::numeric_limits<int>::min() : console::DateToDays(firstDate);
@@ -255,6 +255,7 @@ void PrintInvoiceBatch(std::string& invoiceFile, const std::string& firstDate, c
     }
     if (printed == 0) invoiceFile = "ERROR";
     platform::files().closeAll();
+    return printed;
 }
 
 }  // namespace records

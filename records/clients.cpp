@@ -108,6 +108,7 @@ private:
         }
         screen_.currentRecord = record;
         forms::WriteCurrentRecord(screen_, [&] { saveIndex(); });
+        forms::SaySaved("Client", forms::Saved::Added, record);
         clearForm();
         putDefaults();
         PutCursorOn(screen_, 1);
@@ -118,6 +119,7 @@ private:
         CheckFields(screen_, 2, kLastClientField);
         screen_.currentRecord = retrieved_;
         forms::WriteCurrentRecord(screen_);
+        forms::SaySaved("Client", forms::Saved::Replaced, retrieved_);
     }
 
     void find() {
@@ -149,6 +151,7 @@ private:
             record[0] = kDeletedMark;
             direct_.write(retrieved_, record);
             screen_.state.recordDirty = 0;
+            forms::SaySaved("Client", forms::Saved::Deleted, retrieved_);
         }
         newClient();
     }

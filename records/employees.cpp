@@ -142,6 +142,7 @@ private:
         }
         screen_.currentRecord = record;
         forms::WriteCurrentRecord(screen_, [&] { saveIndex(); });
+        forms::SaySaved("Employee", retrieved_ != 0 ? forms::Saved::Replaced : forms::Saved::Added, record);
         clearForm();
         PutCursorOn(screen_, 1);
         return true;
@@ -153,6 +154,7 @@ private:
         putKeptRates();
         screen_.currentRecord = retrieved_;
         forms::WriteCurrentRecord(screen_);
+        forms::SaySaved("Employee", forms::Saved::Replaced, retrieved_);
     }
 
     void find() {
@@ -193,6 +195,7 @@ private:
             record[0] = kDeletedMark;
             direct_.write(retrieved_, record);
             screen_.state.recordDirty = 0;
+            forms::SaySaved("Employee", forms::Saved::Deleted, retrieved_);
         }
         newEmployee();
     }

@@ -105,6 +105,7 @@ private:
             }
             throw;
         }
+        forms::SaySaved("Return", forms::Saved::Added, screen_.currentRecord);
         clear();
     }
 
@@ -113,6 +114,7 @@ private:
     void replace() {
         screen_.currentRecord = browse_.shown();
         forms::WriteCurrentRecord(screen_);
+        forms::SaySaved("Return", forms::Saved::Replaced, screen_.currentRecord);
         clear();
     }
 
@@ -148,6 +150,7 @@ private:
             bytes[0] = kDeletedMark;
             returns_.write(browse_.shown(), bytes);
             screen_.state.recordDirty = 0;
+            forms::SaySaved("Return", forms::Saved::Deleted, browse_.shown());
         }
         clear();
     }

@@ -137,6 +137,7 @@ private:
         CheckFields(screen_, kRate, kAmount);
         screen_.recordCount = forms::RecordCount(screen_.defs);
         forms::WriteCurrentRecord(screen_);
+        forms::SaySaved("Time sheet", forms::Saved::Added, screen_.currentRecord);
         clear();
     }
 
@@ -288,6 +289,7 @@ private:
             bytes[0] = kDeletedMark;
             sheets_->write(browse_.shown(), bytes);
             screen_.state.recordDirty = 0;
+            forms::SaySaved("Time sheet", forms::Saved::Deleted, browse_.shown());
         }
         clear();
     }

@@ -23,9 +23,12 @@ public:
                 offerSave();
                 clearForm();
                 break;
-            case keys::kF4:
+            case keys::kF4: {
+                const bool adding = shown_ > direct_.recordCount();
                 forms::WriteRecord(shown_, screen_.texts, screen_.defs);  // the record stays marked changed
+                forms::SaySaved("Work code", adding ? forms::Saved::Added : forms::Saved::Replaced, shown_);
                 break;
+            }
             case keys::kF6:
                 showPrevious();
                 break;

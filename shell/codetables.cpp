@@ -60,6 +60,7 @@ void CompanyInformation(FormScreen& screen) {
         switch (screen.state.key) {
         case keys::kF3:
             WriteCurrentRecord(screen);
+            forms::SayDone("Company information saved");
             screen.state.current = 1;
             break;
         case keys::kEsc:
@@ -74,6 +75,7 @@ void CompanyInformation(FormScreen& screen) {
 
 void CodeTable(FormScreen& screen, const std::string& tableName, int recordLength) {
     Browser browser(screen, tableName, recordLength);
+    const std::string_view what = tableName == "INVTERM" ? "Terms code" : tableName == "STATUS" ? "Status code" : "Return type";
     for (;;) {
         EditOnce(screen);
         switch (screen.state.key) {
@@ -81,13 +83,17 @@ void CodeTable(FormScreen& screen, const std::string& tableName, int recordLengt
             StartNewRecord(screen);
             browser.cleared();
             break;
-        case keys::kF3:
+        case keys::kF3: {
+            const int32_t record = screen.currentRecord;
             SaveRecord(screen);
+            forms::SaySaved(what, forms::Saved::Added, record);
             browser.cleared();
             break;
+        }
         case keys::kF4:
             screen.currentRecord = browser.shown();
             SaveRecord(screen);
+            forms::SaySaved(what, forms::Saved::Replaced, browser.shown());
             browser.cleared();
             break;
         case keys::kF6:
@@ -100,6 +106,7 @@ void CodeTable(FormScreen& screen, const std::string& tableName, int recordLengt
                 forms::StoreField(1, screen.texts, screen.defs, error);
                 screen.currentRecord = browser.shown();
                 WriteCurrentRecord(screen);
+                forms::SaySaved(what, forms::Saved::Deleted, browser.shown());
             }
             StartNewRecord(screen);
             browser.cleared();

@@ -9,6 +9,7 @@
 #include "fields/qscalc.h"
 #include "formmodel/fieldconvert.h"
 #include "formmodel/lebytes.h"
+#include "platform/printer.h"
 #include "forms/formedit.h"
 #include "forms/scrndisp.h"
 #include "forms/taly15io.h"
@@ -255,10 +256,12 @@ private:
             marks.push_back(std::move(mark));
             return true;
         });
+        const bool adding = target > invoices_.recordCount();
         {
             const records::SaveJournal saving(journal);
             forms::WriteCurrentRecord(screen_, [&] { records::RewriteRecords(marks); });
         }
+        forms::SaySaved("Invoice", adding ? forms::Saved::Added : forms::Saved::Replaced, target);
         forms::StartNewRecord(screen_);
     }
 
@@ -270,6 +273,8 @@ private:
         text(kPrinted) = "P";
         records::CheckFields(screen_, kPrinted, kPrinted);
         markAndSave();
+        forms::SayDone("Invoice " + std::string(TrimmedField(header_.invoiceNumber)) + " printed to " +
+                       platform::printer().lastDelivery());
     }
 
     // --- browsing and deleting ----------------------------------------------------------------
@@ -321,6 +326,7 @@ private:
             record[0] = records::kDeletedMark;
             invoices_.write(fetchedLive_, record);
             screen_.state.recordDirty = 0;
+            forms::SaySaved("Invoice", forms::Saved::Deleted, fetchedLive_);
             fetchedLive_ = 0;
         }
         startNew();

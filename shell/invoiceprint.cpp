@@ -140,12 +140,15 @@ void PrintInvoices(forms::FormScreen& screen) {
         if (screen.state.key != forms::keys::kF10) continue;
         std::string invoiceFile = "INVINP";
         TakeSettingsAgain();
-        records::PrintInvoiceBatch(invoiceFile, Trimmed(FieldText(screen.texts, 1)), Trimmed(FieldText(screen.texts, 2)));
+        const int printed = records::PrintInvoiceBatch(invoiceFile, Trimmed(FieldText(screen.texts, 1)),
+                                                       Trimmed(FieldText(screen.texts, 2)));
         if (invoiceFile == "ERROR") {
             forms::PlayWarning();
             forms::AskForm(screen.libraryFile, "NOINV", screen.setup);
+            throw platform::ReturnToMainScreen{};
         }
-        throw platform::ReturnToMainScreen{};
+        throw platform::ReturnToMainScreen{std::to_string(printed) + (printed == 1 ? " invoice" : " invoices") +
+                                           " printed, two copies each, to " + platform::printer().description()};
     }
 }
 

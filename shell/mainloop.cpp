@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/input.h"
@@ -61,8 +62,9 @@ public:
                 handle(error);
             } catch (const std::bad_alloc&) {
                 handle(platform::RuntimeError(platform::kOutOfMemory));
-            } catch (const platform::ReturnToMainScreen&) {
+            } catch (const platform::ReturnToMainScreen& back) {
                 platform::files().closeAll();
+                sayWhenDrawn_ = back.done;
             }
         }
     }
@@ -81,6 +83,7 @@ private:
                 panelFailureLogged_ = true;
                 LogError(panelFailure);
             }
+            if (!sayWhenDrawn_.empty()) forms::SayDone(std::exchange(sayWhenDrawn_, {}));
             Outcome outcome;
             do outcome = turn();
             while (outcome == Outcome::Continue);
@@ -89,7 +92,10 @@ private:
     }
 
     Outcome turn() {
+        forms::DoneGoesAtKey();
         menus::PullDownMenu(texts_, flags_, menuNumber_, itemNumber_, menuKey_, menuState_, program_.setup);
+        // A key or a click that came in during the poll.
+        if (!menuKey_.empty() || menuState_ == menus::action::kChosen) forms::TakeDownDone();
         clock_.tick();
         if (menuKey_ == kF1) showHelp();
         if (menuState_ != menus::action::kChosen) return Outcome::Continue;
@@ -210,6 +216,7 @@ private:
     Clock clock_;
     bool panelFailureLogged_ = false;  // a company file that cannot be read is logged once a run
     bool logFailureSaid_ = false;      // and an error log that cannot be written is said once
+    std::string sayWhenDrawn_;         // what an action that went back to the main screen did
 };
 
 }  // namespace

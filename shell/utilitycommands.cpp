@@ -1,5 +1,6 @@
 #include "shell/utilitycommands.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,7 @@ void SetUpForms(FormScreen& screen) {
         switch (screen.state.key) {
         case keys::kF3:
             WriteLayoutRecord(screen);
+            forms::SayDone("Invoice form saved");
             records::PutCursorOn(screen, 1);
             break;
         case keys::kEsc:
@@ -121,6 +123,7 @@ void NextReturnNumberScreen(FormScreen& screen) {
         switch (screen.state.key) {
         case keys::kF3:
             writeNumber();
+            forms::SayDone("Last return number issued saved: " + std::string(Trimmed(screen, 1)));
             records::PutCursorOn(screen, 1);
             break;
         case keys::kEsc:
@@ -159,6 +162,13 @@ void ChangeStatus(FormScreen& screen) {
             journal.push_back({r.file == returns.number() ? kReturnStatus.name : kSheetStatus.name, r.record, r.old, r.changed});
         const records::SaveJournal saving(journal);
         records::RewriteRecords(rewrites);
+        const auto changedIn = [&](int file) {
+            return std::count_if(rewrites.begin(), rewrites.end(), [&](const auto& r) { return r.file == file; });
+        };
+        const auto returnsChanged = changedIn(returns.number()), sheetsChanged = changedIn(sheets.number());
+        forms::SayDone("Status " + std::string(status) + " given to " + std::to_string(returnsChanged) +
+                       (returnsChanged == 1 ? " return" : " returns") + " and " + std::to_string(sheetsChanged) +
+                       (sheetsChanged == 1 ? " time sheet" : " time sheets"));
     };
     for (;;) {
         forms::EditOnce(screen);
@@ -170,9 +180,12 @@ void ChangeStatus(FormScreen& screen) {
         case keys::kF2:
             forms::StartNewRecord(screen);
             continue;
-        case keys::kF3:
+        case keys::kF3: {
+            const int32_t record = screen.currentRecord;
             forms::SaveRecord(screen);
+            forms::SaySaved("Status change", forms::Saved::Added, record);
             continue;
+        }
         case keys::kEsc:
             if (screen.state.recordDirty != 0 && records::Confirmed(screen, "SAVENOW")) forms::SaveRecord(screen);
             forms::FinishScreen(screen);
