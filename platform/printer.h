@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/errors.h"
+#include "platform/pdfconverter.h"
 
 namespace platform {
 
@@ -86,6 +87,7 @@ private:
     std::string pdfStem_;  // the last PDF's name without its number, and that number
     int pdfNumber_ = 0;
     std::string lastPdf_;  // the path of the last PDF written
+    PdfConverter pdfConverter_;
 };
 
 // The printer of the running program; start-up gives it the target of the settings.
