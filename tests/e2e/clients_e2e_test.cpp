@@ -76,6 +76,32 @@ TEST_F(Clients, AnEmptyFileGivesDefaultsNoListAndRecordOneWithOneEntry) {
     quit(session);
 }
 
+// After F3 the foot of the screen says what was saved, on the fresh form that follows, and the
+// next key both takes the line away and does what it does.
+TEST_F(Clients, AClientAddedIsSaidSoAtTheFootUntilTheNextKey) {
+    write("CLIENT.DB", Record("OL1", "Older, Otto"));
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    open(session);
+    const std::string empty = withoutTime(settled(session));
+    const std::string foot = row(empty, 25);
+    add(session, "AD1", "Adams, Ann");
+    const std::string said = withoutTime(settled(session));
+    EXPECT_NE(row(said, 25).find("Client added as record 2"), std::string::npos) << said;
+    for (int r = 1; r <= 24; ++r) EXPECT_EQ(row(said, r), row(empty, r)) << "row " << r << " is the fresh form's";
+    EXPECT_EQ(read("CLIENT.DB"), Record("OL1", "Older, Otto") + Record("AD1", "Adams, Ann"));
+
+    press(session, {"Tab"});
+    type(session, "B");
+    const std::string after = settled(session);
+    EXPECT_EQ(row(after, 25), foot) << after;
+    EXPECT_NE(row(after, 4).find("Client ID B"), std::string::npos) << after;
+
+    press(session, {"Escape", "N"});  // the B not saved
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    quit(session);
+}
+
 TEST_F(Clients, ClientsTypedOutOfOrderAreIndexedAndListedByNameAndOneIsChosenRefusedAndReplaced) {
     Tmux session(TALY15_PATH, data_.string());
     start(session);

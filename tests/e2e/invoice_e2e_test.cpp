@@ -1,6 +1,9 @@
 // Billing a return in a real terminal: the unbilled time totalled and marked billed once, the
 // pick list in client-name order, browsing and deleting an invoice, and nothing to invoice.
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "formmodel/lebytes.h"
 #include "tests/e2e/fixture.h"
@@ -119,6 +122,34 @@ TEST_F(Invoices, F10PrintsInEachLayoutThenMarksTheInvoicePrinted) {
         EXPECT_EQ(read("TIMESH.DB")[130], 'B');
         quit(session);
     }
+}
+
+// F10 says at the foot which invoice went where: here the PDF file it became.
+TEST_F(Invoices, F10SaysWhereTheInvoiceWentUntilTheNextKey) {
+    write("TALY15.INI", "printer = pdf invoices\nsound = off\n");
+    std::filesystem::create_directory(data_ / "invoices");
+    write("RETINP.DB", Return("0001", "C001", "Smith, Anna", "Individual return 1040"));
+    write("TIMESH.DB", Line(' ', "0001", "01", 10));
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    openEnterInvoices(session);
+    ASSERT_TRUE(session.waitFor("F10")) << session.screen();
+    const std::string foot = row(settled(session), 25);
+    press(session, {"Tab"});
+    type(session, "0001");
+    ASSERT_TRUE(session.waitFor("10.00")) << session.screen();
+    press(session, {"F10"});
+    ASSERT_TRUE(session.waitFor(" printed to invoices/")) << session.screen();
+    std::vector<std::string> documents;
+    for (const auto& document : std::filesystem::directory_iterator(data_ / "invoices"))
+        documents.push_back("invoices/" + document.path().filename().string());
+    ASSERT_EQ(documents.size(), 1u);
+    const std::string said = row(settled(session), 25);
+    EXPECT_NE(said.find("Invoice 0001 printed to " + documents[0]), std::string::npos) << said;
+    press(session, {"Escape"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    EXPECT_EQ(row(settled(session), 25), foot);
+    quit(session);
 }
 
 TEST_F(Invoices, AFailingPrinterLeavesTheInvoiceUnsavedAndTheTimeUnbilled) {
