@@ -263,13 +263,13 @@ void EditCall::takeWindowCentury() {
         PutWindowCentury(edited().value);
 }
 
-// The old text comes back, the message says why, and the cursor stays in the field.
+// The text the field had on entry comes back, the message says why, and the cursor stays in
+// the field; a second refusal in the same visit gives back that same text again.
 void EditCall::refuseValue(int error) {
     const int field = state_.previous;
     const FieldDef& d = def(field);
-    std::swap(edited().value, s_.enteredText);
+    const std::string rejected = std::exchange(edited().value, s_.enteredText);
     s_.typed.assign(s_.typed.size(), false);
-    const std::string& rejected = s_.enteredText;
     std::string message;
     if (error == kInvalidDate) {
         message = "Invalid Date!  " + kArrow + "(" + rejected + ")";

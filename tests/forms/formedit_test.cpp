@@ -448,6 +448,14 @@ TEST_F(Refusing, AnImpossibleDateIsRefused) {
     EXPECT_EQ(state.current, 1);
     EXPECT_EQ(Text(1), kBlankDateText);
     EXPECT_EQ(Chars(7, 24, 33), "\xB3Invalid Date!  \xC4\xC4\xC4\x10(02-30-1993)\xB3");
+
+    // A second refusal in the same visit gives back the text the field had on entry again,
+    // not the value refused first.
+    Type("023194");
+    EXPECT_EQ(state.current, 1);
+    EXPECT_EQ(Text(1), kBlankDateText);
+    EXPECT_EQ(Chars(5, 10, 10), kBlankDateText);
+    EXPECT_EQ(Chars(7, 24, 33), "\xB3Invalid Date!  \xC4\xC4\xC4\x10(02-31-1994)\xB3");
 }
 
 TEST_F(Refusing, ADateOutOfRangeShowsItsLimitsAsDates) {
