@@ -265,6 +265,12 @@ private:
     // Printed first: a printer that fails leaves the lines unbilled and the invoice unsaved. The
     // invoice's own fields head it as they stand now, a date typed after the return included.
     void printAndSave() {
+        // Without a return number there is no invoice number to print and no time to bill.
+        if (TrimmedField(text(kReturnNumber)).empty()) {
+            records::Warn(screen_, "NORTN");
+            records::PutCursorOn(screen_, kReturnNumber);
+            return;
+        }
         takeInvoiceFields();
         PrintInvoice(ChosenInvoiceLayout(), header_, screen_.texts);
         text(kPrinted) = "P";

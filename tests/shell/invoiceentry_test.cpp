@@ -5,7 +5,9 @@
 
 #include "formmodel/lebytes.h"
 #include "platform/errors.h"
+#include "platform/printer.h"
 #include "tests/forms/screen_fixture.h"
+#include "tests/records/invoice_fixture.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace shell {
@@ -162,6 +164,27 @@ TEST_F(InvoiceEntryTest, AnEmptyReturnNumberTotalsNoTimeAndBillsNone) {
     ASSERT_EQ(invoices.size(), size_t{kInvoiceRecordLength});
     EXPECT_NE(AmountAt(invoices, kTimeTotalAt), 40.0);
     EXPECT_EQ(Read("TIMESH.DB"), unnumbered);
+}
+
+// An invoice without a return number has no number to print and no time to bill: F10 refuses
+// it with the cursor on the return number, printing and saving nothing.
+TEST_F(InvoiceEntryTest, F10WithoutAReturnNumberPrintsAndSavesNothing) {
+    platform::printer().setTarget("PRINTER.PRN");
+    Write("COMPINF.DBF", records::testing::CompanyRecord("Verdimo Tax Service", "12 Main Street", "Springfield",
+                                                         "IL", "62701"));
+    key(scan::kF10);
+    answer('\r');  // NORTN
+    chars("0001");  // typed where the cursor went
+    key(scan::kF10);
+    esc();
+    runScreen();
+    platform::printer().close();
+    EXPECT_EQ(backend.bells, 1);
+    EXPECT_EQ(records::testing::Pages(Read("PRINTER.PRN")).size(), 1u);
+    const std::string invoices = Read("INVINP.DB");
+    ASSERT_EQ(invoices.size(), size_t{kInvoiceRecordLength});
+    EXPECT_EQ(invoices.substr(kReturnAt, 4), "0001");
+    EXPECT_EQ(invoices[261], 'P');
 }
 
 TEST_F(InvoiceEntryTest, TermsAreFoundInDeletedRecordsTooAndAnUnknownCodeIsRefused) {
