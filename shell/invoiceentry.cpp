@@ -211,15 +211,18 @@ private:
         records::CheckFields(screen_, kTerms, kTermsText);
     }
 
+    // The return goes into the invoice being typed, which keeps the rest of what was typed and
+    // has unsaved changes now; the field with the cursor takes up its new text.
     void pickReturn() {
         const std::optional<records::ChosenRecord> chosen =
             records::ChooseLiveRecord(screen_, pickList_, "NOTLOO", returns_);
         if (!chosen) return;  // the form as it was
-        records::RequestRepaint(screen_);
         const std::string& record = chosen->bytes;
         fillFromReturn(record);
         text(kClientName) = std::string(records::kReturnClientNameSlot.of(record));
         records::CheckFields(screen_, kReturnNumber, kService);
+        screen_.state.recordDirty = -1;
+        screen_.action = forms::kFormReenter;
     }
 
     // --- saving -------------------------------------------------------------------------------

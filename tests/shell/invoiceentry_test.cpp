@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "console/dates.h"
 #include "formmodel/lebytes.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
@@ -231,6 +232,23 @@ TEST_F(InvoiceEntryTest, EscInTheReturnListLeavesTheInvoiceAsItWas) {
     EXPECT_TRUE(backend.scriptDone());
     EXPECT_EQ(texts.at(3).value, "    ");
     EXPECT_EQ(Read("INVINP.DB"), "");
+}
+
+// A return taken from F5 goes into the invoice being typed, which keeps what was typed before
+// and has unsaved changes: leaving offers to save them all.
+TEST_F(InvoiceEntryTest, AReturnTakenFromTheListKeepsTheInvoiceUnsaved) {
+    chars("121526");
+    key(scan::kF5);
+    chars("\r");  // Brown, Carl, first by name
+    esc();
+    chars("y");  // SAVENOW: asked, so the key is taken
+    runScreen();
+    EXPECT_TRUE(backend.scriptDone());
+    const std::string invoices = Read("INVINP.DB");
+    ASSERT_EQ(invoices.size(), size_t{kInvoiceRecordLength});
+    EXPECT_EQ(invoices.substr(kReturnAt, 4), "0002");
+    EXPECT_EQ(invoices.substr(kClientAt, 4), "C002");
+    EXPECT_EQ(forms::GetInt16(reinterpret_cast<const uint8_t*>(invoices.data() + 1)), console::DateToDays("12-15-2026"));
 }
 
 TEST_F(InvoiceEntryTest, ADamagedAmountIsReportedAndNeverBilledAsNothing) {
