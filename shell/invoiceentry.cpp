@@ -212,7 +212,8 @@ private:
     }
 
     // The return goes into the invoice being typed, which keeps the rest of what was typed and
-    // has unsaved changes now; the field with the cursor takes up its new text.
+    // has unsaved changes now; the field with the cursor takes up its new text. Its time is
+    // totalled at once, so that a save straight after bills the time the invoice shows.
     void pickReturn() {
         const std::optional<records::ChosenRecord> chosen =
             records::ChooseLiveRecord(screen_, pickList_, "NOTLOO", returns_);
@@ -221,6 +222,8 @@ private:
         fillFromReturn(record);
         text(kClientName) = std::string(records::kReturnClientNameSlot.of(record));
         records::CheckFields(screen_, kReturnNumber, kService);
+        totalTheTime();
+        lookUpClient();
         screen_.state.recordDirty = -1;
         screen_.action = forms::kFormReenter;
     }

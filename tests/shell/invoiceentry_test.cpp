@@ -235,8 +235,9 @@ TEST_F(InvoiceEntryTest, EscInTheReturnListLeavesTheInvoiceAsItWas) {
 }
 
 // A return taken from F5 goes into the invoice being typed, which keeps what was typed before
-// and has unsaved changes: leaving offers to save them all.
-TEST_F(InvoiceEntryTest, AReturnTakenFromTheListKeepsTheInvoiceUnsaved) {
+// and has unsaved changes: leaving offers to save them all, with the return's time totalled
+// although the cursor never left the return number.
+TEST_F(InvoiceEntryTest, AReturnTakenFromTheListKeepsTheInvoiceUnsavedAndTotalsItsTime) {
     chars("121526");
     key(scan::kF5);
     chars("\r");  // Brown, Carl, first by name
@@ -248,6 +249,7 @@ TEST_F(InvoiceEntryTest, AReturnTakenFromTheListKeepsTheInvoiceUnsaved) {
     ASSERT_EQ(invoices.size(), size_t{kInvoiceRecordLength});
     EXPECT_EQ(invoices.substr(kReturnAt, 4), "0002");
     EXPECT_EQ(invoices.substr(kClientAt, 4), "C002");
+    EXPECT_DOUBLE_EQ(AmountAt(invoices, kTimeTotalAt), 11.0);
     EXPECT_EQ(forms::GetInt16(reinterpret_cast<const uint8_t*>(invoices.data() + 1)), console::DateToDays("12-15-2026"));
 }
 
