@@ -67,6 +67,10 @@ std::string KeyString(int code) {
     return std::string(1, static_cast<char>(code));
 }
 
+bool IsAltLetterOrDigitKey(int code) {
+    return code < 0 && platform::scan::IsAltLetterOrDigit(static_cast<uint8_t>(-code));
+}
+
 EditCall::EditCall(FieldTextTable& texts, FieldDefTable& defs, FormEditState& state,
                    const menus::ScreenSetup& setup, int16_t& action, Session& session)
     : texts_(texts), defs_(defs), state_(state), setup_(setup), action_(action), s_(session) {}

@@ -96,10 +96,7 @@ void EditCall::handleKey() {
         case kPgDn: state_.current = static_cast<int16_t>(last_ + 1); break;
         case kF1: showHelp(); break;
         default:
-            // Alt with a letter or a digit belongs to the menus, never to a form: the screen
-            // sees it, the field goes on as it was.
-            if (key < 0 && platform::scan::IsAltLetterOrDigit(static_cast<uint8_t>(-key))) break;
-            s_.commit = true;
+            if (!IsAltLetterOrDigitKey(key)) s_.commit = true;
             break;
     }
 }
