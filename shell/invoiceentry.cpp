@@ -212,15 +212,21 @@ private:
         records::CheckFields(screen_, kTerms, kTermsText);
     }
 
+    // The return goes into the invoice being typed, which keeps the rest of what was typed and
+    // has unsaved changes now; the field with the cursor takes up its new text. Its time is
+    // totalled at once, so that a save straight after bills the time the invoice shows.
     void pickReturn() {
         const std::optional<records::ChosenRecord> chosen =
             records::ChooseLiveRecord(screen_, pickList_, "NOTLOO", returns_);
         if (!chosen) return;  // the form as it was
-        records::RequestRepaint(screen_);
         const std::string& record = chosen->bytes;
         fillFromReturn(record);
         text(kClientName) = std::string(records::kReturnClientNameSlot.of(record));
         records::CheckFields(screen_, kReturnNumber, kService);
+        totalTheTime();
+        lookUpClient();
+        screen_.state.recordDirty = -1;
+        screen_.action = forms::kFormReenter;
     }
 
     // --- saving -------------------------------------------------------------------------------
@@ -268,6 +274,12 @@ private:
     // Printed first: a printer that fails leaves the lines unbilled and the invoice unsaved. The
     // invoice's own fields head it as they stand now, a date typed after the return included.
     void printAndSave() {
+        // Without a return number there is no invoice number to print and no time to bill.
+        if (TrimmedField(text(kReturnNumber)).empty()) {
+            records::Warn(screen_, "NORTN");
+            records::PutCursorOn(screen_, kReturnNumber);
+            return;
+        }
         takeInvoiceFields();
         PrintInvoice(ChosenInvoiceLayout(), header_, screen_.texts);
         text(kPrinted) = "P";
