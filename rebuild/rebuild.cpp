@@ -301,12 +301,16 @@ void ShowSummary(const std::vector<std::string>& lines) {
     const int top = kSummaryTop, left = 41 - (inner + 2) / 2, right = left + inner + 1;
     const int bottom = top + static_cast<int>(lines.size()) + 3;
     console::PaintArea(top + 1, left + 2, bottom + 1, right + 2, kShadowAttr);
-    console::PaintArea(top, left, bottom, right, kPanelAttr);
     console::DrawFrame(top, left, bottom, right, 2, kPanelAttr);
     console::PrintAt(std::string(kTitle), top, left + (inner + 2 - static_cast<int>(kTitle.size())) / 2, kPanelAttr);
-    int row = top + 1;
-    for (const std::string& line : lines) console::PrintAt(" " + line, row++, left + 1, kPanelAttr);
-    console::PrintAt(Centred(kGoOn, width), bottom - 1, left + 1, kPanelAttr);
+    std::vector<std::string> inside;
+    for (const std::string& line : lines) inside.push_back((" " + line).substr(0, width));
+    inside.emplace_back();
+    inside.push_back(Centred(kGoOn, width));
+    for (size_t i = 0; i < inside.size(); ++i) {
+        inside[i].resize(width, ' ');
+        console::PrintAt(inside[i], top + 1 + static_cast<int>(i), left + 1, kPanelAttr);
+    }
     WaitForKeyOrClick();
     console::ClearScreen();
 }
