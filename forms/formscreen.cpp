@@ -4,7 +4,6 @@
 
 #include "console/input.h"
 #include "console/video.h"
-
 #include "formmodel/fieldconvert.h"
 #include "forms/formedit.h"
 #include "forms/formload.h"
