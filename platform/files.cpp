@@ -211,6 +211,8 @@ int FileTable::recordLength(int number) const { return get(number).recordLength;
 
 FileMode FileTable::mode(int number) const { return get(number).mode; }
 
+const std::string& FileTable::name(int number) const { return get(number).name; }
+
 void FileTable::getRecord(int number, int64_t record, std::string& buffer) const {
     const Open& file = get(number);
     if (file.mode != FileMode::Random) Fail(kBadFileMode, file.name);

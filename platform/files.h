@@ -56,6 +56,7 @@ public:
     int64_t length(int number) const;  // bytes
     int recordLength(int number) const;
     FileMode mode(int number) const;
+    const std::string& name(int number) const;  // the data file's name as it was opened
     // Random files: record numbers from 1 (error 63 otherwise). The buffer becomes one record
     // long; the part past the end of the file reads as NUL bytes, as DOS left it.
     void getRecord(int number, int64_t record, std::string& buffer) const;

@@ -4,12 +4,12 @@
 
 #include "rebuild/rebuild.h"
 #include "records/indexfiles.h"
-#include "records/savejournal.h"
+#include "forms/savejournal.h"
 
 namespace programs {
 
 int RunRebuildProgram() {
-    records::FinishJournal();
+    forms::FinishJournal();
     const int status = rebuild::RunRebuild();
     // Every file is looked at, also after a stop: an index that matches its records is left alone.
     for (const rebuild::RebuiltFile& file : rebuild::kRebuiltFiles) records::RewriteIndexesOf(std::string(file.base) + ".DB");

@@ -2,7 +2,6 @@
 // REBUILD, the program TALY15-2: compacts the time-sheet, invoice, return and employee files
 // of the data directory (the current directory), dropping deleted records, and converts them to
 // a new layout when one has been supplied as BASE.NEW.
-#include <functional>
 #include <string_view>
 
 namespace rebuild {
@@ -25,9 +24,5 @@ int RunRebuild();
 // become BASE.DB and BASE.NEW becomes BASE.AFF. Every run does this first. False when a swap is
 // still pending because a rename failed.
 bool FinishSwap(std::string_view base);
-
-// Called before every change on disk (a write, a flush, a rename, a removal), so that a test can
-// stop the program between any two of them. Empty by default.
-void SetStepHook(std::function<void()> hook);
 
 }  // namespace rebuild

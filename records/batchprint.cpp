@@ -220,7 +220,9 @@ void PrintInvoiceBatch(std::string& invoiceFile, const std::string& firstDate, c
             const PlainInvoicePage page = BatchPage(record, company, client == clients.end() ? ClientAddress{} : client->second);
             std::string marked(record);
             marked[kMark.offset] = kPrintedMark;
-            invoices.write(number, marked);
+            forms::ChangeSet mark;
+            mark.putRecord(invoices.number(), number, std::move(marked));
+            mark.commit();
             for (int copy = 0; copy < 2; ++copy) PrintPlainInvoicePage(page, {1, 57});
             // A printer that fails stops the batch here, before the next invoice is marked.
             platform::printer().flush();

@@ -66,10 +66,6 @@ private:
         text(kZipField) = settings.zip;
     }
 
-    void saveIndex() {
-        SortAndWrite(index_, kClientIndexFile, kNameIndexFile);
-    }
-
     // A fresh form, the retrieved client forgotten; unsaved changes are offered for adding first.
     void newClient() {
         if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW") && !add()) return;
@@ -97,7 +93,9 @@ private:
             return false;
         }
         screen_.currentRecord = record;
-        forms::WriteCurrentRecord(screen_, [&] { saveIndex(); });
+        forms::ChangeSet save;
+        SortAndPut(save, index_, kClientIndexFile, kNameIndexFile);
+        forms::WriteCurrentRecord(screen_, save);
         clearForm();
         putDefaults();
         PutCursorOn(screen_, 1);
@@ -133,12 +131,7 @@ private:
     }
 
     void remove() {
-        if (Confirmed(screen_, "DELETE")) {
-            std::string record = direct_.read(retrieved_);
-            record[0] = kDeletedMark;
-            direct_.write(retrieved_, record);
-            screen_.state.recordDirty = 0;
-        }
+        DeleteOnConfirm(screen_, direct_, retrieved_);
         newClient();
     }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "console/dates.h"
 #include "console/runtime.h"
@@ -140,59 +141,16 @@ std::string DirectFile::read(int32_t record) const {
     return bytes;
 }
 
-void DirectFile::write(int32_t record, std::string_view bytes) {
-    auto& files = platform::files();
-    if (record >= 1 && record <= recordCount()) {
-        RewriteRecords({{number_, record, read(record), std::string(bytes)}});
-        return;
-    }
-    // A new record: what a failed write left past the old end is cut off again.
-    const int64_t length = files.length(number_);
-    try {
-        files.putRecord(number_, record, bytes);
-        files.sync(number_);
-    } catch (...) {
-        try {
-            files.truncate(number_, length);
-            files.sync(number_);
-        } catch (...) {
-            // The first failure is the one the user is told about.
-        }
-        throw;
-    }
-}
-
-namespace {
-
-void SyncEachFile(const std::vector<RecordRewrite>& rewrites, size_t count) {
-    std::vector<int> synced;
-    for (size_t i = 0; i < count; ++i) {
-        if (std::find(synced.begin(), synced.end(), rewrites[i].file) != synced.end()) continue;
-        platform::files().sync(rewrites[i].file);
-        synced.push_back(rewrites[i].file);
-    }
-}
-
-}  // namespace
-
-void RewriteRecords(const std::vector<RecordRewrite>& rewrites) {
-    auto& files = platform::files();
-    size_t written = 0;
-    try {
-        for (; written < rewrites.size(); ++written)
-            files.putRecord(rewrites[written].file, rewrites[written].record, rewrites[written].changed);
-        SyncEachFile(rewrites, written);
-    } catch (...) {
-        // The record whose write failed may hold part of its new bytes.
-        const size_t touched = std::min(written + 1, rewrites.size());
-        try {
-            for (size_t i = 0; i < touched; ++i) files.putRecord(rewrites[i].file, rewrites[i].record, rewrites[i].old);
-            SyncEachFile(rewrites, touched);
-        } catch (...) {
-            // The first failure is the one the user is told about.
-        }
-        throw;
-    }
+bool DeleteOnConfirm(forms::FormScreen& screen, const DirectFile& file, int32_t record, std::optional<std::string> shown) {
+    if (!Confirmed(screen, "DELETE")) return false;
+    std::string bytes = shown ? std::move(*shown) : file.read(record);
+    bytes.resize(static_cast<size_t>(file.recordLength()), ' ');
+    bytes[0] = kDeletedMark;
+    forms::ChangeSet save;
+    save.putRecord(file.number(), record, std::move(bytes));
+    save.commit();
+    screen.state.recordDirty = 0;
+    return true;
 }
 
 }  // namespace records

@@ -24,8 +24,9 @@
 //   StoredDateText, StoredSocialSecurityText, StoredPhoneText  a record's stored date, social
 //                              security number and telephone number as a retrieved record shows them
 //   DirectFile                 a second look at a record file, past the form: whole records read
-//                              and written as bytes
-//   RewriteRecords(rewrites)   records of open files rewritten in place as one change
+//                              as bytes
+//   DeleteOnConfirm(screen, file, record, shown)  F7: the question DELETE, and on Yes the record
+//                              marked deleted as a save of its own
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -81,13 +82,11 @@ public:
     DirectFile(const DirectFile&) = delete;
     DirectFile& operator=(const DirectFile&) = delete;
 
-    int number() const { return number_; }  // the file number, for whole-file scans
+    int number() const { return number_; }  // the file number, for whole-file scans and saves
+    int recordLength() const { return recordLength_; }
     int32_t recordCount() const;
     // Record numbers from 1; a bad number is the runtime's error 63.
     std::string read(int32_t record) const;
-    // On disk when the call returns; when the write or its flush fails, the file is put back as
-    // it was.
-    void write(int32_t record, std::string_view bytes);
 
 private:
     int number_;
@@ -106,15 +105,12 @@ struct ChosenRecord {
 std::optional<ChosenRecord> ChooseLiveRecord(forms::FormScreen& screen, const NameIndex& index, const std::string& none,
                                              const DirectFile& file);
 
-// One record rewritten in place: the file number, the record, its bytes before and after.
-struct RecordRewrite {
-    int file;
-    int32_t record;
-    std::string old, changed;
-};
-// Writes each record, then flushes each file once. When a write or flush fails, the records
-// written so far, the one whose write failed included, are put back before the failure goes on,
-// so that none of the change is kept.
-void RewriteRecords(const std::vector<RecordRewrite>& rewrites);
+// F7: the question DELETE; answered Yes, the record marked deleted (byte 0 made kDeletedMark,
+// blank-padded to the record length) as a save of its own, and nothing left unsaved on the form.
+// `shown` is the record as the screen read it; without it the record is read once the question
+// is answered (record 0, nothing on the form, is the runtime's error 63). True when it was
+// deleted.
+bool DeleteOnConfirm(forms::FormScreen& screen, const DirectFile& file, int32_t record,
+                     std::optional<std::string> shown = std::nullopt);
 
 }  // namespace records

@@ -25,7 +25,7 @@
 #include "records/nameindex.h"
 #include "records/recordscan.h"
 #include "records/returnsfile.h"
-#include "records/savejournal.h"
+#include "forms/savejournal.h"
 #include "records/timesheets.h"
 
 namespace records {
@@ -306,18 +306,18 @@ private:
     // journal's own code decides; something else under its name makes every journaled save fail.
     std::optional<CheckedFile> checkJournal() {
         CheckedFile journal;
-        journal.name = kJournalFile;
+        journal.name = forms::kJournalFile;
         const std::optional<std::string> bytes = ReadWhole(journal, "so every save of an invoice or a status change fails");
         if (!journal.present) return std::nullopt;
         if (!journal.problems.empty()) return journal;
-        const auto change = DecodeJournal(*bytes);
+        const auto change = forms::DecodeJournal(*bytes);
         if (!change) {
             journal.notes.push_back("is no journal of a save: TALY15 or TALY15-2 removes it unused when it next starts");
             return journal;
         }
         journal.notes.push_back("a save was stopped half way: TALY15 or TALY15-2 completes it when it next starts; "
                                 "the records are checked as it leaves them");
-        for (const JournaledRecord& r : *change) {
+        for (const forms::JournaledRecord& r : *change) {
             const auto found = records_.find(UpperCase(r.file));
             if (found == records_.end()) continue;
             LoadedRecords& records = found->second;
@@ -328,7 +328,7 @@ private:
                 continue;
             }
             const int32_t count = records.count();
-            const bool standing = StandsAsBefore(r, r.record <= count ? records.record(r.record) : "", count);
+            const bool standing = forms::StandsAsBefore(r, r.record <= count ? records.record(r.record) : "", count);
             if (standing && r.record <= count)
                 records.bytes.replace(static_cast<size_t>(r.record - 1) * r.changed.size(), r.changed.size(), r.changed);
             else if (standing)

@@ -83,10 +83,6 @@ private:
     std::string& text(int field) { return screen_.texts.at(static_cast<size_t>(field)).value; }
     const forms::FieldDef& def(int field) const { return screen_.defs.at(static_cast<size_t>(field)); }
 
-    void saveIndex() {
-        SortAndWrite(index_, kEmployeeIndexFile, kNameIndexFile);
-    }
-
     void newEmployee() {
         if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW") && !save()) return;
         clearForm();
@@ -122,7 +118,9 @@ private:
             return false;
         }
         screen_.currentRecord = record;
-        forms::WriteCurrentRecord(screen_, [&] { saveIndex(); });
+        forms::ChangeSet save;
+        SortAndPut(save, index_, kEmployeeIndexFile, kNameIndexFile);
+        forms::WriteCurrentRecord(screen_, save);
         clearForm();
         PutCursorOn(screen_, 1);
         return true;
@@ -168,12 +166,7 @@ private:
     }
 
     void remove() {
-        if (Confirmed(screen_, "DELETE")) {
-            std::string record = direct_.read(retrieved_);
-            record[0] = kDeletedMark;
-            direct_.write(retrieved_, record);
-            screen_.state.recordDirty = 0;
-        }
+        DeleteOnConfirm(screen_, direct_, retrieved_);
         newEmployee();
     }
 

@@ -188,7 +188,8 @@ std::string WrittenIndexFile(std::string contents, std::span<const IndexEntry> e
     return contents;
 }
 
-void WriteIndexFile(std::string_view fileName, std::span<const IndexEntry> entries, const IndexFileFormat& format) {
+void PutIndexFile(forms::ChangeSet& save, std::string_view fileName, std::span<const IndexEntry> entries,
+                  const IndexFileFormat& format) {
     platform::FileTable& files = platform::files();
     std::string contents;
     // A missing index is not created here: only the replacement below brings it, whole.
@@ -206,7 +207,13 @@ void WriteIndexFile(std::string_view fileName, std::span<const IndexEntry> entri
     }
     std::string written = WrittenIndexFile(contents, entries, format);
     // An index that already holds these entries is left alone rather than written again.
-    if (!exists || written != contents) platform::ReplaceFile(fileName, written);
+    if (!exists || written != contents) save.replaceFile(std::string(fileName), std::move(written));
+}
+
+void WriteIndexFile(std::string_view fileName, std::span<const IndexEntry> entries, const IndexFileFormat& format) {
+    forms::ChangeSet save;
+    PutIndexFile(save, fileName, entries, format);
+    save.commit();
 }
 
 std::vector<IndexEntry> ReadIndexFile(std::string_view fileName, const IndexFileFormat& format) {
@@ -241,9 +248,9 @@ NameIndex SortedIndexOf(int fileNumber, int recordLength, int32_t count, const I
     return index;
 }
 
-void SortAndWrite(NameIndex& index, std::string_view fileName, const IndexFileFormat& format) {
+void SortAndPut(forms::ChangeSet& save, NameIndex& index, std::string_view fileName, const IndexFileFormat& format) {
     index.sort();
-    WriteIndexFile(fileName, index.entries(), format);
+    PutIndexFile(save, fileName, index.entries(), format);
     index.rebuildNames();
 }
 

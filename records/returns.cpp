@@ -81,23 +81,14 @@ private:
         browse_.cleared();
     }
 
-    // F3: the number issued goes to the counter, the form to the record the last clear set aside.
-    // The counter moves first, so that a crash may skip a number but never issue one twice; a
-    // return that cannot be saved puts the counter back.
+    // F3: the form to the record the last clear set aside, and the number issued to the counter
+    // with it, as one save: a number is never issued twice, nor counted for a return not saved.
     void add() {
-        const std::optional<std::string> counter = issued_ ? StoredReturnCounter() : std::nullopt;
         screen_.recordCount = forms::RecordCount(screen_.defs);
-        try {
-            if (issued_) StoreLastReturnNumber(*issued_);
-            forms::WriteCurrentRecord(screen_);
-        } catch (...) {
-            try {
-                if (issued_) RestoreReturnCounter(counter);
-            } catch (...) {
-                // The first failure is the one the user is told about.
-            }
-            throw;
-        }
+        forms::ChangeSet save;
+        std::optional<ReturnCounter> counter;  // open until the save is made
+        if (issued_) counter.emplace().put(save, *issued_);
+        forms::WriteCurrentRecord(screen_, save);
         clear();
     }
 
@@ -135,13 +126,7 @@ private:
 
     // F7: the return on the form marked deleted as it was read; record 0 when none is shown.
     void remove() {
-        if (Confirmed(screen_, "DELETE")) {
-            std::string bytes = shownBytes_;
-            bytes.resize(kReturnRecordLength, ' ');
-            bytes[0] = kDeletedMark;
-            returns_.write(browse_.shown(), bytes);
-            screen_.state.recordDirty = 0;
-        }
+        DeleteOnConfirm(screen_, returns_, browse_.shown(), shownBytes_);
         clear();
     }
 

@@ -267,13 +267,7 @@ private:
 
     // F7: the time sheet shown marked deleted as it was read; record 0 when none is shown.
     void remove() {
-        if (Confirmed(screen_, "DELETE")) {
-            std::string bytes = shownBytes_;
-            bytes.resize(kTimeSheetRecordLength, ' ');
-            bytes[0] = kDeletedMark;
-            sheets_->write(browse_.shown(), bytes);
-            screen_.state.recordDirty = 0;
-        }
+        DeleteOnConfirm(screen_, *sheets_, browse_.shown(), shownBytes_);
         clear();
     }
 

@@ -6,12 +6,10 @@
 #include "formmodel/fieldconvert.h"
 #include "forms/scrndisp.h"
 #include "forms/taly15io.h"
-#include "platform/files.h"
+#include "records/conventions.h"
 
 namespace shell {
 namespace {
-
-constexpr char kDeletedMark = '!';
 
 namespace keys = forms::keys;
 using forms::AskAndResume, forms::EditOnce, forms::FinishScreen, forms::SaveRecord, forms::StartNewRecord,
@@ -21,22 +19,16 @@ using forms::AskAndResume, forms::EditOnce, forms::FinishScreen, forms::SaveReco
 // reads the deletion marks.
 class Browser {
 public:
-    Browser(FormScreen& screen, const std::string& tableName, int recordLength) : screen_(screen) {
-        auto& files = platform::files();
-        marks_ = files.freeFile();
-        files.open(marks_, tableName + ".DB", platform::FileMode::Random, recordLength);
-    }
+    Browser(FormScreen& screen, const std::string& tableName, int recordLength)
+        : screen_(screen), marks_(tableName + ".DB", recordLength) {}
 
     // The record on the form, which F4 and F7 act on.
     int32_t shown() const { return walk_.shown(); }
     void cleared() { walk_.cleared(); }
+    const records::DirectFile& file() const { return marks_; }
 
     void back() {
-        const int32_t record = walk_.back(screen_, [&](int32_t looked) {
-            std::string bytes;
-            platform::files().getRecord(marks_, looked, bytes);
-            return !bytes.empty() && bytes[0] == kDeletedMark;
-        });
+        const int32_t record = walk_.back(screen_, [&](int32_t looked) { return records::IsDeleted(marks_.read(looked)); });
         if (record == 0) return;
         forms::ReadRecord(record, screen_.texts, screen_.defs);
         forms::LoadFieldsFromRecord(1, 0, screen_.texts, screen_.defs);
@@ -46,7 +38,7 @@ public:
 
 private:
     FormScreen& screen_;
-    int marks_ = 0;
+    records::DirectFile marks_;
     forms::BrowseBack walk_;
 };
 
@@ -94,13 +86,8 @@ void CodeTable(FormScreen& screen, const std::string& tableName, int recordLengt
             browser.back();
             break;
         case keys::kF7:
-            if (AskAndResume(screen, "DELETE") == 1) {
-                screen.texts.at(1).value = std::string(1, kDeletedMark);
-                int error = 0;
-                forms::StoreField(1, screen.texts, screen.defs, error);
-                screen.currentRecord = browser.shown();
-                WriteCurrentRecord(screen);
-            }
+            // The form as it stands, marked.
+            records::DeleteOnConfirm(screen, browser.file(), browser.shown(), forms::RecordBuffer(screen.texts));
             StartNewRecord(screen);
             browser.cleared();
             break;

@@ -19,7 +19,6 @@
 #include "records/nameindex.h"
 #include "records/recordscan.h"
 #include "records/returnsfile.h"
-#include "records/savejournal.h"
 #include "shell/invoiceheader.h"
 #include "shell/invoiceprint.h"
 
@@ -232,32 +231,25 @@ private:
         forms::StartNewRecord(screen_);
     }
 
-    // The invoice first, then the return's lines marked billed; when either fails, both files
-    // are put back as they were, and the journal completes a save that a crash stopped, so time
-    // is never billed without its invoice nor an invoice kept without its billed time.
+    // The invoice and the return's lines marked billed as one save: time is never billed without
+    // its invoice nor an invoice kept without its billed time.
     void markAndSave() {
-        const std::string wanted(TrimmedField(text(kReturnNumber)));
-        const int32_t target = screen_.currentRecord;
-        std::string invoice = forms::RecordBuffer(screen_.texts);
-        invoice.resize(kInvoiceRecordLength, '\0');
-        std::vector<records::JournaledRecord> journal{
-            {"INVINP.DB", target, target <= invoices_.recordCount() ? invoices_.read(target) : "", invoice}};
-        std::vector<records::RecordRewrite> marks;
-        // Without a return number no line is the invoice's.
-        if (!wanted.empty())
-            records::ScanRecords(sheets_.number(), kSheetLength, sheets_.recordCount(), [&](int32_t number, std::string_view line) {
+        forms::ChangeSet save;
+        markBilled(save, TrimmedField(text(kReturnNumber)));
+        forms::WriteCurrentRecord(screen_, save);
+        forms::StartNewRecord(screen_);
+    }
+
+    // Without a return number no line is the invoice's.
+    void markBilled(forms::ChangeSet& save, std::string_view wanted) {
+        if (wanted.empty()) return;
+        records::ScanRecords(sheets_.number(), kSheetLength, sheets_.recordCount(), [&](int32_t number, std::string_view line) {
             if (TrimmedField(line.substr(SheetRecord::kNumber, kCodeWidth)) != wanted) return true;
-            records::RecordRewrite mark{sheets_.number(), number, std::string(line), std::string(line)};
-            mark.changed[SheetRecord::kBilled] = kBilledMark;
-            journal.push_back({"TIMESH.DB", number, mark.old, mark.changed});
-            marks.push_back(std::move(mark));
+            std::string marked(line);
+            marked[SheetRecord::kBilled] = kBilledMark;
+            save.putRecord(sheets_.number(), number, std::move(marked));
             return true;
         });
-        {
-            const records::SaveJournal saving(journal);
-            forms::WriteCurrentRecord(screen_, [&] { records::RewriteRecords(marks); });
-        }
-        forms::StartNewRecord(screen_);
     }
 
     // Printed first: a printer that fails leaves the lines unbilled and the invoice unsaved. The
@@ -313,14 +305,10 @@ private:
         fetchedLive_ = livePosition_;
     }
 
+    // With no live invoice fetched the question is asked all the same, and nothing deleted.
     void deleteFetched() {
-        if (records::Confirmed(screen_, "DELETE") && fetchedLive_ != 0) {
-            std::string record = invoices_.read(fetchedLive_);
-            record[0] = records::kDeletedMark;
-            invoices_.write(fetchedLive_, record);
-            screen_.state.recordDirty = 0;
-            fetchedLive_ = 0;
-        }
+        if (fetchedLive_ == 0) records::Confirmed(screen_, "DELETE");
+        else if (records::DeleteOnConfirm(screen_, invoices_, fetchedLive_)) fetchedLive_ = 0;
         startNew();
     }
 

@@ -13,7 +13,6 @@
 #include "records/recordscan.h"
 #include "records/returnnumber.h"
 #include "records/returnsfile.h"
-#include "records/savejournal.h"
 
 namespace shell {
 namespace {
@@ -69,17 +68,17 @@ bool AnyLiveReturn(const records::DirectFile& returns, records::RecordSlot slot,
     return found;
 }
 
-// The status byte of every record of the pair in the file, as rewrites to make.
-void CollectStatus(std::vector<records::RecordRewrite>& rewrites, records::DirectFile& file, const StatusFile& layout,
-                   std::string_view client, std::string_view number, char status) {
+// The status byte of every record of the pair in the file, into the save.
+void PutStatus(forms::ChangeSet& save, const records::DirectFile& file, const StatusFile& layout,
+               std::string_view client, std::string_view number, char status) {
     records::ScanRecords(file.number(), layout.recordLength, file.recordCount(), [&](int32_t recordNumber, std::string_view record) {
         if (layout.skipDeleted && records::IsDeleted(record)) return true;
         if (records::TrimmedField(layout.client.of(record)) != client ||
             records::TrimmedField(layout.number.of(record)) != number)
             return true;
-        records::RecordRewrite rewrite{file.number(), recordNumber, std::string(record), std::string(record)};
-        rewrite.changed[layout.status] = status;
-        rewrites.push_back(std::move(rewrite));
+        std::string changed(record);
+        changed[layout.status] = status;
+        save.putRecord(file.number(), recordNumber, std::move(changed));
         return true;
     });
 }
@@ -134,8 +133,8 @@ void NextReturnNumberScreen(FormScreen& screen) {
 }
 
 void ChangeStatus(FormScreen& screen) {
-    records::DirectFile sheets("TIMESH.DB", kSheetStatus.recordLength);
-    records::DirectFile returns(records::kReturnFile, records::kReturnRecordLength);
+    records::DirectFile sheets(kSheetStatus.name, kSheetStatus.recordLength);
+    records::DirectFile returns(kReturnStatus.name, kReturnStatus.recordLength);
     const auto refuse = [&](int16_t field, const char* message) {
         records::Warn(screen, message);
         screen.texts.at(field).value.clear();
@@ -169,14 +168,10 @@ void ChangeStatus(FormScreen& screen) {
         // An empty form tabbed through would otherwise blank the status of every unnumbered line.
         if (client.empty() || number.empty() || status.empty()) continue;
         // The returns and their time sheets change together or not at all.
-        std::vector<records::RecordRewrite> rewrites;
-        if (screen.state.fieldEdited != 0) CollectStatus(rewrites, returns, kReturnStatus, client, number, status.front());
-        CollectStatus(rewrites, sheets, kSheetStatus, client, number, status.front());
-        std::vector<records::JournaledRecord> journal;
-        for (const records::RecordRewrite& r : rewrites)
-            journal.push_back({r.file == returns.number() ? kReturnStatus.name : kSheetStatus.name, r.record, r.old, r.changed});
-        const records::SaveJournal saving(journal);
-        records::RewriteRecords(rewrites);
+        forms::ChangeSet save;
+        if (screen.state.fieldEdited != 0) PutStatus(save, returns, kReturnStatus, client, number, status.front());
+        PutStatus(save, sheets, kSheetStatus, client, number, status.front());
+        save.commit();
     }
 }
 

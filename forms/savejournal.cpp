@@ -1,4 +1,4 @@
-#include "records/savejournal.h"
+#include "forms/savejournal.h"
 
 #include <cctype>
 #include <map>
@@ -8,7 +8,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 
-namespace records {
+namespace forms {
 namespace {
 
 constexpr std::string_view kMagic = "Verdimo journal 1\n";
@@ -188,4 +188,4 @@ bool StandsAsBefore(const JournaledRecord& r, std::string_view now, int32_t coun
     return r.old.empty() ? now.empty() && count == r.record - 1 : now == r.old;
 }
 
-}  // namespace records
+}  // namespace forms
