@@ -1,6 +1,6 @@
 // Figures for invoice printing over the installation's form library: a batch of 1,000 invoices
-// among 100,000 (each marked and flushed, then printed twice) to the printer file and to a PDF
-// folder, with 10,000 clients to look up. Usage:
+// among 100,000 (each printed twice as a job of its own, delivered, then marked and flushed) to
+// the printer file and to a PDF folder (a document each), with 10,000 clients to look up. Usage:
 // printing_bench [LIBRARY_DIR] (default: the build tree's library/ folder).
 #include <cstdio>
 #include <filesystem>

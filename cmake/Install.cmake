@@ -1,6 +1,7 @@
 # cmake --install: the programs, the backup and restore commands and verdimo-init in bin (TALY15
 # finds the programs it starts beside itself), the form library, its layouts and the starter
-# files in share/verdimo, the manual pages.
+# files in share/verdimo, the manual pages (and, from Package.cmake, the copyright and the
+# changelog in share/doc/verdimo).
 include(GNUInstallDirs)
 set(programs TALY15 TALY15-2 verdimo-init formc)
 if(TARGET TALY15-1)

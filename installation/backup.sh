@@ -4,9 +4,14 @@
 # $VERDIMO_BACKUP, else BACKUP in the data directory.
 #
 # BUA backs the data files up into a tar archive named by date and time.
-# REA [--yes] [ARCHIVE] restores them: from ARCHIVE, or from the backup the user chooses among
-# those of the folder, newest first; --yes takes the newest (or ARCHIVE) without asking. The files
-# it replaces are first kept in SAFETY/ of the data directory and put back if the restore fails.
+# REA [--yes] [--take-printer-and-backup] [ARCHIVE] restores them: from ARCHIVE, or from the backup
+# the user chooses among those of the folder, newest first; --yes takes the newest (or ARCHIVE)
+# without asking. The files it replaces are first kept in SAFETY/ of the data directory and put
+# back if the restore fails. The office's own settings that name a program or a place outside the
+# data directory stay as they are unless --take-printer-and-backup is given.
+#
+# Both hold the data directory's lock while they work, as TALY15-2 does: started from TALY15's
+# menu they are handed TALY15's, run by hand they take it and are refused while TALY15 works.
 set -eu
 umask 077
 version=@PROJECT_VERSION@
@@ -34,7 +39,7 @@ finish() {
 
 usage() {
     if [ "$program" = REA ]; then
-        say "usage: REA [--yes] [ARCHIVE]"
+        say "usage: REA [--yes] [--take-printer-and-backup] [ARCHIVE]"
     else
         say "usage: BUA"
     fi
@@ -45,12 +50,16 @@ help() {
     if [ "$program" = REA ]; then
         say "Restores the data files of the current directory from a backup made by BUA: the one"
         say "chosen from the backups of the backup folder, newest first, or ARCHIVE. The files it"
-        say "replaces are kept in SAFETY/ and put back if the restore fails. See TALY15(1)."
+        say "replaces are kept in SAFETY/ and put back if the restore fails. This office's printer"
+        say "and backup settings in TALY15.INI are kept. See TALY15(1) and TALY15.INI(5)."
         say ""
         say "  --yes      restore the newest backup (or ARCHIVE) without asking"
+        say "  --take-printer-and-backup"
+        say "             take the backup's printer and backup settings as well"
     else
-        say "Backs up the data files of the current directory (records, indexes, notes, layouts and"
-        say "TALY15.INI) into a tar archive in the backup folder. See TALY15(1) and TALY15.INI(5)."
+        say "Backs up the data files of the current directory (records, indexes, notes, layouts,"
+        say "TALY15.INI and the journal of a save left unfinished) into a tar archive in the backup"
+        say "folder. See TALY15(1) and TALY15.INI(5)."
     fi
     say ""
     say "  --help     show this text and end"
@@ -59,23 +68,64 @@ help() {
 
 upper() { printf '%s' "$1" | tr '[:lower:]' '[:upper:]'; }
 
-# Record, index, notes and layout files and the settings, matched in any letter case.
+# Record, index, notes and layout files, the settings, and the journal of a save that was stopped
+# half way (the next start of TALY15 finishes it), matched in any letter case.
 is_data_file() {
     case $(upper "$1") in
-        *.DB | *.DBF | *.NDX | *.NOT | *.AFF | *.NEW | TALY15.INI) return 0 ;;
+        *.DB | *.DBF | *.NDX | *.NOT | *.AFF | *.NEW | TALY15.INI | SAVE.JNL) return 0 ;;
     esac
     return 1
 }
 
-# The value of the last "backup = ..." line of TALY15.INI (whatever the file's letter case).
-configured_folder() {
+# The file of this folder the programs open for the name: the name itself, else the name in
+# another letter case; the name when there is none.
+present_name() {
+    if [ -e "$1" ] || [ -L "$1" ]; then
+        say "$1"
+        return
+    fi
     for file in *; do
-        if [ "$(upper "$file")" = TALY15.INI ] && [ -f "$file" ]; then
-            sed -n 's/^[[:space:]]*[Bb][Aa][Cc][Kk][Uu][Pp][[:space:]]*=[[:space:]]*//p' "$file" |
-                sed 's/[[:space:]]*$//' | tail -n 1
+        if [ "$(upper "$file")" = "$(upper "$1")" ]; then
+            say "$file"
             return
         fi
     done
+    say "$1"
+}
+
+# The data directory's lock, held until this command ends. From TALY15's menu the lock is handed
+# on: VERDIMO_LOCK_FD names the descriptor of TALY15's, which this shell inherited. Run by hand,
+# the command takes it, and is refused while TALY15 or TALY15-2 works here: a backup is then
+# taken between two saves, and a restore never replaces a file under a save.
+hold_data_directory() {
+    lock=$(present_name TALY15.LCK)
+    handed=${VERDIMO_LOCK_FD:-}
+    case $handed in
+        [3-9] | [1-9][0-9] | [1-9][0-9][0-9])
+            held=$(stat -L -c %d:%i "/proc/self/fd/$handed" 2>/dev/null) || held=
+            if [ -n "$held" ] && [ "$held" = "$(stat -c %d:%i -- "$lock" 2>/dev/null)" ] &&
+                flock -n "$handed" 2>/dev/null; then
+                return
+            fi ;;
+    esac
+    if ! { command exec 9<>"$lock"; } 2>/dev/null && ! { command exec 9<"$lock"; } 2>/dev/null; then
+        if [ -e "$lock" ]; then
+            finish 1 "The lock file $lock of the data folder $PWD cannot be opened; nothing was done."
+        fi
+        # No program can save in a folder it cannot write, nor make the lock file there.
+        [ "$program" = BUA ] && return
+        finish 1 "The data folder $PWD cannot be written to (is it read-only?); nothing was restored."
+    fi
+    flock -n 9 ||
+        finish 1 "The data folder $PWD is in use by TALY15 or TALY15-2. Use File Maintance in TALY15, or wait until it has ended; nothing was done."
+}
+
+# The value of the last "backup = ..." line of TALY15.INI (whatever the file's letter case).
+configured_folder() {
+    file=$(present_name TALY15.INI)
+    [ -f "$file" ] || return 0
+    sed -n 's/^[[:space:]]*[Bb][Aa][Cc][Kk][Uu][Pp][[:space:]]*=[[:space:]]*//p' "$file" |
+        sed 's/[[:space:]]*$//' | tail -n 1
 }
 
 # Sets $folder, and $configured when TALY15.INI names it (such a folder is never made here: a
@@ -98,6 +148,7 @@ find_folder() {
 }
 
 backup() {
+    hold_data_directory
     set --
     for file in *; do
         if [ -f "$file" ] && [ ! -L "$file" ] && is_data_file "$file"; then
@@ -186,7 +237,66 @@ roll_back() {
     fi
 }
 
+# The settings that may choose what runs or where files go: every key of TALY15.INI but the plain
+# ones below (printer and backup among them), read as the programs read the file.
+plain_settings="city state zip sound"
+settings_awk='
+    BEGIN { n = split(plain, names, " "); for (i = 1; i <= n; i++) is_plain[names[i]] = 1 }
+    function trim(s) { sub(/^[ \t\r]+/, "", s); sub(/[ \t\r]+$/, "", s); return s }
+    # Sets key and value for a "key = value" line; comments, blank lines and lines without "="
+    # set nothing.
+    function setting(line,   eq) {
+        line = trim(line)
+        if (line == "" || line ~ /^[;#]/ || (eq = index(line, "=")) == 0) return 0
+        key = tolower(trim(substr(line, 1, eq - 1)))
+        value = trim(substr(line, eq + 1))
+        return 1
+    }
+    function outside(line) { return setting(line) && !(key in is_plain) }
+'
+
+# "key = value" of each outside setting of the file (the last line of a key counts), sorted.
+outside_settings() {
+    LC_ALL=C awk -v plain="$plain_settings" "$settings_awk"'
+        outside($0) { found[key] = value }
+        END { for (k in found) print k " = " found[k] }' "$1" | LC_ALL=C sort
+}
+
+# The backup's settings file ($1) with the outside settings of this office's ($2, none when empty)
+# in place of its own: the office's lines first, within what the programs read of a long file.
+merged_settings() {
+    LC_ALL=C awk -v plain="$plain_settings" -v office="$2" "$settings_awk"'
+        FILENAME == office { if (outside($0)) { if (!kept++) print "# Kept from this office when a backup was restored:"; print }; next }
+        !outside($0)' ${2:+"$2"} "$1"
+}
+
+# Each member must be a plain file no larger than a data file can be, nor than the archive: BUA
+# writes every file whole, so a larger one is sparse or forged and would unpack into more than the
+# disk may hold. Record numbers and notes positions are 32-bit: a notes file stays below 2 GiB, any
+# other data file below 2147483647 records of the longest record, an employee's 374 bytes.
+# Says the first member that is not fit and why; nothing when all are.
+unfit_member() {
+    { say "$members"; say "//"; say "$details"; } | LC_ALL=C awk -v archive="$(wc -c <"$1")" '
+        !listed && $0 == "//" { listed = 1; next }
+        !listed { name[++names] = $0; next }
+        {
+            type = substr($1, 1, 1); size = $3; member = name[++n]
+            most = toupper(member) ~ /\.NOT$/ ? 2147483648 : 2147483647 * 374
+            if (type == "h") why = "as a hard link to another file"
+            else if (type == "l") why = "as a symbolic link"
+            else if (type == "b" || type == "c") why = "as a device"
+            else if (type == "p") why = "as a FIFO"
+            else if (type != "-") why = "as something other than a plain file"
+            else if (size + 0 > most) why = "of " size " bytes, larger than such a data file can be"
+            else if (size + 0 > archive + 0) why = "of " size " bytes, larger than the archive itself (a sparse or forged member)"
+            else next
+            print member " " why
+            exit
+        }'
+}
+
 restore() {
+    hold_data_directory
     if [ -n "$archive" ]; then
         [ -f "$archive" ] || finish 1 "There is no backup $archive to restore."
     else
@@ -213,6 +323,43 @@ restore() {
     done
     IFS=$old_ifs
     [ "$count" -gt 0 ] || finish 1 "$archive holds no data files; nothing was restored."
+    details=$(LC_ALL=C tar --numeric-owner -tvf "$archive" 2>/dev/null) || finish 1 "$archive is damaged or cut short and cannot be read to its end; nothing was restored."
+    unfit=$(unfit_member "$archive")
+    [ -z "$unfit" ] || finish 1 "$archive holds $unfit, which a backup made by BUA never does; nothing was restored."
+
+    work=$(mktemp -d ./.restore.XXXXXX 2>/dev/null) || finish 1 "This data folder cannot be written to; nothing was restored."
+    safety=
+    moved=
+    trap 'rm -rf -- "$work"' EXIT
+
+    # This office's printer and backup settings (and any other outside one) stay, unless asked.
+    settings=
+    IFS=$newline
+    for member in $members; do
+        [ "$(upper "$member")" = TALY15.INI ] && settings=$member
+    done
+    IFS=$old_ifs
+    office_settings=$(present_name TALY15.INI)
+    [ -f "$office_settings" ] || office_settings=
+    keep_settings=
+    if [ -n "$settings" ] && [ -z "$take_settings" ]; then
+        tar -xf "$archive" -C "$work" --no-same-owner --no-same-permissions -- "$settings" 2>/dev/null ||
+            finish 1 "$archive cannot be unpacked (is the disk full?); nothing was restored."
+        outside_settings "$work/$settings" >"$work/.theirs"
+        : >"$work/.ours"
+        [ -z "$office_settings" ] || outside_settings "$office_settings" >"$work/.ours"
+        if ! cmp -s "$work/.theirs" "$work/.ours"; then
+            keep_settings=1
+            theirs=$(LC_ALL=C comm -23 "$work/.theirs" "$work/.ours")
+            ours=$(LC_ALL=C comm -13 "$work/.theirs" "$work/.ours")
+            say "The backup names another printer or backup folder than this office does."
+            say "In the backup:"
+            say "${theirs:-(none)}" | sed 's/^/    /'
+            say "This office's, which are kept:"
+            say "${ours:-(none: the built-in ones)}" | sed 's/^/    /'
+            say "REA --take-printer-and-backup would restore the backup's instead."
+        fi
+    fi
 
     if [ -z "$yes" ]; then
         [ -t 0 ] || finish 1 "Restoring needs an answer; run REA --yes to restore without asking."
@@ -226,10 +373,6 @@ restore() {
         esac
     fi
 
-    work=$(mktemp -d ./.restore.XXXXXX 2>/dev/null) || finish 1 "This data folder cannot be written to; nothing was restored."
-    safety=
-    moved=
-    trap 'rm -rf -- "$work"' EXIT
     tar -xf "$archive" -C "$work" --no-same-owner --no-same-permissions 2>/dev/null ||
         finish 1 "$archive cannot be unpacked whole (is the disk full?); nothing was restored."
     IFS=$newline
@@ -241,19 +384,36 @@ restore() {
         # Data files are read and written, never run, and the archive's modes may come from anywhere.
         chmod 600 -- "$work/$member"
     done
+    IFS=$old_ifs
+    if [ -n "$keep_settings" ]; then
+        if ! merged_settings "$work/$settings" "$office_settings" >"$work/.settings" ||
+            ! mv -f -- "$work/.settings" "$work/$settings"; then
+            finish 1 "The settings cannot be written (is the disk full?); nothing was restored."
+        fi
+        chmod 600 -- "$work/$settings"
+    fi
+    IFS=$newline
     # The files of this folder that the restore replaces, in any letter case: the program would
-    # open them, so they are the ones kept and replaced.
+    # open them, so they are the ones kept and replaced. Those it removes: a name in another letter
+    # case would leave the program two to choose from.
     replaced=
-    other_case=
+    removed=
     for member in $members; do
         for existing in *; do
             if [ -f "$existing" ] && [ "$(upper "$existing")" = "$(upper "$member")" ]; then
                 replaced=$replaced$newline$existing
-                [ "$existing" = "$member" ] || other_case=$other_case$newline$existing
+                [ "$existing" = "$member" ] || removed=$removed$newline$existing
             fi
         done
     done
     IFS=$old_ifs
+    # A save journal here belongs to the files replaced; with a backup that holds none, it would be
+    # finished on the restored files. It is kept with them, and goes.
+    journal=$(present_name SAVE.JNL)
+    if [ -f "$journal" ] && ! say "$upper_names" | grep -qx SAVE.JNL; then
+        replaced=$replaced$newline$journal
+        removed=$removed$newline$journal
+    fi
     if [ -n "$replaced" ]; then
         mkdir -p SAFETY 2>/dev/null || finish 1 "The safety copy cannot be made; nothing was restored."
         safety=SAFETY/TALY15-$(date +%Y%m%d-%H%M%S).tar
@@ -267,9 +427,8 @@ restore() {
             rm -f -- "$safety"
             finish 1 "The safety copy of the files to be replaced cannot be written (is the disk full?); nothing was restored."
         fi
-        # A file of the same name in another letter case would leave the program two to choose from.
         IFS=$newline
-        for existing in $other_case; do rm -f -- "./$existing"; done
+        for existing in $removed; do rm -f -- "./$existing"; done
         IFS=$old_ifs
     fi
     IFS=$newline
@@ -284,10 +443,12 @@ restore() {
     done
     IFS=$old_ifs
     sync . 2>/dev/null || true
+    kept=
+    [ -z "$keep_settings" ] || kept=" This office's printer and backup settings were kept."
     if [ -n "$safety" ]; then
-        finish 0 "Restored $count data files from $archive. The files replaced are kept in $safety."
+        finish 0 "Restored $count data files from $archive. The files replaced are kept in $safety.$kept"
     fi
-    finish 0 "Restored $count data files from $archive."
+    finish 0 "Restored $count data files from $archive.$kept"
 }
 
 case ${1:-} in
@@ -296,11 +457,16 @@ case ${1:-} in
 esac
 if [ "$program" = REA ]; then
     yes=
-    if [ "${1:-}" = "--yes" ]; then
-        yes=1
+    take_settings=
+    while [ "$#" -gt 0 ]; do
+        case $1 in
+            --yes) yes=1 ;;
+            --take-printer-and-backup) take_settings=1 ;;
+            -*) say "$program: unknown option \"$1\"" >&2; usage >&2; exit 2 ;;
+            *) break ;;
+        esac
         shift
-    fi
-    case ${1:-} in -*) say "$program: unknown option \"$1\"" >&2; usage >&2; exit 2 ;; esac
+    done
     [ "$#" -le 1 ] || { say "$program: unexpected argument \"$2\"" >&2; usage >&2; exit 2; }
     archive=${1:-}
     restore

@@ -30,6 +30,22 @@ bool SyncDirectory(const fs::path& dir) {
     return ok;
 }
 
+// The folder and each missing one on the way to it, private from the moment each exists whatever
+// the umask; chmod gives back what an odd umask takes from the owner.
+bool MakePrivateFolders(const fs::path& dir, std::string& problem) {
+    fs::path path;
+    for (const fs::path& part : dir) {
+        path /= part;
+        if (::mkdir(path.c_str(), 0700) == 0) {
+            ::chmod(path.c_str(), 0700);
+        } else if (errno != EEXIST) {
+            problem = dir.string() + " cannot be made: " + path.string() + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool MakeDataDirectory(const fs::path& dir, std::string& problem) {
@@ -39,13 +55,7 @@ bool MakeDataDirectory(const fs::path& dir, std::string& problem) {
         problem = dir.string() + " is a file, not a directory";
         return false;
     }
-    if (!fs::exists(status)) {
-        if (!fs::create_directories(dir, error) && error) {
-            problem = dir.string() + " cannot be made: " + error.message();
-            return false;
-        }
-        fs::permissions(dir, fs::perms::owner_all, error);
-    }
+    if (!fs::exists(status) && !MakePrivateFolders(dir, problem)) return false;
     if (::access(dir.c_str(), W_OK | X_OK) != 0) {
         problem = dir.string() + " cannot be written to: " + std::strerror(errno);
         return false;

@@ -61,7 +61,14 @@ LockResult LockDataDirectory(std::string& problem) {
         return LockResult::Handed;
     }
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+        const int writeError = errno;
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) {
+            problem = std::strerror(writeError);
+            return LockResult::ReadOnly;
+        }
+    }
     if (fd < 0) {
         problem = path + ": " + std::strerror(errno);
         return LockResult::Failed;

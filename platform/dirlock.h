@@ -14,13 +14,14 @@ inline constexpr const char* kLockHandoverVariable = "VERDIMO_LOCK_FD";
 enum class LockResult {
     Taken,   // this program holds the lock now
     Handed,  // the program that started this one handed its lock on
-    InUse,   // another program holds it
-    Failed,  // the lock file cannot be opened or locked
+    InUse,     // another program holds it
+    ReadOnly,  // the directory cannot be written, so it holds no lock file to lock
+    Failed,    // the lock file cannot be opened or locked
 };
 
 // Takes the lock until the program ends (or UnlockDataDirectory). A handed-on descriptor is
 // used only when it is the directory's lock file and already holds the lock. `problem` says
-// what failed for Failed.
+// what failed for Failed, and why the directory cannot be written for ReadOnly.
 LockResult LockDataDirectory(std::string& problem);
 void UnlockDataDirectory();
 

@@ -308,10 +308,7 @@ void FileTable::sync(int number) {
 void FileTable::truncate(int number, int64_t length) {
     const Open& file = getWritable(number);
     if (length < 0) Fail(kBadRecordNumber, file.name);
-    int result;
-    do result = ::ftruncate(file.fd, length);
-    while (result != 0 && errno == EINTR);
-    if (result != 0) Fail(DosErrorFromErrno(errno), file.name);
+    Check(diskio::Truncate(file.fd, length), file.name);
 }
 
 FileTable& files() {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -24,22 +25,35 @@ namespace {
 
 // Output is written in blocks of this size (and at the end of each job), not call by call.
 constexpr size_t kFlushBytes = 64 * 1024;
-// Files of one second are told apart by a number after the time.
-constexpr int kMostPdfsASecond = 100;
+// PDF files of one second are told apart by a number after the time; a name that is taken is
+// tried with the next number, this many times at most.
+constexpr int kPdfNameTries = 1000;
 
-int PrinterError(int error) {
-    switch (error) {
-        case ENOSPC:
-        case EDQUOT: return kOutOfPaper;
-        case EIO: return kDeviceIoError;
-        default: return kDeviceFault;
+using Kind = PrinterTarget::Kind;
+
+// The runtime's error number for the DOS error of a failed printer call: a full disk is paper
+// running out on a printer's own port, and a full disk on a file.
+int PrinterErrorNumber(int dosCode, bool device) {
+    if (dosCode == kDiskFull) return device ? kOutOfPaper : kDiskFull;
+    if (dosCode == kDeviceIoError) return kDeviceIoError;
+    return kDeviceFault;
+}
+
+// What went wrong with the printer's file, folder or device, said after what it is.
+std::string Reason(const std::string& what, int dosCode, bool device) {
+    switch (dosCode) {
+        case kDiskFull: return what + (device ? " is out of paper" : " cannot be written because the disk is full");
+        case kFileNotFound:
+        case kPathNotFound: return what + " does not exist";
+        case kPathFileAccess:
+        case kPermissionDenied: return what + " may not be written";
+        case kDeviceIoError: return what + " reports an input/output error";
+        default: return what + " cannot be written (error " + std::to_string(dosCode) + ")";
     }
 }
 
-int PrinterErrorFromDos(int code) {
-    if (code == kDiskFull) return kOutOfPaper;
-    if (code == kDeviceIoError) return kDeviceIoError;
-    return kDeviceFault;
+[[noreturn]] void Fail(const std::string& what, int dosCode, bool device) {
+    throw PrinterFailure(PrinterErrorNumber(dosCode, device), Reason(what, dosCode, device));
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -55,21 +69,30 @@ int StartPrinterCommand(const std::string& command, int& pid) {
     return StartPipedProgram(SplitWords(command), pid);
 }
 
-// Waits for the printer command; one that fails or cannot be told is a device fault.
-void FinishPrinterCommand(int fd, int pid, const std::string& text) {
+// A printer command that ended with anything but 0 (or could not be told) did not print: a
+// device fault.
+void CheckPrinterCommand(int pid, const std::string& what) {
+    const int status = WaitForProgram(pid);
+    if (status != 0)
+        throw PrinterFailure(kDeviceFault,
+                             what + " failed" + (status > 0 ? " (exit status " + std::to_string(status) + ")" : ""));
+}
+
+// Ends the printer command's input and waits for it.
+void FinishPrinterCommand(int fd, int pid, const std::string& what) {
     const bool closed = ::close(fd) == 0;
     const int closeError = errno;
-    if (WaitForProgram(pid) != 0) throw RuntimeError(kDeviceFault, text);
-    if (!closed) throw RuntimeError(PrinterError(closeError), text);
+    CheckPrinterCommand(pid, what);
+    if (!closed) Fail(what, DosErrorFromErrno(closeError), false);
 }
 
 LocalTime Now() { return HasMachine() ? machine().now() : SystemClock{}.now(); }
 
-// "2026-12-30_141503.pdf", then "2026-12-30_141503-2.pdf" and on when taken.
-std::string PdfName(const LocalTime& t, int number) {
+// "2026-12-30_141503": the name of the PDF files of that second, before their number.
+std::string PdfStem(const LocalTime& t) {
     char name[48];
     std::snprintf(name, sizeof name, "%04d-%02d-%02d_%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
-    return std::string(name) + (number > 1 ? "-" + std::to_string(number) : "") + ".pdf";
+    return name;
 }
 
 }  // namespace
@@ -84,24 +107,32 @@ PrinterTarget ParsePrinterTarget(std::string_view text) {
     if (pdf) text = TrimBlanks(text.substr(3));
     const bool command = !text.empty() && text.front() == '|';
     if (command) text = TrimBlanks(text.substr(1));
-    using Kind = PrinterTarget::Kind;
     target.kind = pdf ? (command ? Kind::PdfCommand : Kind::PdfFolder) : (command ? Kind::Command : Kind::File);
     target.where = text;
     return target;
 }
 
-Printer::Printer(std::string target) : text_(std::move(target)), target_(ParsePrinterTarget(text_)) {}
+Printer::Printer(const std::string& target) : target_(ParsePrinterTarget(target)) {}
 
 Printer::~Printer() {
     if (fd_ >= 0) {
         diskio::Append(fd_, pending_);
-        ::close(fd_);
+        diskio::Close(fd_);
     }
     if (pid_ > 0) WaitForProgram(pid_);
 }
 
+std::string Printer::description() const {
+    switch (target_.kind) {
+        case Kind::File: return (device_ ? "the printer " : "the printer file ") + target_.where;
+        case Kind::Command:
+        case Kind::PdfCommand: return "the printer command " + target_.where;
+        case Kind::PdfFolder: break;
+    }
+    return "the PDF folder " + target_.where;
+}
+
 void Printer::open() {
-    using Kind = PrinterTarget::Kind;
     if (fd_ >= 0 || pdfJobOpen_) return;
     switch (target_.kind) {
         case Kind::PdfFolder:
@@ -110,22 +141,28 @@ void Printer::open() {
             return;
         case Kind::Command:
             fd_ = StartPrinterCommand(target_.where, pid_);
+            if (fd_ < 0) throw PrinterFailure(kDeviceFault, description() + " cannot be started");
+            return;
+        case Kind::File:
             break;
-        case Kind::File: {
-            std::string path = target_.where;
-            if (path.find('/') == std::string::npos) {
-                try {
-                    path = ResolveDataPath(path);
-                } catch (const RuntimeError&) {
-                    throw RuntimeError(kDeviceFault, text_);
-                }
-            }
-            do fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0600);
-            while (fd_ < 0 && errno == EINTR);
-            break;
+    }
+    device_ = regularFile_ = false;
+    std::string path = target_.where;
+    if (path.find('/') == std::string::npos) {
+        try {
+            path = ResolveDataPath(path);
+        } catch (const RuntimeError& e) {
+            Fail(description(), e.code(), false);
         }
     }
-    if (fd_ < 0) throw RuntimeError(PrinterError(errno), text_);
+    if (const int code = diskio::Open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY, 0600, fd_); code != 0)
+        Fail(description(), code, false);
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0) {
+        device_ = S_ISCHR(st.st_mode);
+        regularFile_ = S_ISREG(st.st_mode);
+        jobStart_ = st.st_size;
+    }
 }
 
 void Printer::send(std::string_view bytes) {
@@ -134,13 +171,26 @@ void Printer::send(std::string_view bytes) {
     if (!pdfJobOpen_ && pending_.size() >= kFlushBytes) flush();
 }
 
+void Printer::failJob(int dosCode) {
+    const int fd = fd_, pid = pid_;
+    fd_ = pid_ = -1;
+    pending_.clear();
+    column_ = 0;
+    // Half a job would print as a page cut short, and its printer modes would carry over.
+    if (regularFile_) (void)::ftruncate(fd, jobStart_);
+    diskio::Close(fd);
+    if (pid > 0) {
+        CheckPrinterCommand(pid, description());
+        throw PrinterFailure(kDeviceFault, description() + " stopped taking the output");
+    }
+    Fail(description(), dosCode, device_);
+}
+
 void Printer::flush() {
     if (pending_.empty() || fd_ < 0) return;
     const std::string bytes = std::move(pending_);
     pending_.clear();
-    const int code = diskio::Append(fd_, bytes);
-    // A printer command that has gone away is a printer that stopped answering.
-    if (code != 0) throw RuntimeError(pid_ > 0 ? kDeviceFault : PrinterErrorFromDos(code), text_);
+    if (const int code = diskio::Append(fd_, bytes); code != 0) failJob(code);
 }
 
 void Printer::print(std::string_view text) {
@@ -163,35 +213,44 @@ void Printer::col(int n) {
 
 void Printer::lineEnd() { print("\r\n"); }
 
-void Printer::deliverPdf(const std::string& job) const {
+void Printer::deliverPdf(const std::string& job) {
     const std::vector<escp::Page> pages = escp::Interpret(job);
     if (pages.empty()) return;  // nothing printed, no document
     std::string pdf;
-    if (!escp::RenderPdf(pages, pdf)) throw RuntimeError(kDeviceFault, text_);
-    int fd = -1, pid = -1;
-    if (target_.kind == PrinterTarget::Kind::PdfCommand) {
-        fd = StartPrinterCommand(target_.where, pid);
-        if (fd < 0) throw RuntimeError(kDeviceFault, text_);
-        const int code = diskio::Append(fd, pdf);
-        FinishPrinterCommand(fd, pid, text_);
-        if (code != 0) throw RuntimeError(kDeviceFault, text_);
-        return;
-    }
-    const LocalTime now = Now();
+    if (!escp::RenderPdf(pages, pdf)) throw PrinterFailure(kDeviceFault, "the printed pages could not be made into a PDF");
+    if (target_.kind == Kind::PdfFolder) return writePdf(pdf);
+    int pid = -1;
+    const int fd = StartPrinterCommand(target_.where, pid);
+    if (fd < 0) throw PrinterFailure(kDeviceFault, description() + " cannot be started");
+    const int code = diskio::Append(fd, pdf);
+    FinishPrinterCommand(fd, pid, description());
+    if (code != 0) throw PrinterFailure(kDeviceFault, description() + " stopped taking the output");
+}
+
+// "2026-12-30_141503.pdf", then "2026-12-30_141503-2.pdf" and on when taken; on the disk when
+// this returns. Half a document is no document: a failure removes it.
+void Printer::writePdf(const std::string& pdf) {
+    const std::string stem = target_.where + "/" + PdfStem(Now());
+    int number = stem == pdfStem_ ? pdfNumber_ : 0;
     std::string path;
-    for (int number = 1; fd < 0 && number <= kMostPdfsASecond; ++number) {
-        path = target_.where + "/" + PdfName(now, number);
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < kPdfNameTries; ++tries) {
+        ++number;
+        path = stem + (number > 1 ? "-" + std::to_string(number) : "") + ".pdf";
         do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
         while (fd < 0 && errno == EINTR);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) throw RuntimeError(PrinterError(errno), text_);
-    const int code = diskio::Append(fd, pdf);
-    const bool closed = ::close(fd) == 0;
-    if (code != 0 || !closed) {
-        ::unlink(path.c_str());  // half a document is no document
-        throw RuntimeError(code != 0 ? PrinterErrorFromDos(code) : kDeviceIoError, text_);
+    if (fd < 0) Fail(description(), DosErrorFromErrno(errno), false);
+    int code = diskio::Append(fd, pdf);
+    if (code == 0) code = diskio::Sync(fd, false);
+    if (::close(fd) != 0 && code == 0) code = DosErrorFromErrno(errno);
+    if (code != 0) {
+        ::unlink(path.c_str());
+        Fail(description(), code, false);
     }
+    pdfStem_ = stem;
+    pdfNumber_ = number;
 }
 
 void Printer::close() {
@@ -204,25 +263,18 @@ void Printer::close() {
         return;
     }
     if (fd_ < 0) return;
-    try {
-        flush();
-    } catch (const RuntimeError&) {
-        const int fd = fd_, pid = pid_;
-        fd_ = pid_ = -1;
-        ::close(fd);
-        if (pid > 0) WaitForProgram(pid);
-        throw;
-    }
+    flush();
+    if (regularFile_)
+        if (const int code = diskio::Sync(fd_, false); code != 0) failJob(code);
     const int fd = fd_, pid = pid_;
     fd_ = pid_ = -1;
-    if (pid > 0) return FinishPrinterCommand(fd, pid, text_);
-    if (::close(fd) != 0) throw RuntimeError(PrinterError(errno), text_);
+    if (pid > 0) return FinishPrinterCommand(fd, pid, description());
+    if (const int code = diskio::Close(fd); code != 0) Fail(description(), code, device_);
 }
 
-void Printer::setTarget(std::string target) {
+void Printer::setTarget(const std::string& target) {
     close();
-    text_ = std::move(target);
-    target_ = ParsePrinterTarget(text_);
+    target_ = ParsePrinterTarget(target);
 }
 
 namespace {

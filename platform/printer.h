@@ -1,11 +1,26 @@
 #pragma once
 // The printer device: a byte stream to the target the settings name, with the column rules of
-// the language's printer statements. Failures throw RuntimeError with the printer's error
-// numbers (25 device fault, 27 out of paper, 57 device I/O error).
+// the language's printer statements. Failures throw PrinterFailure with the printer's error
+// numbers (25 device fault, 27 out of paper, 57 device I/O error, 61 disk full for a printer
+// file or a PDF file) and what went wrong.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/errors.h"
+
 namespace platform {
+
+// A failure of the printer; reason() says what went wrong for the clerk, as a clause such as
+// "the PDF folder invoices does not exist".
+class PrinterFailure : public RuntimeError {
+public:
+    PrinterFailure(int code, std::string reason) : RuntimeError(code, reason), reason_(std::move(reason)) {}
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};
 
 // Where the printed bytes go, as the settings name it.
 struct PrinterTarget {
@@ -25,7 +40,7 @@ public:
     static constexpr int kWidth = 80;
 
     // Target as in Settings::printer. Nothing is opened before the first output.
-    explicit Printer(std::string target);
+    explicit Printer(const std::string& target);
     ~Printer();  // closes without reporting
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
@@ -36,29 +51,37 @@ public:
     // Blanks up to column n (the next byte is the n-th counted one); past it, a line end first.
     void col(int n);
     void lineEnd();  // carriage return and line feed
-    // Writes out what was sent so far, so that its failure is reported now (a PDF job stays
-    // whole until it ends).
-    void flush();
-    // Ends the job: a command target gets the end of its input and is waited for (a failing
-    // command is a device fault); a PDF target gets the job's pages, run through the ESC/P
-    // interpreter, as one document. Output after it opens the target again.
+    // Ends the job, and returns once what it printed was delivered: a printer file written and
+    // flushed to the disk, a device written, a command's input ended and the command exited 0,
+    // a PDF document complete in its folder or taken by its command (exit 0). A job that fails
+    // is ended too, and what it added to a printer file is cut off again, so that the file holds
+    // whole jobs only. Output after it opens the target again.
     void close();
     int column() const { return column_; }  // the counter
     // A new target for the jobs that follow; the current job is closed first.
-    void setTarget(std::string target);
+    void setTarget(const std::string& target);
 
 private:
     void open();
     void send(std::string_view bytes);
-    void deliverPdf(const std::string& job) const;
+    void flush();  // what was sent so far written out (a PDF job stays whole until it ends)
+    // Ends the job that a call failing with the DOS error stopped, and throws its failure.
+    [[noreturn]] void failJob(int dosCode);
+    std::string description() const;  // "the printer file PRINTER.PRN", as the failures say it
+    void deliverPdf(const std::string& job);
+    void writePdf(const std::string& pdf);
 
-    std::string text_;  // as the settings gave it, for error reports
     PrinterTarget target_;
     int fd_ = -1;
     int pid_ = -1;
+    bool device_ = false;       // a file target that is a character device: a printer's own port
+    bool regularFile_ = false;  // a file target that is a plain file, flushed to the disk
+    int64_t jobStart_ = 0;      // the plain file's length when the job began
     bool pdfJobOpen_ = false;
     std::string pending_;  // not yet written; a PDF job's bytes until it is closed
     int column_ = 0;
+    std::string pdfStem_;  // the last PDF's name without its number, and that number
+    int pdfNumber_ = 0;
 };
 
 // The printer of the running program; start-up gives it the target of the settings.

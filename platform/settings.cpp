@@ -117,6 +117,13 @@ Settings LoadSettings(std::vector<SettingsProblem>& problems) {
     }
 }
 
+std::vector<SettingsProblem> ReloadSettings() {
+    std::vector<SettingsProblem> problems;
+    Settings now = LoadSettings(problems);
+    if (problems.empty()) settings() = std::move(now);
+    return problems;
+}
+
 std::vector<std::string> DataDirectoryWarning() {
     struct stat st {};
     if (::stat(".", &st) != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return {};

@@ -39,6 +39,12 @@ Settings ParseSettings(std::string_view text, std::vector<SettingsProblem>& prob
 inline constexpr int64_t kMaxSettingsBytes = 64 * 1024;
 Settings LoadSettings(std::vector<SettingsProblem>& problems);
 
+// Reads the settings file again, for a print, a backup or a restore, so that a change made to
+// it while the program runs needs no restart: settings() takes what the file says now. A file
+// with problems is not taken (the settings in force stay, as a line gone bad would otherwise
+// fall back to its built-in value unseen); the problems are returned, for a caller to say.
+std::vector<SettingsProblem> ReloadSettings();
+
 // Said at start-up when the data directory (the current directory) can be written by users other
 // than its owner, as its files hold social security numbers: the lines to show, none when it is
 // private.

@@ -20,6 +20,10 @@ inline bool HoldDataDirectory(const char* program) {
             std::fprintf(stderr, "%s: the data directory %s is in use by another TALY15 or TALY15-2.\n", program,
                          directory.c_str());
             return false;
+        case platform::LockResult::ReadOnly:
+            std::fprintf(stderr, "%s: the data directory %s cannot be written to (%s): nothing could be saved in it.\n",
+                         program, directory.c_str(), problem.c_str());
+            return false;
         case platform::LockResult::Failed: break;
     }
     std::fprintf(stderr, "%s: the data directory %s cannot be locked: %s\n", program, directory.c_str(),

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <unordered_map>
 
 #include "console/dates.h"
 #include "console/strings.h"
 #include "console/video.h"
+#include "formmodel/fieldconvert.h"
 #include "formmodel/lebytes.h"
 #include "forms/formscreen.h"
 #include "platform/files.h"
@@ -38,6 +40,12 @@ constexpr InvoiceField kClientKey{3, 4}, kClientStreet{82, 28}, kClientCity{110,
     kClientZip{125, 5};
 
 std::string_view Field(std::string_view record, InvoiceField field) { return record.substr(field.offset, field.width); }
+
+// A date the form left empty: that end of the range is open.
+bool IsBlankDate(std::string_view text) {
+    const std::string_view trimmed = TrimmedField(text);
+    return trimmed.empty() || trimmed == TrimmedField(forms::kBlankDateText);
+}
 
 double Double(std::string_view record, InvoiceField field) {
     return forms::GetDouble(reinterpret_cast<const uint8_t*>(record.data() + field.offset));
@@ -198,18 +206,28 @@ void PrinterJob::finish() {
     platform::printer().close();
 }
 
+InvoiceNotPrinted::InvoiceNotPrinted(std::string_view invoice, std::string_view client, int printedBefore,
+                                     const platform::PrinterFailure& failure)
+    : platform::PrinterFailure(failure.code(), failure.reason()) {
+    words_ = "Invoice " + std::string(invoice) + (client.empty() ? "" : " (" + std::string(client) + ")") +
+             " did not print: " + failure.reason() + ". The batch stopped there: " +
+             (printedBefore == 0 ? "" : std::to_string(printedBefore) + (printedBefore == 1 ? " invoice" : " invoices") +
+                                            " before it printed, and ") +
+             "this invoice and the ones after it are not marked printed, so the next batch prints them.";
+}
+
 void PrintInvoiceBatch(std::string& invoiceFile, const std::string& firstDate, const std::string& lastDate) {
     forms::ShowBackgroundForm("OPENING");
     forms::ShowBackgroundForm("BATINV");
-    const int first = console::DateToDays(firstDate), last = console::DateToDays(lastDate);
+    const int first = IsBlankDate(firstDate) ? std::numeric_limits<int>::min() : console::DateToDays(firstDate);
+    const int last = IsBlankDate(lastDate) ? std::numeric_limits<int>::max() : console::DateToDays(lastDate);
     int printed = 0;
     {
         DirectFile invoices(invoiceFile + ".DB", kInvoiceRecordLength);
         std::unordered_map<std::string, ClientAddress> clients;
         CompanyAddress company;
-        PrinterJob job;
         ScanRecords(invoices.number(), kInvoiceRecordLength, invoices.recordCount(), [&](int32_t number, std::string_view record) {
-            if (TrimmedField(Field(record, kMark)) == std::string_view(&kPrintedMark, 1)) return true;
+            if (IsDeleted(record) || TrimmedField(Field(record, kMark)) == std::string_view(&kPrintedMark, 1)) return true;
             const int date = forms::GetInt16(reinterpret_cast<const uint8_t*>(record.data() + kDate.offset));
             if (date < first || date > last) return true;
             if (printed == 0) {
@@ -218,18 +236,24 @@ void PrintInvoiceBatch(std::string& invoiceFile, const std::string& firstDate, c
             }
             const auto client = clients.find(std::string(TrimmedField(Field(record, kClientId))));
             const PlainInvoicePage page = BatchPage(record, company, client == clients.end() ? ClientAddress{} : client->second);
+            // Each invoice is a printer job of its own, marked once the job has delivered both
+            // copies: a failure leaves it and every later one unmarked, and a stop between the
+            // two prints it again rather than never.
+            try {
+                PrinterJob job;
+                for (int copy = 0; copy < 2; ++copy) PrintPlainInvoicePage(page, {1, 57});
+                job.finish();
+            } catch (const platform::PrinterFailure& failure) {
+                throw InvoiceNotPrinted(page.invoiceNumber, WithoutTrailingBlanks(page.clientName), printed, failure);
+            }
             std::string marked(record);
             marked[kMark.offset] = kPrintedMark;
             forms::ChangeSet mark;
             mark.putRecord(invoices.number(), number, std::move(marked));
             mark.commit();
-            for (int copy = 0; copy < 2; ++copy) PrintPlainInvoicePage(page, {1, 57});
-            // A printer that fails stops the batch here, before the next invoice is marked.
-            platform::printer().flush();
             ShowCount(++printed);
             return true;
         });
-        job.finish();
     }
     if (printed == 0) invoiceFile = "ERROR";
     platform::files().closeAll();

@@ -1,9 +1,11 @@
 #pragma once
 // Printing invoices on the plain-paper page: the page itself (which the invoice screen prints
 // as its layout P too), and the batch of every unprinted invoice of a range of dates, two
-// copies each, marked printed in INVINP.DB before its copies go to the printer.
+// copies each, marked printed in INVINP.DB once its copies were delivered.
 #include <string>
 #include <string_view>
+
+#include "platform/printer.h"
 
 namespace records {
 
@@ -62,11 +64,25 @@ private:
     bool finished_ = false;
 };
 
-// Every invoice of invoiceFile + ".DB" whose printed mark is not "P" and whose date lies from
-// firstDate to lastDate (month-day-year texts; a blank or bad one is the lowest day number),
-// in record order, deleted ones too: marked "P" and flushed, then printed twice, with the
-// screens OPENING and BATINV up and the count printed so far on BATINV. When none was printed,
-// invoiceFile becomes "ERROR". Every file is closed at the end.
+// The batch stopped at an invoice that did not print. words() says which invoice, why, and that
+// it and every later one stay unmarked, for the error handler to show in place of a form.
+class InvoiceNotPrinted : public platform::PrinterFailure {
+public:
+    InvoiceNotPrinted(std::string_view invoice, std::string_view client, int printedBefore,
+                      const platform::PrinterFailure& failure);
+    const std::string& words() const { return words_; }
+
+private:
+    std::string words_;
+};
+
+// Every live invoice of invoiceFile + ".DB" whose printed mark is not "P" and whose date lies
+// from firstDate to lastDate (month-day-year texts; a blank one leaves its end of the range open,
+// a bad first date is the lowest day number), in record order, each printed twice as a printer
+// job of its own and marked "P" once the job has delivered, with the screens OPENING and BATINV
+// up and the count printed so far on BATINV. A printer failure stops the batch with
+// InvoiceNotPrinted. When none was printed, invoiceFile becomes "ERROR". Every file is closed at
+// the end.
 void PrintInvoiceBatch(std::string& invoiceFile, const std::string& firstDate, const std::string& lastDate);
 
 }  // namespace records

@@ -178,19 +178,27 @@ private:
         rates_ = EmployeeRates(record);
     }
 
-    // The first live employee with the identifier typed gives the name and the rates.
-    void checkEmployee() {
-        const std::string wanted(WithoutTrailingBlanks(text(kEmployee)));
-        bool found = false;
+    // The first live employee with the identifier (trailing blanks aside), as the employee check
+    // finds one.
+    std::optional<std::string> liveEmployee(std::string_view identifier) const {
+        const std::string_view wanted = WithoutTrailingBlanks(identifier);
         for (const IndexEntry& entry : employeeIndex_.entries()) {
             if (WithoutTrailingBlanks(entry.codeText()) != wanted) continue;
-            const std::string record = employees_.read(entry.recordNumber);
-            if (IsDeleted(record)) continue;
-            takeEmployee(record);
-            found = true;
-            break;
+            std::string record = employees_.read(entry.recordNumber);
+            if (!IsDeleted(record)) return record;
         }
-        if (!found) RefuseField(screen_, kEmployee, "NOEMP");
+        return std::nullopt;
+    }
+
+    // The employee typed gives the name and the rates; refused, the rates are none.
+    void checkEmployee() {
+        const std::optional<std::string> record = liveEmployee(text(kEmployee));
+        if (record) {
+            takeEmployee(*record);
+        } else {
+            rates_ = {};
+            RefuseField(screen_, kEmployee, "NOEMP");
+        }
         CheckFields(screen_, kEmployeeName, kEmployeeName);
     }
 
@@ -218,7 +226,7 @@ private:
     }
 
     // The live work code typed gives its description; codes 01 to 08 also give the rate of
-    // that slot of the employee last looked up, and the amount follows.
+    // that slot of the employee looked up or brought onto the form last, and the amount follows.
     void checkWorkCode() {
         const std::string wanted(TrimmedField(text(kWorkCode)));
         bool found = false;
@@ -262,6 +270,9 @@ private:
         forms::ReadRecord(record, screen_.texts, screen_.defs);
         ShowAllFromRecord(screen_);
         RequestRepaint(screen_);
+        // A work code typed now is priced at the rates of this sheet's employee.
+        const std::optional<std::string> employee = liveEmployee(text(kEmployee));
+        rates_ = employee ? EmployeeRates(*employee) : std::array<double, kRateSlotCount>{};
         shownBytes_ = std::move(bytes);
     }
 
@@ -280,7 +291,7 @@ private:
     NameIndex returnIndex_;
     std::vector<uint64_t> returnNumbers_;  // of the returns found at opening, in record order
     int32_t workCodeCount_ = 0;
-    std::array<double, kRateSlotCount> rates_{};  // of the employee last looked up on this visit
+    std::array<double, kRateSlotCount> rates_{};  // of the employee typed, chosen or brought onto the form last
     forms::BrowseBack browse_{forms::BrowseBack::Wrap::AtOnce};  // shown(): the time sheet on the form
     std::string shownBytes_;
 };

@@ -27,8 +27,11 @@ std::string_view Trim(std::string_view text) {
 FormData::FormData(std::string_view form, std::string_view fileName) : fileName_(fileName) {
     int error = 0;
     forms::LoadFormTables(std::string(kLibrary), std::string(form), defs_, texts_, error);
-    if (error == -1) throw ReportError("the form library " + std::string(kLibrary) + " cannot be read");
-    if (error != 0 || defs_.empty()) throw ReportError("the form library has no form " + std::string(form));
+    // The fields come from the library's field file, not from the screen file kLibrary names.
+    const std::string fieldFile = forms::FieldLibraryName(std::string(kLibrary));
+    if (error == -1) throw ReportError("the form library's field file " + fieldFile + " cannot be read");
+    if (error != 0 || defs_.empty())
+        throw ReportError("the form library's field file " + fieldFile + " has no form " + std::string(form) + " (is it damaged?)");
     recordLength_ = defs_[0].recordLength();
     if (recordLength_ < 1) throw ReportError("the form " + std::string(form) + " has no record");
     for (const auto& def : defs_) {

@@ -1,9 +1,13 @@
 #include "shell/errorhandler.h"
 
+#include <cstdio>
+
 #include "console/runtime.h"
+#include "forms/formload.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "forms/formload.h"
+#include "platform/printer.h"
+#include "records/batchprint.h"
 
 namespace shell {
 namespace {
@@ -16,19 +20,11 @@ std::string Padded(std::string text, size_t width) {
 }  // namespace
 
 std::string ErrorFormName(int code) {
-    switch (code) {
-    case platform::kOutOfMemory: return "EC07";
-    case platform::kDivisionByZero: return "EC11";
-    case platform::kStringSpaceCorrupt: return "EC14";
-    case platform::kDeviceFault: return "EC25";
-    case platform::kOutOfPaper: return "EC27";
-    case platform::kFileNotFound: return "EC53";
-    case platform::kInputPastEnd: return "EC62";
-    case platform::kBadRecordNumber: return "EC63";
-    case platform::kTooManyFiles: return "EC67";
-    case platform::kPathFileAccess: return "EC75";
-    default: return "EC99";
-    }
+    char name[8];
+    std::snprintf(name, sizeof name, "EC%02d", code);
+    for (const forms::MessageForm& form : forms::MessageForms())
+        if (form.name == name) return name;
+    return "EC99";
 }
 
 std::string ErrorLogRecord(const std::string& date, const std::string& time, int code) {
@@ -54,11 +50,19 @@ int LogError(int code) {
     return 0;
 }
 
-int HandleError(int code, const std::string& libraryFile, const menus::ScreenSetup& setup) {
+int HandleError(const platform::RuntimeError& error, const std::string& libraryFile, const menus::ScreenSetup& setup) {
+    const int code = error.code();
     // With every number in use the log could not be opened.
     if (code == platform::kTooManyFiles) platform::files().closeAll();
     const int unlogged = LogError(code);
-    forms::AskForm(libraryFile, ErrorFormName(code), setup);
+    if (const auto* stopped = dynamic_cast<const records::InvoiceNotPrinted*>(&error)) {
+        const std::string logged =
+            unlogged == 0 ? " The error was noted in the error log, " + std::string(kErrorLogFile) + "." : "";
+        forms::ShowBuiltInMessage(stopped->words() + logged + " Press a key.", setup);
+    } else {
+        const bool printerFileFull = code == platform::kDiskFull && dynamic_cast<const platform::PrinterFailure*>(&error);
+        forms::AskForm(libraryFile, printerFileFull ? "PRNFULL" : ErrorFormName(code), setup);
+    }
     platform::files().closeAll();
     return unlogged;
 }

@@ -6,14 +6,15 @@
 #include <string_view>
 
 #include "menus/screensetup.h"
+#include "platform/errors.h"
 
 namespace shell {
 
 inline constexpr std::string_view kErrorLogFile = "ERCODE.DBF";
 constexpr int kErrorLogRecordLength = 25;
 
-// "EC07", "EC11", "EC14", "EC25", "EC27", "EC53", "EC62", "EC63", "EC67", "EC75"; "EC99" for
-// every other code.
+// "EC" and the code's two digits for each code that has a message form of its own (every code
+// the platform raises has one: "EC61" disk full, "EC70" write-protected, ...); "EC99" for the rest.
 std::string ErrorFormName(int code);
 
 // The log record: the date in 12 bytes, the time in 10 and the code as the runtime prints a
@@ -27,7 +28,10 @@ int LogError(int code);
 // Logs the failure, shows its message form and waits for an answer, then closes all files.
 // The caller goes on at the main screen's re-entry point. Returns what LogError gave; a log that
 // cannot be written does not stop the message. Other failures inside are not caught here.
-int HandleError(int code, const std::string& libraryFile, const menus::ScreenSetup& setup);
+// A printer file (or PDF file) that the full disk stops has the message form PRNFULL, and a
+// batch that stopped at an invoice that did not print is told in its own words, which say
+// which invoice and why.
+int HandleError(const platform::RuntimeError& error, const std::string& libraryFile, const menus::ScreenSetup& setup);
 // Tells the user that an error could not be logged (once a run is enough).
 void SayErrorNotLogged(int logFailure, const menus::ScreenSetup& setup);
 

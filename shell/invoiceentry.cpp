@@ -137,10 +137,12 @@ private:
         forms::ShowFields(kReturnNumber, kService, screen_.texts, screen_.defs);
     }
 
+    // Without a return number no line is the invoice's: the total is none.
     void totalTheTime() {
         const std::string wanted(TrimmedField(text(kReturnNumber)));
         double total = 0;
-        records::ScanRecords(sheets_.number(), kSheetLength, sheets_.recordCount(), [&](int32_t, std::string_view line) {
+        if (!wanted.empty())
+            records::ScanRecords(sheets_.number(), kSheetLength, sheets_.recordCount(), [&](int32_t, std::string_view line) {
             if (!records::IsDeleted(line) && line[SheetRecord::kBilled] != kBilledMark &&
                 IsBillableCode(line.substr(SheetRecord::kWorkCode, 2)) &&
                 TrimmedField(line.substr(SheetRecord::kNumber, kCodeWidth)) == wanted)

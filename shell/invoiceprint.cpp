@@ -1,10 +1,12 @@
 #include "shell/invoiceprint.h"
 
+#include "console/runtime.h"
 #include "forms/formedit.h"
 #include "forms/formload.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/printer.h"
+#include "platform/settings.h"
 #include "records/batchprint.h"
 #include "records/conventions.h"
 #include "records/recordscan.h"
@@ -84,6 +86,14 @@ void PrintCompanyCentred() {
     platform::printer().lineEnd();
 }
 
+// A print goes where the settings file says now: a printer changed since start-up needs no
+// restart.
+void TakeSettingsAgain() {
+    platform::ReloadSettings();
+    console::SetSound(platform::settings().sound);
+    platform::printer().setTarget(platform::settings().printer);
+}
+
 }  // namespace
 
 char ChosenInvoiceLayout() {
@@ -97,6 +107,7 @@ char ChosenInvoiceLayout() {
 }
 
 void PrintInvoice(char layout, const InvoicePrintHeader& header, const forms::FieldTextTable& invoiceTexts) {
+    TakeSettingsAgain();
     records::PrinterJob job;
     if (layout == 'Q' || layout == 'S') {
         PrintPreprintedForm(header, invoiceTexts);
@@ -128,6 +139,7 @@ void PrintInvoices(forms::FormScreen& screen) {
         }
         if (screen.state.key != forms::keys::kF10) continue;
         std::string invoiceFile = "INVINP";
+        TakeSettingsAgain();
         records::PrintInvoiceBatch(invoiceFile, Trimmed(FieldText(screen.texts, 1)), Trimmed(FieldText(screen.texts, 2)));
         if (invoiceFile == "ERROR") {
             forms::PlayWarning();

@@ -19,11 +19,14 @@ char ChosenInvoiceLayout();
 // Prints the invoice in layout 'P' (plain paper, company at the top, the header's description),
 // 'Q' (preprinted form, company centred at the foot) or 'S' (preprinted form with the company
 // on it; both with field 6 as the texts hold it, which the caller stores first) as one printer
-// job, and only prints: a printer failure throws before the caller marks or saves anything.
+// job, to the printer the settings file names as the print starts, and only prints: it returns
+// once the job was delivered, and a printer failure throws before the caller marks or saves
+// anything.
 void PrintInvoice(char layout, const InvoicePrintHeader& header, const forms::FieldTextTable& invoiceTexts);
 
 // Print Invoices: the question PRINTRE over the backdrop, then the PRINTINV form until Esc or
-// F10, which prints the batch of its two dates and goes back to the main screen (re-entry).
+// F10, which prints the batch of its two dates, to the printer the settings file names then,
+// and goes back to the main screen (re-entry).
 void PrintInvoices(forms::FormScreen& screen);
 
 }  // namespace shell

@@ -58,9 +58,9 @@ public:
             try {
                 if (mainScreen() == Outcome::Quit) return quit();
             } catch (const platform::RuntimeError& error) {
-                handle(error.code());
+                handle(error);
             } catch (const std::bad_alloc&) {
-                handle(platform::kOutOfMemory);
+                handle(platform::RuntimeError(platform::kOutOfMemory));
             } catch (const platform::ReturnToMainScreen&) {
                 platform::files().closeAll();
             }
@@ -93,14 +93,23 @@ private:
         clock_.tick();
         if (menuKey_ == kF1) showHelp();
         if (menuState_ != menus::action::kChosen) return Outcome::Continue;
-        // Esc leaves the bar as it is: only Enter (or a click, or letting go of Alt) runs an entry.
         menuState_ = menus::action::kReenter;
-        return menuKey_ == kEnter ? dispatch() : Outcome::Continue;
+        // Only Enter (or a click, or letting go of Alt) runs an entry.
+        if (menuKey_ == kEnter) return dispatch();
+        // Esc (or a click beside the box, or the right button) runs nothing and closes the box:
+        // the bar stands on the triple bar, which has none, as the main screen first shows it.
+        menuNumber_ = 0;
+        itemNumber_ = 0;
+        return Outcome::Continue;
     }
 
     Outcome dispatch() {
         if (const CommandEntry* entry = FindCommandEntry(menuNumber_, itemNumber_)) {
             command(entry->run);
+            if (entry->replacesDataFiles) {
+                TakeUpDataFiles();
+                return Outcome::RedrawPanel;
+            }
         } else if (const ScreenEntry* entry = FindScreenEntry(menuNumber_, itemNumber_)) {
             formAction(*entry);
             if (entry->changesCompanyPanel) return Outcome::RedrawPanel;
@@ -122,11 +131,11 @@ private:
         console::RestoreScreen(screen);
     }
 
-    void command(void (*run)()) {
+    void command(void (*run)(const std::string&, const menus::ScreenSetup&)) {
         inFrame([&] {
             platform::files().closeAll();
             console::ClearScreen();
-            run();
+            run(program_.libraryName, program_.setup);
         });
     }
 
@@ -167,9 +176,10 @@ private:
         menus::MessageBox("", kHelpWidth, program_.setup);
     }
 
-    void handle(int code) {
+    void handle(const platform::RuntimeError& failure) {
+        const int code = failure.code();
         try {
-            const int unlogged = HandleError(code, program_.libraryName, program_.setup);
+            const int unlogged = HandleError(failure, program_.libraryName, program_.setup);
             if (unlogged != 0 && !logFailureSaid_) {
                 logFailureSaid_ = true;
                 SayErrorNotLogged(unlogged, program_.setup);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "console/video.h"
+#include "forms/formload.h"
 #include "platform/command.h"
 #include "platform/dirlock.h"
 #include "records/clients.h"
@@ -56,20 +57,29 @@ constexpr std::array kScreens{
     ScreenEntry{3, 2, "PRINTINV", RecordFile::None, 0, PrintInvoicesScreen},
 };
 
+// The backup, the restore and the rebuild work on the data directory this program holds: each is
+// handed the lock, and one run by hand meanwhile is refused.
+platform::CommandResult RunOnDataDirectory(const char* program) {
+    platform::LockHandover handover;
+    return platform::RunProgram(program, {});
+}
+
+void Rebuild(const std::string& libraryFile, const menus::ScreenSetup& setup) {
+    // Ended by a signal (killed, its terminal closed) it could not say so itself; it tells every
+    // other outcome on its own screen.
+    const platform::CommandResult result = RunOnDataDirectory("TALY15-2");
+    if (result.started && result.exitCode >= 128) forms::AskForm(libraryFile, "REBSTOP", setup);
+}
+
 constexpr std::array kCommands{
-    CommandEntry{1, 1, [] { platform::RunProgram("BUA", {}); }},
-    CommandEntry{1, 2, [] { platform::RunProgram("REA", {}); }},
+    CommandEntry{1, 1, [](const std::string&, const menus::ScreenSetup&) { RunOnDataDirectory("BUA"); }},
+    CommandEntry{1, 2, [](const std::string&, const menus::ScreenSetup&) { RunOnDataDirectory("REA"); }, true},
     CommandEntry{1, 3,
-                 [] {
+                 [](const std::string&, const menus::ScreenSetup&) {
                      console::PrintAt("Type EXIT to Return to Program.", 25, 1, 2);
                      platform::Shell("");
                  }},
-    // The rebuild works on the data directory this program holds: it is handed the lock.
-    CommandEntry{1, 4,
-                 [] {
-                     platform::LockHandover handover;
-                     platform::RunProgram("TALY15-2", {});
-                 }},
+    CommandEntry{1, 4, Rebuild},
 };
 
 template <typename Table>

@@ -2,8 +2,10 @@
 // What the entries of the menu bar run: a form screen over its record file, or a command.
 // A new screen is one more row of the screen table.
 #include <cstdint>
+#include <string>
 
 #include "forms/formscreen.h"
+#include "menus/screensetup.h"
 
 namespace shell {
 
@@ -23,7 +25,8 @@ struct ScreenEntry {
 // The commands of "File Maintance", run with every file closed on a cleared screen.
 struct CommandEntry {
     int16_t menu, item;
-    void (*run)();
+    void (*run)(const std::string& libraryFile, const menus::ScreenSetup& setup);
+    bool replacesDataFiles = false;  // the data files are read afresh after it, as at start-up
 };
 
 // The row for the entry, or nullptr.

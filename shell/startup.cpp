@@ -40,14 +40,20 @@ std::vector<std::string> Wrapped(const std::string& text, size_t width) {
     return lines;
 }
 
+// TALY15.INI put in force: the sound, the printer, a new client's city, state and ZIP code. Lines
+// it cannot use are added to `problems`.
+void UseSettings(std::vector<platform::SettingsProblem>& problems) {
+    platform::settings() = platform::LoadSettings(problems);
+    console::SetSound(platform::settings().sound);
+    platform::printer().setTarget(platform::settings().printer);
+}
+
 // What start-up found amiss goes to the screen once: a data directory open to other users, forms
 // the library lacks or holds damaged, bad settings lines. The program goes on, with built-in
 // values for what the settings file got wrong.
 void ShowStartUpNotices(const std::string& libraryFile) {
     std::vector<platform::SettingsProblem> problems;
-    platform::settings() = platform::LoadSettings(problems);
-    console::SetSound(platform::settings().sound);
-    platform::printer().setTarget(platform::settings().printer);
+    UseSettings(problems);
     std::vector<std::string> lines = platform::DataDirectoryWarning();
     for (const std::string& problem : forms::CheckFormLibrary(libraryFile, kMainScreenForms)) {
         if (!lines.empty()) lines.emplace_back();
@@ -81,6 +87,12 @@ int ReportFatal(const platform::RuntimeError& error) {
 }
 
 }  // namespace
+
+void TakeUpDataFiles() {
+    forms::FinishJournal();
+    std::vector<platform::SettingsProblem> problems;  // said when the program next starts
+    UseSettings(problems);
+}
 
 std::string CommandLine(int argc, const char* const* argv) {
     std::string line;

@@ -48,6 +48,10 @@ public:
         : std::runtime_error("the form library " + std::string(kLibraryName) + " was not found in " + directory) {}
 };
 
+// After a restore, the data files are taken up as at start: a save that a restored journal holds
+// is finished and the restored settings are put in force.
+void TakeUpDataFiles();
+
 // The program: start-up, the settings, then the main screen. Returns the exit status; throws
 // LibraryMissing.
 int RunTaly15(int argc, const char* const* argv);

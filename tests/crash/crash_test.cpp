@@ -1,9 +1,13 @@
 // Every save path of the program, run headless on a copy of the demo office in a child process
-// that is killed (SIGKILL) before a random one of the changes it makes on disk. After each kill
-// the program is started once more, as the office would start it, and then the files must be
+// that is stopped before a random one of the changes it makes on disk: half the trials kill it
+// (SIGKILL, which keeps every write in the page cache), half cut the power (the file seam then
+// drops every write, new name and rename that had not reached the disk) before a change or as
+// the program ends. After each stop the program is started once more, as the office would start
+// it (after a power cut the power fails again as that start ends), and then the files must be
 // sound by the data check, hold whole old or new records, each index its old or its new bytes,
-// and an invoice and its billed marks both saved or both not. VERDIMO_CRASH_TRIALS sets how many
-// trials run over all paths together.
+// and an invoice and its billed marks both saved or both not; a power cut after the program
+// has ended must have taken none of its saves. VERDIMO_CRASH_TRIALS sets how many trials run
+// over all paths together.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -267,16 +271,23 @@ const std::vector<SavePath>& Paths() {
     return paths;
 }
 
-// The child's countdown: killed before the change it reaches zero at.
+// How a trial stops the program: killed, or the power cut.
+enum class Stop { Kill, PowerCut };
+
+// The child's countdown: stopped before the change it reaches zero at.
 int changesLeft = 0, changesSeen = 0;
+bool cutPower = false;
 void CountChange() {
     ++changesSeen;
-    if (--changesLeft == 0) ::kill(::getpid(), SIGKILL);
+    if (--changesLeft != 0) return;
+    if (cutPower) platform::diskio::PowerCut();
+    ::kill(::getpid(), SIGKILL);
 }
 
-// Runs the path in a child in the current directory, killed before change `killAt` (0: never).
-// The changes the child made, or -1 when it was killed.
-int RunChild(const SavePath& path, const Office& office, int killAt) {
+// Runs the path in a child in the current directory, stopped before change `killAt` (0: never;
+// with a power cut the power then fails as the program ends). The changes the child made, or -1
+// when it was stopped.
+int RunChild(const SavePath& path, const Office& office, int killAt, Stop stop = Stop::Kill) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return -2;
     std::fflush(nullptr);  // the child must not print what the parent has buffered
@@ -284,6 +295,8 @@ int RunChild(const SavePath& path, const Office& office, int killAt) {
     if (child == 0) {
         ::close(pipeEnds[0]);
         changesLeft = killAt;
+        cutPower = stop == Stop::PowerCut;
+        if (cutPower) platform::diskio::StartPowerCuts();
         platform::diskio::SetChangeHook(CountChange);
         platform::FakeClock clock;
         platform::HeadlessBackend backend(clock);
@@ -303,6 +316,7 @@ int RunChild(const SavePath& path, const Office& office, int killAt) {
         } catch (...) {
             ::_exit(3);
         }
+        if (cutPower) platform::diskio::PowerCut();
         (void)!::write(pipeEnds[1], &changesSeen, sizeof changesSeen);
         ::_exit(0);
     }
@@ -322,9 +336,9 @@ const SavePath& PathNamed(std::string_view name) {
 
 // The program started and left at once, as the office starts it after a crash; false when it
 // fails.
-bool StartAgain() {
+bool StartAgain(Stop stop) {
     const SavePath idle{"start", [](Keys& k, const Office&) { k.wait(50); }, {}};
-    return RunChild(idle, Office{}, 0) >= 0;
+    return RunChild(idle, Office{}, 0, stop) >= 0;
 }
 
 bool IsIndex(const std::string& name) { return name.ends_with(".NDX"); }
@@ -352,7 +366,7 @@ bool RecordsOldOrNew(const std::string& now, const std::string& before, const st
 }
 
 struct Tally {
-    int trials = 0, kills = 0, filesChecked = 0, problems = 0;
+    int trials = 0, kills = 0, cuts = 0, filesChecked = 0, problems = 0;
     std::set<int> moments;
     std::vector<std::string> firstProblems;
 };
@@ -379,10 +393,11 @@ protected:
         fs::current_path(scratch_.path() / "trial");
     }
 
-    // What is wrong with the files after a kill; empty when nothing is.
-    std::vector<std::string> Judge(const SavePath& path, const Files& before, const Files& after) {
+    // What is wrong with the files after a stop; empty when nothing is. `ended`: the program
+    // had ended before the power failed.
+    std::vector<std::string> Judge(const SavePath& path, const Files& before, const Files& after, Stop stop, bool ended) {
         std::vector<std::string> wrong;
-        if (!StartAgain()) wrong.push_back("the program fails to start again");
+        if (!StartAgain(stop)) wrong.push_back("the program fails to start again");
         const Files now = ReadAll(".");
         platform::FakeClock clock;
         platform::HeadlessBackend backend(clock);
@@ -410,6 +425,11 @@ protected:
                               : !RecordsOldOrNew(bytes, old, next, path.rebuild ? static_cast<int>(bytes.size() + 1) : length))
                 wrong.push_back(name + ": neither its old nor its new records");
         }
+        // What the clerk saw saved stays saved.
+        if (ended)
+            for (const auto& [name, bytes] : after)
+                if (!IsIndex(name) && RecordLength(name) != 0 && !same(name, after))
+                    wrong.push_back(name + ": a finished save lost");
         // All as before, or all as after: an invoice never without its billed marks, nor a
         // return's status without its time sheets'.
         std::set<std::string> states;
@@ -447,7 +467,7 @@ protected:
     std::map<std::string, Tally> tally_;
 };
 
-TEST_F(CrashHarness, EverySavePathKilledAtAnyMomentLeavesSoundFiles) {
+TEST_F(CrashHarness, EverySavePathKilledOrCutOffAtAnyMomentLeavesSoundFiles) {
     const char* wanted = std::getenv("VERDIMO_CRASH_TRIALS");
 #if defined(__SANITIZE_ADDRESS__)
     constexpr int kDefaultTrials = 250;  // each trial some six times slower: the suite's time limit holds
@@ -475,23 +495,31 @@ TEST_F(CrashHarness, EverySavePathKilledAtAnyMomentLeavesSoundFiles) {
         const size_t p = static_cast<size_t>(trial) % paths.size();
         const SavePath& path = paths[p];
         Tally& tally = tally_[path.name];
-        const int killAt = std::uniform_int_distribution<int>(1, changes[p])(random);
+        // Every other round over the paths cuts the power; that may also come as the program ends.
+        const Stop stop = (static_cast<size_t>(trial) / paths.size()) % 2 == 0 ? Stop::Kill : Stop::PowerCut;
+        const int last = stop == Stop::PowerCut ? changes[p] + 1 : changes[p];
+        const int killAt = std::uniform_int_distribution<int>(1, last)(random);
+        const bool ended = killAt > changes[p];
         Fresh(befores[p]);
         ++tally.trials;
-        const int ran = RunChild(path, facts_, killAt);
+        if (stop == Stop::PowerCut) ++tally.cuts;
+        const int ran = RunChild(path, facts_, ended ? 0 : killAt, stop);
         if (ran == -1) ++tally.kills;
         tally.moments.insert(killAt);
-        std::vector<std::string> wrong = Judge(path, befores[p], afters[p]);
-        if (ran == -2) wrong.push_back("the program failed instead of being killed");
+        std::vector<std::string> wrong = Judge(path, befores[p], afters[p], stop, ended);
+        if (ran == -2) wrong.push_back("the program failed instead of being stopped");
         tally.problems += static_cast<int>(wrong.size());
+        const std::string when = stop == Stop::Kill ? "kill before change " + std::to_string(killAt)
+                                 : ended            ? "power cut after the program ended"
+                                                    : "power cut before change " + std::to_string(killAt);
         for (const std::string& w : wrong)
-            if (tally.firstProblems.size() < 3) tally.firstProblems.push_back("kill before change " + std::to_string(killAt) + ": " + w);
+            if (tally.firstProblems.size() < 3) tally.firstProblems.push_back(when + ": " + w);
     }
-    std::printf("%-28s %7s %7s %8s %8s %8s\n", "save path", "trials", "kills", "moments", "files", "problems");
+    std::printf("%-28s %7s %7s %7s %8s %8s %8s\n", "save path", "trials", "cuts", "stopped", "moments", "files", "problems");
     for (size_t p = 0; p < paths.size(); ++p) {
         const Tally& t = tally_[paths[p].name];
-        std::printf("%-28s %7d %7d %4zu/%-3d %8d %8d\n", paths[p].name, t.trials, t.kills, t.moments.size(), changes[p],
-                    t.filesChecked, t.problems);
+        std::printf("%-28s %7d %7d %7d %4zu/%-3d %8d %8d\n", paths[p].name, t.trials, t.cuts, t.kills, t.moments.size(),
+                    changes[p] + 1, t.filesChecked, t.problems);
         for (const std::string& problem : t.firstProblems) std::printf("    %s\n", problem.c_str());
         EXPECT_EQ(t.problems, 0) << paths[p].name;
     }

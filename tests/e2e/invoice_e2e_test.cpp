@@ -142,6 +142,48 @@ TEST_F(Invoices, AFailingPrinterLeavesTheInvoiceUnsavedAndTheTimeUnbilled) {
     quit(session);
 }
 
+// A printer file the disk has no room for (here one that a file size limit of 1 KB keeps from
+// growing) is said as such, and nothing is saved; a printer named in the settings while the program runs is
+// the one the next print takes.
+TEST_F(Invoices, AFullDiskUnderThePrinterFileIsSaidSoAndAChangedPrinterIsTakenAtTheNextPrint) {
+    write("RETINP.DB", Return("0001", "C001", "Smith, Anna", "Individual return 1040"));
+    const std::string sheets = Line(' ', "0001", "01", 10);
+    write("TIMESH.DB", sheets);
+    const std::string earlier(1000, '-');  // jobs printed before
+    write("PRINTER.PRN", earlier);
+    Tmux session("/bin/bash", data_.string(), {"-c", "trap '' XFSZ; ulimit -f 1; exec '" + std::string(TALY15_PATH) + "'"});
+    start(session);
+    const auto printTheInvoice = [&] {
+        ASSERT_TRUE(session.waitFor("F10")) << session.screen();
+        press(session, {"Tab"});
+        type(session, "0001");
+        ASSERT_TRUE(session.waitFor("10.00")) << session.screen();
+        press(session, {"F10"});
+    };
+    openEnterInvoices(session);
+    printTheInvoice();
+    ASSERT_TRUE(session.waitFor("The printer file cannot be written because the")) << session.screen();
+    EXPECT_NE(settled(session).find("disk is full"), std::string::npos);
+    press(session, {"Enter"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    EXPECT_EQ(read("INVINP.DB"), "");
+    EXPECT_EQ(read("TIMESH.DB"), sheets);
+    EXPECT_EQ(read("PRINTER.PRN"), earlier);  // no page cut short
+    EXPECT_EQ(read("ERCODE.DBF").substr(22), " 61");
+
+    write("TALY15.INI", "printer = | cat\n");  // a command that takes the page
+    click(session, 3, 45);  // Enter Invoices, in the menu that the main screen opens again
+    printTheInvoice();
+    std::this_thread::sleep_for(400ms);
+    press(session, {"Escape"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    const std::string invoices = read("INVINP.DB");
+    ASSERT_EQ(invoices.size(), 262u);
+    EXPECT_EQ(invoices[261], 'P');
+    EXPECT_EQ(read("TIMESH.DB")[130], 'B');
+    quit(session);
+}
+
 TEST_F(Invoices, NothingToInvoiceGoesBackToAUsableMainScreen) {
     Tmux session(TALY15_PATH, data_.string());
     start(session);

@@ -1,5 +1,6 @@
 // Print Invoices in a real terminal: a batch of invoices by date to the printer file and to a
 // PDF folder, and a second run that finds nothing left to print.
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/e2e/fixture.h"
@@ -81,7 +82,7 @@ TEST_F(PrintInvoicesStory, ABatchToThePrinterFileThenNothingLeft) {
     quit(session);
 }
 
-TEST_F(PrintInvoicesStory, ABatchToAPdfFolder) {
+TEST_F(PrintInvoicesStory, ABatchToAPdfFolderADocumentForEachInvoice) {
     write("TALY15.INI", "printer = pdf invoices\n");
     std::filesystem::create_directory(data_ / "invoices");
     Tmux session(TALY15_PATH, data_.string());
@@ -89,18 +90,58 @@ TEST_F(PrintInvoicesStory, ABatchToAPdfFolder) {
     printJanuary(session, false);
     ASSERT_TRUE(session.waitFor("Verdimo Tax Service")) << session.screen();
     settled(session);
-    const std::vector<std::filesystem::path> documents(std::filesystem::directory_iterator(data_ / "invoices"), {});
-    ASSERT_EQ(documents.size(), 1u);
-    EXPECT_EQ(std::filesystem::status(documents[0]).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    std::ifstream in(documents[0], std::ios::binary);
-    const std::string pdf{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(support::PdfPageCount(pdf), 4);
-    const std::string text = support::PdfText(pdf);
-    EXPECT_NE(text.find("Invoice #: 1002"), std::string::npos) << text;
-    EXPECT_NE(text.find("Invoice #: 1003"), std::string::npos) << text;
-    EXPECT_EQ(text.find("1001"), std::string::npos);
+    std::vector<std::string> held;  // each document's invoice, with its copies
+    for (const auto& document : std::filesystem::directory_iterator(data_ / "invoices")) {
+        EXPECT_EQ(document.status().permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::ifstream in(document.path(), std::ios::binary);
+        const std::string pdf{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(support::PdfPageCount(pdf), 2);
+        const std::string text = support::PdfText(pdf);
+        for (const char* number : {"1001", "1002", "1003", "1004"}) {
+            const std::string heading = std::string("Invoice #: ") + number;
+            const size_t first = text.find(heading);
+            if (first == std::string::npos) continue;
+            held.push_back(number + std::string(text.find(heading, first + 1) != std::string::npos ? " x2" : " x1"));
+        }
+    }
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, (std::vector<std::string>{"1002 x2", "1003 x2"}));
     EXPECT_FALSE(std::filesystem::exists(data_ / "PRINTER.PRN"));
+    quit(session);
+}
+
+// A printer that fails stops the batch at the invoice in hand, says which one and why, and marks
+// none from there on; the printer named in the settings file is taken at each batch, so once it
+// is put right the next batch prints them all.
+TEST_F(PrintInvoicesStory, AFailingPrinterStopsTheBatchSayingWhichInvoiceAndWhy) {
+    write("TALY15.INI", "printer = pdf missingdir\n");
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    printJanuary(session, false);
+    ASSERT_TRUE(session.waitFor("Invoice 1002 (Jane Q. Public) did not print")) << session.screen();
+    std::string screen = settled(session);
+    for (const char* part : {"missingdir does not exist", "not marked printed", "ERCODE.DBF"})
+        EXPECT_NE(screen.find(part), std::string::npos) << part << "\n" << screen;
+    press(session, {"Enter"});
+    ASSERT_TRUE(session.waitFor("Verdimo Tax Service")) << session.screen();
+    EXPECT_EQ(read("INVINP.DB"), invoiceFile());
+    EXPECT_EQ(read("ERCODE.DBF").substr(22), " 25");
+
+    write("TALY15.INI", "printer = | false\n");  // no restart
+    printJanuary(session, true);
+    ASSERT_TRUE(session.waitFor("command false failed (exit status 1)")) << session.screen();
+    press(session, {"Enter"});
+    ASSERT_TRUE(session.waitFor("Verdimo Tax Service")) << session.screen();
+    EXPECT_EQ(read("INVINP.DB"), invoiceFile());
+
+    write("TALY15.INI", "printer = PRINTER.PRN\n");
+    printJanuary(session, true);
+    ASSERT_TRUE(session.waitFor("Verdimo Tax Service")) << session.screen();
+    settled(session);
+    invoices_[1].mark = invoices_[2].mark = 'P';
+    EXPECT_EQ(read("INVINP.DB"), invoiceFile());
+    EXPECT_EQ(records::testing::Pages(read("PRINTER.PRN")).size(), 4u);
     quit(session);
 }
 

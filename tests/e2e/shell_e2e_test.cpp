@@ -2,6 +2,7 @@
 // screens, the menu bar by keyboard and mouse, the company record, a code table, a reported
 // failure, and Quit.
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,6 +35,15 @@ TEST_F(Shell, OpeningScreenThenTheMainScreenWithARunningClock) {
     EXPECT_EQ(cells[23][4].background, 1);  // yellow on red, in the terminal's colour order
     EXPECT_EQ(cells[23][68].background, 1);
     EXPECT_NE(screen.find("Phone ("), std::string::npos);
+    // The title panel shows the version the program reports, as major.minor.
+    std::string reported;
+    if (FILE* out = ::popen(TALY15_PATH " --version", "r")) {
+        for (int c; (c = std::fgetc(out)) != EOF;) reported += static_cast<char>(c);
+        ::pclose(out);
+    }
+    std::smatch version;
+    ASSERT_TRUE(std::regex_search(reported, version, std::regex(" (\\d+\\.\\d+)\\.\\d+\n$"))) << reported;
+    EXPECT_NE(screen.find("Tax Office  ·  " + version[1].str() + " "), std::string::npos) << screen;
     // The clock moves on by itself.
     std::string later;
     for (int i = 0; i < 40 && (later.empty() || later == time); ++i) {

@@ -156,6 +156,42 @@ TEST_F(TimeSheets, AnEmployeeAndAReturnFromTheListsAndCode03PriceTheHoursAtTheEm
     quit(session);
 }
 
+// A work code is priced at the rates of the employee on the form: after F6, the sheet's own;
+// after an employee refused, none.
+TEST_F(TimeSheets, AfterF6AWorkCodeTakesTheSheetsEmployeesRateAndAfterARefusedEmployeeNone) {
+    write("TIMESH.DB", SheetOf("E02", "Adams Sue", "0002").bytes());
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    open(session);
+    type(session, "E01");
+    press(session, {"Tab"});
+    ASSERT_TRUE(session.waitFor("Baker Tom")) << session.screen();
+    press(session, {"F6"});
+    ASSERT_TRUE(session.waitFor("Adams Sue")) << session.screen();
+    press(session, {"Tab", "Tab"});  // past the date and the return number to the work code
+    type(session, "03");
+    ASSERT_TRUE(session.waitFor("Bookkeeping")) << session.screen();
+    EXPECT_EQ(line(session, 12), "Hours                       Rate        $65.00");  // not Baker Tom's $45.50
+
+    press(session, {"BTab", "BTab", "BTab", "BTab"});  // from the hours back to the employee
+    type(session, "E09");
+    press(session, {"Tab"});
+    ASSERT_TRUE(session.waitFor("Employee Not Found")) << session.screen();
+    press(session, {"Enter"});
+    std::this_thread::sleep_for(200ms);
+    press(session, {"Tab", "Tab", "Tab"});
+    type(session, "03");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(line(session, 4).substr(0, 19), "Employee ID        ");  // emptied
+    EXPECT_EQ(line(session, 12), "Hours                       Rate         $0.00");
+    press(session, {"Escape"});
+    ASSERT_TRUE(session.waitFor("Save")) << session.screen();
+    press(session, {"n"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    quit(session);
+    EXPECT_EQ(read("TIMESH.DB"), SheetOf("E02", "Adams Sue", "0002").bytes());
+}
+
 TEST_F(TimeSheets, ADeletedReturnIsRefusedAndCode09LeavesTheRateTypedAlone) {
     Tmux session(TALY15_PATH, data_.string());
     start(session);

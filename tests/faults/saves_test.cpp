@@ -4,7 +4,8 @@
 // flush or rename failing (a full disk, an I/O error, a write stopped half way by a full disk),
 // until a run meets no failure. After each failed save every data file must be exactly as it was
 // before the save or exactly as a save that went through leaves it, all of them the same way;
-// the error form must have been shown, and the main screen must take the next key.
+// the error form that says what failed must have been shown, and the main screen must take the
+// next key.
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -96,18 +98,22 @@ public:
             tail.clear();
         }
         const bool arrived = HeadlessBackend::pumpInput(machine, timeoutMs);
-        if (arrived && ScreenText(machine).find("ERCODE.DBF") != std::string::npos) errorShown = true;
+        if (arrived && errorScreen.empty()) {
+            std::string screen = ScreenText(machine);
+            if (screen.find("ERCODE.DBF") != std::string::npos) errorScreen = std::move(screen);
+        }
         return arrived;
     }
     std::vector<Step> tail;
     std::function<void()> arm;
     Files beforeSave;
-    bool errorShown = false;
+    std::string errorScreen;  // as the first error form showed it
 };
 
 struct Outcome {
     Files before, after;
-    bool errorShown = false, fired = false;
+    std::string errorScreen;
+    bool fired = false;
     std::string screen;
 };
 
@@ -131,7 +137,7 @@ Outcome RunProgram(const Script& script, const std::function<void()>& arm) {
     const char* argv[] = {"TALY15"};
     EXPECT_TRUE(shell::StartUp(program, 1, argv));
     EXPECT_THROW(shell::RunFromOpeningScreen(program), platform::ScriptExhausted);
-    Outcome outcome{backend.beforeSave, DataFiles(), backend.errorShown, faults::Fired(),
+    Outcome outcome{backend.beforeSave, DataFiles(), backend.errorScreen, faults::Fired(),
                     platform::HeadlessBackend::ScreenText(scope.get())};
     faults::Clear();
     return outcome;
@@ -520,6 +526,23 @@ constexpr Failure kFailures[] = {
     {faults::Call::Rename, faults::Kind::IoError, "rename, I/O error"},
 };
 
+// The error form says what failed: the title of the form for the code logged, never the one of an
+// unexpected error.
+void CheckErrorForm(const Outcome& run, const std::string& where) {
+    ASSERT_NE(run.errorScreen, "") << where << ": no error form";
+    EXPECT_EQ(run.errorScreen.find("Unexpected Error"), std::string::npos) << where << "\n" << run.errorScreen;
+    const auto log = run.after.find("ERCODE.DBF");
+    if (log == run.after.end() || log->second.size() < 25) return;
+    const std::string code = log->second.substr(22, 3);
+    // A batch that stopped says in its own words which invoice and why.
+    const bool batchStopped = run.errorScreen.find("did not print:") != std::string::npos;
+    for (const auto& [logged, title, cause] : {std::tuple{" 61", "Disk Full", "disk is full"},
+                                               std::tuple{" 57", "Disk Error", "input/output error"}})
+        if (code == logged) {
+            EXPECT_NE(run.errorScreen.find(batchStopped ? cause : title), std::string::npos) << where << "\n" << run.errorScreen;
+        }
+}
+
 TEST_F(SavesUnderFaults, EveryFailingWriteFlushOrRenameLeavesTheFilesAsBeforeOrAfterAndTheProgramGoesOn) {
     int total = 0;
     for (const SavePath& path : SavePaths()) {
@@ -528,7 +551,7 @@ TEST_F(SavesUnderFaults, EveryFailingWriteFlushOrRenameLeavesTheFilesAsBeforeOrA
         path.keys(script);
         reset(path.files);
         const Outcome clean = RunProgram(script, nullptr);
-        ASSERT_FALSE(clean.errorShown);
+        ASSERT_EQ(clean.errorScreen, "");
         ASSERT_NE(clean.before, clean.after) << "the save changed nothing\n" << clean.screen;
         ASSERT_NE(clean.screen.find("Backup Data Files"), std::string::npos) << clean.screen;
         std::map<faults::Call, int> points;  // the save's calls of each kind
@@ -542,7 +565,7 @@ TEST_F(SavesUnderFaults, EveryFailingWriteFlushOrRenameLeavesTheFilesAsBeforeOrA
                 points[failure.call] = std::max(points[failure.call], nth);
                 const std::string where = std::string(failure.text) + " at call " + std::to_string(nth);
                 EXPECT_EQ(run.before, clean.before) << where;
-                EXPECT_TRUE(run.errorShown) << where << ": no error form";
+                CheckErrorForm(run, where);
                 EXPECT_NE(run.screen.find("Backup Data Files"), std::string::npos) << where << "\n" << run.screen;
                 CheckFiles(path, run.after, clean, where);
             }

@@ -1,14 +1,19 @@
 // BUA and REA as an office uses them: the backup folder of TALY15.INI, a choice among the
-// backups, the safety copy of what a restore replaces, and archives or folders that are not fit.
+// backups, the safety copy of what a restore replaces, the data directory's lock, and archives
+// or folders that are not fit.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "platform/settings.h"
 #include "tests/library/library_fixture.h"
 #include "tests/support/scratch.h"
 
@@ -47,6 +52,22 @@ protected:
         if (output) *output = ReadBytes(out);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // An archive made of the files of craft_ by the shell command, run there with $archive its path.
+    fs::path Craft(const std::string& command) {
+        const fs::path archive = root_ / "crafted.tar";
+        fs::remove(archive);
+        EXPECT_EQ(std::system(("cd " + Quoted(craft_) + " && archive=" + Quoted(archive) + " && " + command).c_str()), 0)
+            << command;
+        return archive;
+    }
+    std::vector<std::string> Members(const fs::path& archive) {
+        const fs::path list = root_ / "members";
+        EXPECT_EQ(std::system(("tar -tf " + Quoted(archive) + " >" + Quoted(list)).c_str()), 0);
+        std::vector<std::string> names;
+        std::istringstream lines(ReadBytes(list));
+        for (std::string name; std::getline(lines, name);) names.push_back(name);
+        return names;
+    }
     std::vector<fs::path> Archives(const fs::path& folder) {
         std::vector<fs::path> found;
         if (fs::is_directory(folder))
@@ -59,6 +80,10 @@ protected:
     const fs::path root_ = scratch_.path();
     const fs::path data_ = root_ / "data";
     const fs::path stick_ = root_ / "stick";
+    const fs::path craft_ = [this] {
+        fs::create_directories(root_ / "craft");
+        return root_ / "craft";
+    }();
 };
 
 TEST_F(Backup, GoesToTheFolderOfTheSettingsAndOnlyWhenItIsThere) {
@@ -188,6 +213,128 @@ TEST_F(Backup, ArchivesFoldersAndRestoredFilesArePrivateUnderAnOpenUmask) {
     EXPECT_EQ(mode(Archives(data_ / "BACKUP")[0]), file);
     EXPECT_EQ(mode(Archives(data_ / "SAFETY")[0]), file);
     EXPECT_EQ(mode(data_ / "CLIENT.DB"), file) << "restored from an archive that holds it as 0777";
+}
+
+// While TALY15 or TALY15-2 works in the data directory (it holds the lock), a backup could catch a
+// save half made and a restore replace a file under one: both are refused. Started from TALY15's
+// menu they are handed its lock, and work.
+TEST_F(Backup, TheDataDirectoryInUseIsLeftAloneUnlessItsLockIsHandedOn) {
+    fs::create_directories(stick_);
+    const int lock = ::open((data_ / "TALY15.LCK").c_str(), O_RDWR | O_CREAT, 0600);  // inherited
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    std::string output;
+    for (const char* command : {"BUA", "REA --yes"}) {
+        EXPECT_EQ(Run(command, "", &output), 1) << command;
+        EXPECT_NE(output.find("is in use by TALY15"), std::string::npos) << output;
+    }
+    EXPECT_TRUE(Archives(stick_).empty());
+
+    const int other = ::open((data_ / "CLIENT.DB").c_str(), O_RDONLY);  // not the lock
+    ::setenv("VERDIMO_LOCK_FD", std::to_string(other).c_str(), 1);
+    EXPECT_EQ(Run("BUA", "", &output), 1) << output;
+    ::setenv("VERDIMO_LOCK_FD", std::to_string(lock).c_str(), 1);
+    EXPECT_EQ(Run("BUA", "", &output), 0) << output;
+    Write(data_ / "CLIENT.DB", "changed since");
+    EXPECT_EQ(Run("REA --yes", "", &output), 0) << output;
+    EXPECT_EQ(ReadBytes(data_ / "CLIENT.DB"), "clients as backed up");
+    ::unsetenv("VERDIMO_LOCK_FD");
+    ::close(other);
+    ::close(lock);
+    EXPECT_EQ(Run("REA --yes", "", &output), 0) << "the lock is free again: " << output;
+}
+
+// A journal left by a save that was stopped goes into the backup with the files it names, so that
+// the restored files finish that save. A journal here belongs to the files a restore replaces.
+TEST_F(Backup, APendingSaveJournalGoesWithTheFilesItNames) {
+    fs::create_directories(stick_);
+    Write(data_ / "SAVE.JNL", "a save stopped half way");
+    ASSERT_EQ(Run("BUA"), 0);
+    const std::vector<std::string> members = Members(Archives(stick_).at(0));
+    EXPECT_NE(std::find(members.begin(), members.end(), "SAVE.JNL"), members.end());
+    fs::remove(data_ / "SAVE.JNL");
+    std::string output;
+    ASSERT_EQ(Run("REA --yes", "", &output), 0) << output;
+    EXPECT_EQ(ReadBytes(data_ / "SAVE.JNL"), "a save stopped half way");
+
+    Write(craft_ / "CLIENT.DB", "clients of a backup without a journal");
+    ASSERT_EQ(Run("REA --yes " + Quoted(Craft("tar -cf \"$archive\" CLIENT.DB")), "", &output), 0)
+        << output;
+    EXPECT_FALSE(fs::exists(data_ / "SAVE.JNL"));
+    bool kept = false;
+    for (const fs::path& safety : Archives(data_ / "SAFETY")) {
+        const std::vector<std::string> members = Members(safety);
+        kept = kept || std::find(members.begin(), members.end(), "SAVE.JNL") != members.end();
+    }
+    EXPECT_TRUE(kept) << "the journal is kept with the files it belongs to";
+}
+
+// A backup's TALY15.INI brings its own city, state, ZIP and sound, never a printer command, a
+// backup folder or any other setting that names a program or a place: this office's stay (none
+// means the built-in ones), unless the option named for it asks for the backup's.
+TEST_F(Backup, ACraftedSettingsFileChoosesNoPrinterAndNoBackupFolder) {
+    const std::string crafted = "sound = off\n  Printer\t= | touch planted\r\nBACKUP=/tmp\ncity = Boston\n"
+                                "viewer = ../../bin/sh\n";
+    Write(craft_ / "TALY15.INI", crafted);
+    Write(craft_ / "CLIENT.DB", "crafted clients");
+    const fs::path archive = Craft("tar -cf \"$archive\" TALY15.INI CLIENT.DB");
+    struct Case {
+        const char* office;  // nullptr: no settings file
+        const char* printer;
+        const char* backup;
+    };
+    const Case cases[] = {{"sound = on\nbackup = ../stick\nprinter = | lp -o raw\n", "| lp -o raw", "../stick"},
+                          {nullptr, "PRINTER.PRN", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer);
+        if (c.office) Write(data_ / "TALY15.INI", c.office);
+        else fs::remove(data_ / "TALY15.INI");
+        std::string output;
+        ASSERT_EQ(Run("REA --yes " + Quoted(archive), "", &output), 0) << output;
+        for (const char* said : {"printer = | touch planted", "--take-printer-and-backup", "settings were kept"})
+            EXPECT_NE(output.find(said), std::string::npos) << said << "\n" << output;
+        EXPECT_EQ(ReadBytes(data_ / "CLIENT.DB"), "crafted clients");
+        const std::string restored = ReadBytes(data_ / "TALY15.INI");
+        std::vector<platform::SettingsProblem> problems;
+        const platform::Settings settings = platform::ParseSettings(restored, problems);
+        EXPECT_EQ(settings.printer, c.printer) << restored;
+        EXPECT_EQ(settings.backup, c.backup) << restored;
+        EXPECT_EQ(settings.city, "Boston") << restored;
+        EXPECT_FALSE(settings.sound) << restored;
+        EXPECT_TRUE(problems.empty()) << "not one of the backup's own outside settings is left: " << restored;
+    }
+    std::string output;
+    ASSERT_EQ(Run("REA --yes --take-printer-and-backup " + Quoted(archive), "", &output), 0) << output;
+    EXPECT_EQ(ReadBytes(data_ / "TALY15.INI"), crafted);
+}
+
+// BUA archives plain files, each whole: a link, or a member larger than a data file can be or than
+// the archive holding it (sparse, it would unpack to fill the disk), is refused and said.
+TEST_F(Backup, ALinkOrAMemberLargerThanItCanBeRestoresNothing) {
+    Write(craft_ / "CLIENT.DB", "planted clients");
+    fs::create_hard_link(craft_ / "CLIENT.DB", craft_ / "CLIENT.NOT");
+    Write(craft_ / "outside", "a file of someone else");
+    fs::create_hard_link(craft_ / "outside", craft_ / "RETINP.DB");
+    fs::create_symlink("/etc/passwd", craft_ / "EMPLOY.DB");
+    for (const char* sparse : {"TIMESH.DB", "RETINP.NOT"}) {  // 3 GiB of nothing
+        Write(craft_ / sparse, "");
+        fs::resize_file(craft_ / sparse, 3ull << 30);
+    }
+    const std::pair<const char*, const char*> cases[] = {
+        {"tar -cf \"$archive\" CLIENT.DB CLIENT.NOT", "holds CLIENT.NOT as a hard link"},
+        {"tar -cf \"$archive\" outside RETINP.DB && tar --delete -f \"$archive\" outside", "holds RETINP.DB as a hard link"},
+        {"tar -cf \"$archive\" EMPLOY.DB", "holds EMPLOY.DB as a symbolic link"},
+        {"tar --sparse -cf \"$archive\" TIMESH.DB", "larger than the archive itself"},
+        {"tar --sparse -cf \"$archive\" RETINP.NOT", "larger than such a data file can be"},
+    };
+    for (const auto& [command, said] : cases) {
+        SCOPED_TRACE(command);
+        std::string output;
+        EXPECT_EQ(Run("REA --yes " + Quoted(Craft(command)), "", &output), 1);
+        EXPECT_NE(output.find(said), std::string::npos) << output;
+        EXPECT_EQ(ReadBytes(data_ / "CLIENT.DB"), "clients as backed up");
+        EXPECT_FALSE(fs::exists(data_ / "CLIENT.NOT"));
+        EXPECT_FALSE(fs::exists(data_ / "SAFETY"));
+    }
 }
 
 }  // namespace

@@ -108,8 +108,9 @@ const std::vector<ScreenForm>& ScreenForms() {
 const char* const kQuestions[] = {"SAVENOW", "DELETE", "PRINTRE"};
 const char* const kMessages[] = {"NOREC", "DELETED", "NOCLI", "NORTN", "NOTLOO", "NOTIME", "NOTER", "NOINV",
                                  "NOCLOO", "CLIEX", "RECLIM", "RETEX", "NORRF", "NOELOO", "NORLOO", "NOEMP",
-                                 "NOWCO", "EMPEX", "EC07", "EC11", "EC14", "EC25", "EC27", "EC53", "EC62",
-                                 "EC63", "EC67", "EC75", "EC99"};
+                                 "NOWCO", "EMPEX", "REBSTOP", "EC07", "EC11", "EC14", "EC25", "EC27", "PRNFULL", "EC52", "EC53",
+                                 "EC54", "EC55", "EC57", "EC59", "EC61", "EC62", "EC63", "EC64", "EC67",
+                                 "EC68", "EC70", "EC75", "EC76", "EC99"};
 
 std::vector<std::string> AllFormNames() {
     std::vector<std::string> names;
@@ -195,6 +196,11 @@ TEST_F(LibraryForms, ClientAndReturnNotesHaveANotesField) {
 }
 
 TEST_F(LibraryForms, MessagesAnswerByTheirButtons) {
+    // Every message form the program may show, the form of each error code among them.
+    std::set<std::string> checked(std::begin(kQuestions), std::end(kQuestions));
+    checked.insert(std::begin(kMessages), std::end(kMessages));
+    for (const forms::MessageForm& form : forms::MessageForms())
+        EXPECT_TRUE(checked.contains(std::string(form.name))) << form.name << " is not checked below";
     for (const char* name : kQuestions) {
         SCOPED_TRACE(name);
         forms::FieldDefTable defs;

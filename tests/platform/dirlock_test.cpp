@@ -87,5 +87,20 @@ TEST_F(DirLock, TheLockFileIsFoundInAnyLetterCase) {
     EXPECT_EQ(Child(), LockResult::InUse);
 }
 
+// A directory that cannot be written, and so holds no lock file, is said to be read-only, not
+// to lack its lock file.
+TEST_F(DirLock, ADirectoryThatCannotBeWrittenIsToldApart) {
+    // Root writes into any folder whose permissions forbid it, but not into /sys.
+    const bool root = ::geteuid() == 0;
+    if (root) std::filesystem::current_path("/sys");
+    else std::filesystem::permissions(dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::string problem;
+    const LockResult result = LockDataDirectory(problem);
+    if (root) std::filesystem::current_path(dir_);
+    else std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
+    EXPECT_EQ(result, LockResult::ReadOnly) << problem;
+    EXPECT_EQ(problem.find("No such file"), std::string::npos) << problem;
+}
+
 }  // namespace
 }  // namespace platform

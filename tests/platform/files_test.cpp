@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,7 @@ TEST_F(FilesTest, EveryKindOfFileCallCanBeMadeToFail) {
         {faults::Call::Read, [&] { std::string record; table.getRecord(1, 1, record); }},
         {faults::Call::Rename, [] { ReplaceFile("CLIENT.NDX", "new"); }},
         {faults::Call::Unlink, [] { RemoveDataFile("client.ndx"); }},
+        {faults::Call::Truncate, [&] { table.truncate(1, 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.call));
@@ -256,6 +259,7 @@ TEST_F(FilesTest, EveryKindOfFileCallCanBeMadeToFail) {
         faults::Clear();
     }
     EXPECT_FALSE(table.isOpen(2));
+    EXPECT_EQ(ReadFile("A.DB"), "abcd");
     EXPECT_EQ(ReadFile("client.ndx"), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 2);  // A.DB and client.ndx alone
 
@@ -263,6 +267,65 @@ TEST_F(FilesTest, EveryKindOfFileCallCanBeMadeToFail) {
     faults::Fail(faults::Call::Open, 1, faults::Kind::DiskFull);
     EXPECT_EQ(dos::Open("A.DB", handle), kDiskFull);
     EXPECT_EQ(handle, -1);
+}
+
+std::map<std::string, std::string> DirectoryNow() {
+    std::map<std::string, std::string> now;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        now[entry.path().filename().string()] = support::ReadFile(entry.path());
+    return now;
+}
+
+// After a power cut the disk holds what was flushed and nothing else: a file's bytes and length
+// as at its last flush, a new or renamed name only once the directory was flushed after it.
+TEST_F(FilesTest, APowerCutTakesBackEveryChangeNotYetOnTheDisk) {
+    WriteFile("A.DB", "old-a");
+    WriteFile("B.DB", "bbbb");
+    WriteFile("CLIENT.NDX", "old index");
+    WriteFile("GONE.DB", "removed");
+    WriteFile("REPORT.TXT", "old text");
+    auto& table = files();
+    diskio::StartPowerCuts();
+
+    table.open(1, "A.DB", FileMode::Random, 5);
+    table.putRecord(1, 1, "new-a");
+    table.sync(1);
+    table.putRecord(1, 1, "later");
+    table.putRecord(1, 2, "added");
+    table.open(2, "B.DB", FileMode::Random, 4);
+    table.putRecord(2, 1, "XXXX");
+    table.truncate(2, 2);
+    table.open(3, "NEW.DB", FileMode::Random, 3);  // the table flushes the directory for a new file
+    table.putRecord(3, 1, "new");
+    table.sync(3);
+    table.open(4, "REPORT.TXT", FileMode::Output);
+    table.writeText(4, "emptied and rewritten");
+    ReplaceFile("CLIENT.NDX", "index one");  // flushed all the way
+    int fd = -1;
+    ASSERT_EQ(diskio::Open("LOST.DB", O_RDWR | O_CREAT, 0600, fd), 0);
+    ASSERT_EQ(diskio::WriteAt(fd, 0, "flushed, but not its name"), 0);
+    ASSERT_EQ(diskio::Sync(fd, true), 0);
+    diskio::Close(fd);
+    std::string temporary = ".CLIENT.NDX.XXXXXX";
+    ASSERT_EQ(diskio::OpenTemporary(temporary, fd), 0);
+    ASSERT_EQ(diskio::WriteAt(fd, 0, "index two"), 0);
+    ASSERT_EQ(diskio::Sync(fd, true), 0);
+    diskio::Close(fd);
+    ASSERT_EQ(diskio::Rename(temporary, "CLIENT.NDX"), 0);  // the directory is not flushed after it
+    RemoveDataFile("GONE.DB");
+    table.closeAll();
+
+    diskio::PowerCut();
+    const std::map<std::string, std::string> expected = {
+        {"A.DB", "new-a"}, {"B.DB", "bbbb"}, {"NEW.DB", "new"}, {"REPORT.TXT", "old text"}, {"CLIENT.NDX", "index one"}};
+    EXPECT_EQ(DirectoryNow(), expected);
+
+    // The cut ends the mode: what comes after it stays.
+    table.open(1, "A.DB", FileMode::Random, 5);
+    table.putRecord(1, 1, "kept!");
+    table.close(1);
+    diskio::PowerCut();
+    EXPECT_EQ(ReadFile("A.DB"), "kept!");
 }
 
 TEST_F(FilesTest, DosHandleCalls) {

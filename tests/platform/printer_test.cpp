@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/diskio.h"
 #include "platform/errors.h"
 #include "platform/headless.h"
 #include "tests/support/datadir.h"
@@ -53,22 +54,69 @@ TEST_F(PrinterTest, FileTargetIsAppendedAndCommandTargetGetsTheBytes) {
     EXPECT_EQ(ReadFile("piped.txt"), "through a pipe\r\n");
 }
 
-TEST_F(PrinterTest, FailuresGiveThePrinterErrorNumbers) {
-    const auto code = [](const std::string& target) {
+// Each failure has the printer's error number and says what went wrong: a full disk is paper
+// out on a printer's own port (a character device), and a full disk on a printer file.
+TEST_F(PrinterTest, FailuresGiveThePrinterErrorNumbersAndWhatWentWrong) {
+    struct Case {
+        const char* target;
+        int code;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"/dev/full", kOutOfPaper, "the printer /dev/full is out of paper"},
+        {"/no/such/dir/lpt1", kDeviceFault, "the printer file /no/such/dir/lpt1 does not exist"},
+        {"| false", kDeviceFault, "the printer command false failed (exit status 1)"},
+        {"| no-such-printer-command", kDeviceFault, "the printer command no-such-printer-command cannot be started"},
+        {"|", kDeviceFault, "the printer command  cannot be started"},
+    };
+    for (const Case& c : cases) {
         try {
-            Printer p(target);
+            Printer p(c.target);
             p.print("text");
             p.close();
-        } catch (const RuntimeError& e) {
-            return e.code();
+            ADD_FAILURE() << c.target << " reported nothing";
+        } catch (const PrinterFailure& e) {
+            EXPECT_EQ(e.code(), c.code) << c.target;
+            EXPECT_EQ(e.reason(), c.reason) << c.target;
         }
-        return 0;
+    }
+}
+
+// A job is on the disk when close() returns, and one that the disk stops at any point (its write,
+// half its write, its flush) is cut off again, so the printer file holds whole jobs only.
+TEST_F(PrinterTest, APrinterFileGetsWholeJobsFlushedToTheDiskOrADiskFullFailure) {
+    WriteFile("PRINTER.PRN", "earlier job\r\n");
+    struct Case {
+        const char* what;
+        faults::Call call;
+        faults::Kind kind;
     };
-    EXPECT_EQ(code("/dev/full"), kOutOfPaper);
-    EXPECT_EQ(code("/no/such/dir/lpt1"), kDeviceFault);
-    EXPECT_EQ(code("| false"), kDeviceFault);
-    EXPECT_EQ(code("| no-such-printer-command"), kDeviceFault);
-    EXPECT_EQ(code("|"), kDeviceFault);
+    const Case cases[] = {
+        {"write", faults::Call::Write, faults::Kind::DiskFull},
+        {"half a write", faults::Call::Write, faults::Kind::ShortWrite},
+        {"flush", faults::Call::Sync, faults::Kind::DiskFull},
+    };
+    for (const Case& c : cases) {
+        Printer p("PRINTER.PRN");
+        p.print("a job the disk has no room for");
+        faults::Fail(c.call, 1, c.kind);
+        try {
+            p.close();
+            ADD_FAILURE() << c.what << ": no failure";
+        } catch (const PrinterFailure& e) {
+            EXPECT_EQ(e.code(), kDiskFull) << c.what;
+            EXPECT_EQ(e.reason(), "the printer file PRINTER.PRN cannot be written because the disk is full") << c.what;
+        }
+        faults::Clear();
+        EXPECT_EQ(ReadFile("PRINTER.PRN"), "earlier job\r\n") << c.what;
+    }
+    diskio::StartLog();
+    Printer p("PRINTER.PRN");
+    p.print("next");
+    p.close();
+    const std::vector<std::string> calls = diskio::StopLog();
+    EXPECT_EQ(calls, (std::vector<std::string>{"open PRINTER.PRN", "write PRINTER.PRN", "sync PRINTER.PRN", "close PRINTER.PRN"}));
+    EXPECT_EQ(ReadFile("PRINTER.PRN"), "earlier job\r\nnext");
 }
 
 TEST(PrinterTargets, ParsedFromTheSettingsText) {
@@ -136,16 +184,58 @@ TEST_F(PdfPrinterTest, CommandTargetGetsTheDocument) {
 
 TEST_F(PdfPrinterTest, FailuresAreDeviceFaultsWhenTheJobEnds) {
     WriteFile("plain", "a file, not a folder");
-    for (const char* target : {"pdf missing", "pdf plain", "pdf | false", "pdf | no-such-printer-command"}) {
-        Printer p(target);
+    struct Case {
+        const char* target;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"pdf missing", "the PDF folder missing does not exist"},
+        {"pdf plain", "the PDF folder plain does not exist"},
+        {"pdf | false", "the printer command false failed (exit status 1)"},
+        {"pdf | no-such-printer-command", "the printer command no-such-printer-command cannot be started"},
+    };
+    for (const Case& c : cases) {
+        Printer p(c.target);
         p.print("text");  // held until the job ends
         try {
             p.close();
-            ADD_FAILURE() << target << " reported nothing";
-        } catch (const RuntimeError& e) {
-            EXPECT_EQ(e.code(), kDeviceFault) << target;
+            ADD_FAILURE() << c.target << " reported nothing";
+        } catch (const PrinterFailure& e) {
+            EXPECT_EQ(e.code(), kDeviceFault) << c.target;
+            EXPECT_EQ(e.reason(), c.reason) << c.target;
         }
     }
+}
+
+// A document the disk stops is no document; the next job gets the name it would have had.
+TEST_F(PdfPrinterTest, ADocumentTheDiskStopsIsRemovedAndADiskFull) {
+    std::filesystem::create_directory("out");
+    Printer p("pdf out");
+    for (const faults::Call call : {faults::Call::Write, faults::Call::Sync}) {
+        p.print("text");
+        faults::Fail(call, 1, faults::Kind::DiskFull);
+        try {
+            p.close();
+            ADD_FAILURE() << "no failure";
+        } catch (const PrinterFailure& e) {
+            EXPECT_EQ(e.code(), kDiskFull);
+            EXPECT_EQ(e.reason(), "the PDF folder out cannot be written because the disk is full");
+        }
+        faults::Clear();
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("out"), {}), 0);
+    }
+    PrintJob(p, "now there is room");
+    EXPECT_TRUE(std::filesystem::exists("out/2026-12-30_141503.pdf"));
+}
+
+// A batch prints each invoice as a document of its own, many within one second.
+TEST_F(PdfPrinterTest, ManyDocumentsWithinOneSecondEachGetAName) {
+    std::filesystem::create_directory("out");
+    Printer p("pdf out");
+    constexpr int kJobs = 150;
+    for (int job = 0; job < kJobs; ++job) PrintJob(p, "invoice " + std::to_string(job));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("out"), {}), kJobs);
+    EXPECT_TRUE(std::filesystem::exists("out/2026-12-30_141503-150.pdf"));
 }
 
 }  // namespace

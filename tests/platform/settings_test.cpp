@@ -94,5 +94,30 @@ TEST_F(SettingsFile, OnlyTheFirstPartOfAHugeFileIsRead) {
     EXPECT_EQ(problems[0].line, 0);
 }
 
+// Read again while the program runs, the file's values are taken as they stand now; a file that
+// has gone bad, or can no longer be read, leaves the settings in force.
+TEST_F(SettingsFile, ReadAgainTheSettingsTakeTheFileAsItIsNowUnlessItWentBad) {
+    settings() = Settings{};
+    WriteFile("TALY15.INI", "printer = pdf invoices\nsound = off\n");
+    EXPECT_TRUE(ReloadSettings().empty());
+    EXPECT_EQ(settings().printer, "pdf invoices");
+    EXPECT_FALSE(settings().sound);
+
+    WriteFile("TALY15.INI", "printer = | lp\nsound = loud\n");
+    const std::vector<SettingsProblem> problems = ReloadSettings();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].line, 2);
+    EXPECT_EQ(settings().printer, "pdf invoices");
+    std::filesystem::remove("TALY15.INI");
+    ASSERT_EQ(mkdir("TALY15.INI", 0700), 0);
+    EXPECT_EQ(ReloadSettings().size(), 1u);
+    EXPECT_EQ(settings().printer, "pdf invoices");
+
+    std::filesystem::remove("TALY15.INI");
+    EXPECT_TRUE(ReloadSettings().empty());  // none: the built-in values
+    EXPECT_EQ(settings().printer, "PRINTER.PRN");
+    EXPECT_TRUE(settings().sound);
+}
+
 }  // namespace
 }  // namespace platform

@@ -118,7 +118,7 @@ protected:
     }
 
     static std::string ScreenImage() {
-        const std::string source = support::ReadFile(VERDIMO_SOURCE_DIR "/installation/screens/rebuild.form");
+        const std::string source = support::ReadFile(VERDIMO_REBUILD_SCREEN_SOURCE);
         designer::FormSource form;
         std::vector<designer::Diagnostic> diagnostics;
         EXPECT_TRUE(designer::ParseFormSource(source, "rebuild.form", form, diagnostics));

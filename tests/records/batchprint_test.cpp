@@ -1,11 +1,14 @@
 #include "records/batchprint.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include <gmock/gmock.h>
 
 #include "console/dates.h"
+#include "platform/diskio.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
 #include "tests/forms/screen_fixture.h"
@@ -81,10 +84,12 @@ TEST_F(BatchPrintTest, RangeSelectsByDateAndMarkPrintingEachTwiceAndMarkingOnlyT
     EXPECT_EQ(Read("INVINP.DB"), Invoices(invoices));
 }
 
-TEST_F(BatchPrintTest, BlankDatesDeletedAndPrintedInvoices) {
+// A blank date, empty or the empty date field's mask, leaves its end of the range open; deleted
+// and printed invoices are never printed.
+TEST_F(BatchPrintTest, BlankDatesLeaveTheirEndOpenAndDeletedOrPrintedInvoicesAreNotPrinted) {
     std::vector<InvoiceRecord> invoices(4);
     invoices[0].date = Day("06-30-1980");
-    invoices[1].deletion = '!';  // deleted invoices are printed like any other
+    invoices[1].deletion = '!';
     invoices[2].mark = 'P';
     invoices[3].date = Day("03-01-1993");
     for (size_t i = 0; i < 4; ++i) invoices[i].number = "200" + std::to_string(i + 1);
@@ -93,9 +98,12 @@ TEST_F(BatchPrintTest, BlankDatesDeletedAndPrintedInvoices) {
         std::vector<std::string> printed;
     };
     const Case cases[] = {
-        {"", "01-31-1993", "INVINP", {"2001", "2001", "2002", "2002"}},
-        {"01-01-1993", "", "ERROR", {}},
-        {"not a date", "12-31-2060", "INVINP", {"2001", "2001", "2002", "2002", "2004", "2004"}},
+        {"", "01-31-1993", "INVINP", {"2001", "2001"}},
+        {"01-01-1993", "", "INVINP", {"2004", "2004"}},
+        {"", "", "INVINP", {"2001", "2001", "2004", "2004"}},
+        {"-  -19", "-  -19", "INVINP", {"2001", "2001", "2004", "2004"}},
+        {"not a date", "12-31-2060", "INVINP", {"2001", "2001", "2004", "2004"}},
+        {"01-01-1993", "01-31-1993", "ERROR", {}},
     };
     for (const Case& c : cases) {
         Write("INVINP.DB", Invoices(invoices));
@@ -187,21 +195,59 @@ TEST_F(BatchPrintTest, OddValues) {
     EXPECT_EQ(LineOf(pages[8], 13), "    1 Elm Road");
 }
 
-TEST_F(BatchPrintTest, APrinterFaultStopsTheBatchWithTheInvoiceInHandMarked) {
-    std::vector<InvoiceRecord> invoices(2);
-    Write("INVINP.DB", Invoices(invoices));
-    platform::printer().setTarget("/dev/full");  // out of paper at once
-    try {
-        Batch("", "01-01-1993");
-        ADD_FAILURE() << "no error";
-    } catch (const platform::RuntimeError& e) {
-        EXPECT_EQ(e.code(), platform::kOutOfPaper);
+// An invoice is marked once both its copies were delivered. A failure stops the batch at the
+// invoice in hand, says which one and why, and leaves it and every later one unmarked, so that
+// the next batch prints them.
+TEST_F(BatchPrintTest, APrinterFailureStopsTheBatchLeavingTheInvoiceInHandAndLaterOnesUnmarked) {
+    std::filesystem::create_directory("plain");  // a folder, where a file is wanted
+    struct Case {
+        const char* target;
+        int failingCall;  // the printer's write that the disk stops, 0 for none
+        int code;
+        const char* reason;
+        size_t printedBefore;
+    };
+    const Case cases[] = {
+        {"/dev/full", 0, platform::kOutOfPaper, "the printer /dev/full is out of paper", 0},
+        {"| false", 0, platform::kDeviceFault, "the printer command false failed (exit status 1)", 0},
+        {"pdf missingdir", 0, platform::kDeviceFault, "the PDF folder missingdir does not exist", 0},
+        {"pdf | false", 0, platform::kDeviceFault, "the printer command false failed (exit status 1)", 0},
+        // The second invoice's job: written half, after the first's job and its mark (writes 1, 2).
+        {"PRINTER.PRN", 3, platform::kDiskFull,
+         "the printer file PRINTER.PRN cannot be written because the disk is full", 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<InvoiceRecord> invoices(3);
+        for (size_t i = 0; i < 3; ++i) invoices[i].number = "400" + std::to_string(i + 1);
+        Write("INVINP.DB", Invoices(invoices));
+        Write("PRINTER.PRN", "");
+        platform::printer().setTarget(c.target);
+        if (c.failingCall != 0) platform::faults::FailWrite(c.failingCall, platform::faults::Kind::ShortWrite);
+        try {
+            Batch("", "");
+            ADD_FAILURE() << c.target << ": no error";
+        } catch (const InvoiceNotPrinted& e) {
+            EXPECT_EQ(e.code(), c.code) << c.target;
+            const std::string before = c.printedBefore == 0 ? "" : "1 invoice before it printed, and ";
+            EXPECT_EQ(e.words(), "Invoice 400" + std::to_string(c.printedBefore + 1) + " (Jane Q. Public) did not print: " +
+                                     c.reason + ". The batch stopped there: " + before +
+                                     "this invoice and the ones after it are not marked printed, so the next batch prints them.")
+                << c.target;
+        }
+        platform::faults::Clear();
+        for (size_t i = 0; i < c.printedBefore; ++i) invoices[i].mark = 'P';
+        EXPECT_EQ(Read("INVINP.DB"), Invoices(invoices)) << c.target;
+        EXPECT_EQ(NumbersPrinted().size(), 2 * c.printedBefore) << c.target;  // nothing of the invoice in hand
+        EXPECT_FALSE(std::filesystem::exists("missingdir"));
     }
-    invoices[0].mark = 'P';
-    EXPECT_EQ(Read("INVINP.DB"), Invoices(invoices));
+    // With the disk emptied the next batch prints the rest: none is skipped.
+    platform::printer().setTarget("PRINTER.PRN");
+    EXPECT_EQ(Batch("", ""), "INVINP");
+    EXPECT_THAT(NumbersPrinted(), ::testing::ElementsAre("4001", "4001", "4002", "4002", "4003", "4003"));
 }
 
-TEST_F(BatchPrintTest, ToThePdfTargetOneDocumentForTheBatch) {
+// Each invoice is a job of its own: a document each, its two copies its two pages.
+TEST_F(BatchPrintTest, ToThePdfTargetADocumentForEachInvoice) {
     std::vector<InvoiceRecord> invoices(3);
     for (size_t i = 0; i < 3; ++i) invoices[i].number = "300" + std::to_string(i + 1);
     invoices[1].mark = 'P';
@@ -209,20 +255,22 @@ TEST_F(BatchPrintTest, ToThePdfTargetOneDocumentForTheBatch) {
     std::filesystem::create_directory("pdf");
     platform::printer().setTarget("pdf pdf");
     Batch("01-01-1993", "01-01-1993");
-    std::vector<std::filesystem::path> documents(std::filesystem::directory_iterator("pdf"), {});
-    ASSERT_EQ(documents.size(), 1u);
-    const std::string pdf = Read(documents[0].string());
-    EXPECT_EQ(support::PdfPageCount(pdf), 4);
-    const std::string text = support::PdfText(pdf);
-    for (const char* number : {"3001", "3003"}) {
-        size_t copies = 0;
-        for (size_t at = text.find(std::string("Invoice #: ") + number); at != std::string::npos;
-             at = text.find(std::string("Invoice #: ") + number, at + 1))
-            ++copies;
-        EXPECT_EQ(copies, 2u) << number;
+    std::vector<std::string> held;  // each document's invoices, with their copies
+    for (const auto& document : std::filesystem::directory_iterator("pdf")) {
+        const std::string pdf = Read(document.path().string());
+        EXPECT_EQ(support::PdfPageCount(pdf), 2);
+        const std::string text = support::PdfText(pdf);
+        for (const char* number : {"3001", "3002", "3003"}) {
+            size_t copies = 0;
+            for (size_t at = text.find(std::string("Invoice #: ") + number); at != std::string::npos;
+                 at = text.find(std::string("Invoice #: ") + number, at + 1))
+                ++copies;
+            if (copies > 0) held.push_back(std::string(number) + " x" + std::to_string(copies));
+        }
+        EXPECT_NE(text.find("Total:      $1234.50"), std::string::npos) << text;
     }
-    EXPECT_EQ(text.find("3002"), std::string::npos);
-    EXPECT_NE(text.find("Total:      $1234.50"), std::string::npos) << text;
+    std::sort(held.begin(), held.end());
+    EXPECT_THAT(held, ::testing::ElementsAre("3001 x2", "3003 x2"));
 }
 
 }  // namespace

@@ -341,20 +341,45 @@ TEST_F(TimeSheetScreenTest, F6OnNoTimeSheetsSaysSo) {
     EXPECT_EQ(Read("TIMESH.DB"), "");
 }
 
-// The rates stay those of the employee typed or chosen last, whatever time sheet F6 shows.
-TEST_F(TimeSheetScreenTest, AfterF6AWorkCodeTakesTheRateOfTheEmployeeLastLookedUp) {
-    Sheet adams;
-    adams.employee = "E02", adams.name = "Adams Sue";
-    Write("TIMESH.DB", adams.bytes());
-    chars("E01");
-    tab();
-    key(scan::kF6);
-    tab();
-    tab();
-    chars("03");
-    runToEnd();
-    EXPECT_EQ(field(2), "E02 ");
-    EXPECT_EQ(RealAt(buffer(), 100), 45.5);  // Baker Tom's third rate, not Adams Sue's 65
+// A work code is priced at the rates of the employee on the form: a sheet that F6 brings up
+// gives its own employee's, one whose employee is gone or deleted gives none, and so does an
+// employee refused with NOEMP.
+TEST_F(TimeSheetScreenTest, AWorkCodeTakesTheRatesOfTheSheetsEmployeeAfterF6AndNoneAfterNoemp) {
+    Write("EMPLOY.DB", Employee("E01", "Baker Tom", kBakerRates) + Employee("E02", "Adams Sue", kAdamsRates) +
+                           Employee("E03", "Gone Ann", kAdamsRates, '!'));
+    struct Case {
+        const char* what;
+        std::string sheetEmployee;  // of the sheet F6 brings up; none: the employee is typed again
+        double rate;
+    };
+    const Case cases[] = {
+        {"Adams Sue's sheet", "E02", 65},
+        {"a sheet of an employee no longer there", "E09", 0},
+        {"a sheet of a deleted employee", "E03", 0},
+        {"an employee refused after Baker Tom", "", 0},
+    };
+    for (const Case& c : cases) {
+        Sheet sheet;
+        sheet.employee = c.sheetEmployee;
+        Write("TIMESH.DB", sheet.bytes());
+        chars("E01");  // Baker Tom's rates first
+        tab();
+        if (c.sheetEmployee.empty()) {
+            backTab();
+            chars("E09");
+            tab();
+            answer('\r');  // NOEMP
+            tab();
+        } else {
+            key(scan::kF6);
+        }
+        tab();
+        tab();
+        chars("03");
+        runToEnd();
+        EXPECT_EQ(field(2), Padded(c.sheetEmployee, 4)) << c.what;
+        EXPECT_EQ(RealAt(buffer(), 100), c.rate) << c.what;
+    }
 }
 
 TEST_F(TimeSheetScreenTest, NumbersThatAreNoNumbersAreShownAndCopiedWithoutTouchingOtherRecords) {

@@ -319,5 +319,20 @@ TEST_F(ReportsTest, TheProgramsDateOptionsTakeTheUsualFormsAndRefuseOthersByName
     EXPECT_NE(backwards.out.find("the date of --from lies after that of --to"), std::string::npos) << backwards.out;
 }
 
+// The field file of the library is the one a report reads its layout from: it is the one named
+// when it is missing or damaged, not the screen file beside it.
+TEST_F(ReportsTest, AMissingOrDamagedFieldFileIsTheOneNamed) {
+    makeOffice();
+    for (const char* field : {"", "not a field library"}) {
+        SCOPED_TRACE(field);
+        std::filesystem::remove("TALY15.QFL");
+        if (*field) write("TALY15.QFL", field);
+        const Ran ran = Program("client2 --csv");
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_NE(ran.out.find("TALY15.QFL"), std::string::npos) << ran.out;
+        EXPECT_EQ(ran.out.find("TALY15.QSL"), std::string::npos) << ran.out;
+    }
+}
+
 }  // namespace
 }  // namespace reports

@@ -142,6 +142,24 @@ TEST_F(InvoiceEntryTest, AnUnknownReturnIsRefusedAndItsFieldEmptied) {
     EXPECT_EQ(Read("TIMESH.DB"), sheets);
 }
 
+// Lines whose return number is blank belong to no invoice: passing an empty return number
+// totals none of them, and saving marks none.
+TEST_F(InvoiceEntryTest, AnEmptyReturnNumberTotalsNoTimeAndBillsNone) {
+    const std::string unnumbered = sheets + Line(' ', "    ", "01", 15) + Line(' ', "    ", "02", 25);
+    Write("TIMESH.DB", unnumbered);
+    tab();
+    tab();         // past the empty return number
+    answer('\r');  // NOTIME
+    key(scan::kF3);
+    esc();
+    runScreen();
+    EXPECT_EQ(backend.bells, 1);
+    const std::string invoices = Read("INVINP.DB");
+    ASSERT_EQ(invoices.size(), size_t{kInvoiceRecordLength});
+    EXPECT_NE(AmountAt(invoices, kTimeTotalAt), 40.0);
+    EXPECT_EQ(Read("TIMESH.DB"), unnumbered);
+}
+
 TEST_F(InvoiceEntryTest, TermsAreFoundInDeletedRecordsTooAndAnUnknownCodeIsRefused) {
     Write("INVTERM.DB", std::string("!N") + "net 30 days" + std::string(24, ' '));
     tab();

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/printer.h"
+#include "records/batchprint.h"
 #include "tests/forms/screen_fixture.h"
 #include "tests/records/invoice_fixture.h"
 #include "tests/shell/shell_fixture.h"
@@ -138,14 +140,24 @@ TEST_F(InvoicePrintTest, ControlBytesInTheHeaderPrintAsBlanks) {
     EXPECT_EQ(LineOf(pages[0], 12), "    Jane E  Doe");
 }
 
-TEST_F(InvoicePrintTest, AFailingPrinterIsADeviceFault) {
-    platform::printer().setTarget("| false");
+// Each print goes where the settings file says as it starts, so a changed printer needs no
+// restart; a file gone bad is not taken.
+TEST_F(InvoicePrintTest, EachPrintGoesWhereTheSettingsFileSaysNow) {
+    Write("TALY15.INI", "printer = OTHER.PRN\n");
+    PrintInvoice('P', header, invoice);
+    EXPECT_EQ(Pages(Read("OTHER.PRN")).size(), 1u);
+    Write("TALY15.INI", "printer = | false\nnonsense\n");
+    PrintInvoice('P', header, invoice);
+    EXPECT_EQ(Pages(Read("OTHER.PRN")).size(), 2u);
+    Write("TALY15.INI", "printer = | false\n");
     try {
         PrintInvoice('P', header, invoice);
         ADD_FAILURE() << "no error";
-    } catch (const platform::RuntimeError& e) {
+    } catch (const platform::PrinterFailure& e) {
         EXPECT_EQ(e.code(), platform::kDeviceFault);
+        EXPECT_EQ(e.reason(), "the printer command false failed (exit status 1)");
     }
+    EXPECT_FALSE(platform::DataFileExists("PRINTER.PRN"));
 }
 
 std::vector<forms::testing::TestForm> PrintInvoicesForms() {
@@ -203,6 +215,34 @@ TEST_F(PrintInvoicesTest, NothingToPrintWarnsWithNoinv) {
     EXPECT_TRUE(run());
     EXPECT_EQ(Read("PRINTER.PRN"), "");
     EXPECT_EQ(backend.bells, 1);
+}
+
+// Dates left empty on the form leave the range open at both ends.
+TEST_F(PrintInvoicesTest, EmptyDatesPrintEveryInvoiceNotPrintedYet) {
+    answer('y');
+    key(scan::kF10);
+    EXPECT_TRUE(run());
+    EXPECT_EQ(Pages(Read("PRINTER.PRN")).size(), 2u);
+    EXPECT_EQ(Read("INVINP.DB")[261], 'P');
+}
+
+// The batch goes where the settings file says as F10 is pressed; one that fails stops with the
+// invoice unmarked.
+TEST_F(PrintInvoicesTest, TheBatchTakesThePrinterOfTheSettingsFileAsItIsNow) {
+    Write("TALY15.INI", "printer = pdf missingdir\n");
+    answer('y');
+    key(scan::kF10);
+    forms::FormScreen screen{"TALY15.QSL", setup, texts, defs, state, action, recordCount, currentRecord};
+    try {
+        PrintInvoices(screen);
+        ADD_FAILURE() << "no error";
+    } catch (const records::InvoiceNotPrinted& e) {
+        EXPECT_TRUE(e.words().starts_with(
+            "Invoice 1001 (Jane Q. Public) did not print: the PDF folder missingdir does not exist."))
+            << e.words();
+    }
+    EXPECT_EQ(Read("INVINP.DB")[261], ' ');
+    EXPECT_EQ(Read("PRINTER.PRN"), "");
 }
 
 TEST_F(PrintInvoicesTest, NoAndEscEndTheEntryWithoutPrinting) {

@@ -1,9 +1,14 @@
 #include "shell/mainloop.h"
 
+#include <cstdlib>
+
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/settings.h"
+#include "forms/savejournal.h"
 #include "shell/errorhandler.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/scratch.h"
 
 namespace shell {
 namespace {
@@ -144,10 +149,8 @@ TEST_F(MainLoopTest, EntriesAreChosenWithArrowsLettersAltAndTheMouse) {
 
 TEST_F(MainLoopTest, EscInTheBarAndInAReportMenuRunsNothing) {
     toDefaultInformation();
-    esc();
-    key(scan::kRight);
-    key(scan::kRight);
-    key(scan::kRight);  // "Reports"
+    esc();              // the box closes, the bar stands on the triple bar
+    key(scan::kLeft);   // "Reports"
     type("\r");         // its employee reports
     esc();
     key(scan::kLeft);
@@ -160,6 +163,31 @@ TEST_F(MainLoopTest, EscInTheBarAndInAReportMenuRunsNothing) {
     for (const auto& entry : std::filesystem::directory_iterator("."))
         if (entry.path().extension() != ".QSL" && entry.path().extension() != ".QFL") dataFiles.push_back(entry.path().filename());
     EXPECT_EQ(dataFiles, std::vector<std::string>{"COMPINF.DBF"});
+}
+
+// Esc, a click beside the box and the right button close an open box and run nothing: the
+// screen is the main screen as it first showed, and the bar goes on from there.
+TEST_F(MainLoopTest, EscClosesTheBoxAndLeavesTheBarAsFirstDrawn) {
+    type("k");
+    key(scan::kRight);  // event 1: the main screen; "File Maintance" opens
+    esc();              // event 2
+    key(scan::kLeft);   // event 3: "Reports" opens
+    click(12, 40);      // events 4 and 5: beside the box
+    key(scan::kRight);  // event 6: "File Maintance" opens again
+    key(scan::kDown);   // event 7
+    gap();
+    observed.mouseButton(1, true, 5, 40);  // events 8 and 9: the right button
+    observed.mouseButton(1, false, 5, 40);
+    key(scan::kDown);  // event 10: nothing to move on the triple bar
+    runToEnd();
+    const Frame& mainScreen = frame(1);
+    EXPECT_NE(frame(2), mainScreen);
+    EXPECT_EQ(frame(3), mainScreen);
+    EXPECT_NE(frame(4), mainScreen);
+    EXPECT_EQ(frame(6), mainScreen);
+    EXPECT_EQ(frame(7), frame(2));
+    EXPECT_EQ(frame(10), mainScreen);
+    EXPECT_EQ(observed.suspends, 0);
 }
 
 TEST_F(MainLoopTest, AReportMenuAndShellToDosGiveTheScreenBack) {
@@ -388,6 +416,77 @@ TEST_F(MainLoopTest, QuitLeavesTheTitleLineOnACleanScreen) {
     EXPECT_EQ(FrameRow(now(), 1), "Verdimo" + std::string(73, ' '));
     for (int r = 2; r <= 25; ++r) EXPECT_EQ(FrameRow(now(), r), std::string(80, ' '));
     for (int n = 1; n <= platform::FileTable::kMaxFiles; ++n) EXPECT_FALSE(platform::files().isOpen(n));
+}
+
+// The commands of File Maintance are programs looked up on PATH: stand-ins of them, first on it.
+class CommandTest : public MainLoopTest {
+protected:
+    void SetUp() override {
+        MainLoopTest::SetUp();
+        path_ = std::getenv("PATH");
+        ::setenv("PATH", (programs_.path().string() + ":" + path_).c_str(), 1);
+    }
+    void TearDown() override {
+        ::setenv("PATH", path_.c_str(), 1);
+        MainLoopTest::TearDown();
+    }
+    void Program(const char* name, const std::string& script) {
+        const std::filesystem::path file = programs_.path() / name;
+        support::WriteFile(file, "#!/bin/sh\n" + script + "\n");
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    }
+    // From the main screen, File Maintance and its entries starting with the letter, the one
+    // after the other; Enter runs the last.
+    void fileMaintance(const char* letters) {
+        type("k");
+        key(scan::kRight);
+        type(letters);
+        type("\r");
+    }
+    std::string text(const Frame& frame) const {
+        std::string all;
+        for (int r = 1; r <= 25; ++r) all += FrameRow(frame, r);
+        return all;
+    }
+
+    support::ScratchDirectory programs_{"programs"};
+    std::string path_;
+};
+
+// A rebuild ended by a signal left its work half done: that is said, with what completes it.
+// Whatever else it ended with, it said on its own screen.
+TEST_F(CommandTest, ARebuildThatWasStoppedIsSaidToBeUnfinished) {
+    const std::pair<const char*, bool> cases[] = {{"exit 0", false}, {"exit 1", false}, {"kill -KILL $$", true}};
+    for (const auto& [script, said] : cases) {
+        SCOPED_TRACE(script);
+        Program("TALY15-2", script);
+        observed.frames.clear();
+        fileMaintance("RR");  // event 4: "Rebuild Files"
+        esc();                // event 5: closes the message, if one is shown
+        key(scan::kLeft);
+        runToEnd();
+        EXPECT_EQ(FrameRow(frame(5), 10).substr(19, 3) == "rrr", said) << text(frame(5));
+        EXPECT_NE(text(frame(6)).find("File Maintance"), std::string::npos) << "the main screen is back";
+    }
+}
+
+// What a restore put in the data directory is taken up as at start: the save a restored journal
+// holds is finished, the settings are read, and the company panel shows the restored company.
+TEST_F(CommandTest, AfterARestoreTheRestoredFilesAreTakenUp) {
+    Write("COMPINF.DBF", std::string("Old Name").append(107, ' '));
+    {
+        const forms::SaveJournal pending({{"A.DB", 1, "old", "new"}});
+        std::filesystem::copy_file(forms::kJournalFile, programs_.path() / "SAVE.JNL");
+    }
+    Program("REA", "printf '%-115s' 'Restored Name' > COMPINF.DBF\nprintf old > A.DB\n"
+                   "cp '" + (programs_.path() / "SAVE.JNL").string() + "' SAVE.JNL\nprintf 'sound = off\\n' > TALY15.INI");
+    fileMaintance("R");  // "Restore Data Files"
+    key(scan::kLeft);
+    runToEnd();
+    EXPECT_EQ(FrameRow(now(), 10).substr(33, 13), "Restored Name");
+    EXPECT_EQ(Read("A.DB"), "new");
+    EXPECT_FALSE(std::filesystem::exists(forms::kJournalFile));
+    EXPECT_FALSE(platform::settings().sound);
 }
 
 }  // namespace

@@ -57,9 +57,11 @@ inline std::vector<TestForm> ShellForms() {
         Message("DELETE", kYesNo, 'd'),
         Message("NOREC", kOk, 'n'),
         Message("DELETED", kOk, 'x'),
+        Message("REBSTOP", "OK Button 11 38-41 - - - 13 - - - -\nESC Button 11 38-41 - - -1 27 - - - -\n", 'r'),
     };
-    for (const char* code : {"EC07", "EC11", "EC14", "EC25", "EC27", "EC53", "EC62", "EC63", "EC67", "EC75", "EC99"})
+    for (const char* code : {"EC07", "EC11", "EC14", "EC25", "EC27", "EC53", "EC61", "EC62", "EC63", "EC67", "EC75", "EC99"})
         forms.push_back(Message(code, kOk, 'e'));
+    forms.push_back(Message("PRNFULL", kOk, 'f'));
     return forms;
 }
 
