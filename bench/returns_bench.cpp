@@ -17,7 +17,6 @@
 #include "records/clients.h"
 #include "records/nameindex.h"
 #include "records/returns.h"
-#include "records/returnsfile.h"
 #include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;

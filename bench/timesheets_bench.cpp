@@ -15,7 +15,7 @@
 #include "formmodel/lebytes.h"
 #include "platform/keyboard.h"
 #include "records/employees.h"
-#include "records/returnsfile.h"
+#include "datafiles/returnfile.h"
 #include "records/timesheets.h"
 #include "records/workcodes.h"
 #include "tests/support/scratch.h"
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
             std::printf("the time sheet typed: employee %.4s, return %.4s, code %.2s, rate %.2f, amount %.2f\n",
                         added.data() + 1, added.data() + 31, added.data() + 66,
                         forms::GetDouble(reinterpret_cast<const uint8_t*>(added.data() + 100)),
-                        forms::GetDouble(reinterpret_cast<const uint8_t*>(added.data() + records::kTimeSheetAmountAt)));
+                        forms::GetDouble(reinterpret_cast<const uint8_t*>(added.data() + records::kTimeSheetAmountSlot.offset)));
         }
         fs::resize_file(records::kTimeSheetFile, static_cast<uintmax_t>(kSheets) * records::kTimeSheetRecordLength);
     }

@@ -155,20 +155,7 @@ SaveJournal::~SaveJournal() {
 
 bool FinishJournal() {
     if (!platform::DataFileExists(kJournalFile)) return false;
-    std::string bytes;
-    {
-        auto& files = platform::files();
-        const int number = files.freeFile();
-        files.open(number, kJournalFile, platform::FileMode::Input);
-        try {
-            bytes = files.readBlock(number, 0, files.length(number));
-        } catch (...) {
-            files.close(number);
-            throw;
-        }
-        files.close(number);
-    }
-    if (const auto rewrites = DecodeJournal(bytes)) {
+    if (const auto rewrites = DecodeJournal(platform::ReadDataFile(kJournalFile))) {
         OpenFiles files;
         for (const JournaledRecord& r : *rewrites)
             if (StandsAsBefore(r, files.read(r), files.count(r))) files.write(r, r.changed);

@@ -93,6 +93,21 @@ bool DataFileExists(std::string_view name) {
     }
 }
 
+std::string ReadDataFile(std::string_view name) {
+    FileTable& table = files();
+    const int number = table.freeFile();
+    table.open(number, name, FileMode::Input);
+    std::string bytes;
+    try {
+        bytes = table.readBlock(number, 0, table.length(number));
+    } catch (...) {
+        table.close(number);
+        throw;
+    }
+    table.close(number);
+    return bytes;
+}
+
 void ReplaceFile(std::string_view name, std::string_view contents) {
     const std::string path = ResolveDataPath(name);
     std::string temporary = "." + path + ".XXXXXX";

@@ -18,6 +18,8 @@ std::string ResolveDataPath(std::string_view name);
 bool DataFileExists(std::string_view name);
 
 // Whole-file operations. Failures throw RuntimeError.
+// The file's bytes; a missing file is error 53.
+std::string ReadDataFile(std::string_view name);
 // Replaces the file's contents so that a crash leaves either the old or the new file: a
 // temporary file is written and flushed, renamed over the name, and the directory flushed.
 void ReplaceFile(std::string_view name, std::string_view contents);

@@ -9,6 +9,7 @@
 #include "console/layouts.h"
 #include "console/runtime.h"
 #include "console/video.h"
+#include "datafiles/record.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "rebuild/convert.h"
@@ -21,7 +22,6 @@ constexpr int kCounterRow = 12, kCounterColumn = 28, kCounterWidth = 6, kCounter
 constexpr int kTerminatedRow = 10, kTerminatedColumn = 30;
 constexpr int kMessageRow = 15, kPanelLeft = 23, kPanelWidth = 34, kPanelAttr = 0x70;
 constexpr int kDefaultText = 0x07;
-constexpr char kDeleted = '!';
 constexpr char kEsc = 27;
 constexpr int64_t kBlockBytes = 1 << 20;
 // Keys are looked at (and the counter shown) at the first record and then every 50 ms, never
@@ -151,7 +151,7 @@ private:
                     if (console::InKeyWhileWorking() == std::string(1, kEsc)) return false;
                 }
                 const char* old = block.data() + k * oldLength;
-                if (old[0] == kDeleted) continue;
+                if (old[0] == datafiles::kDeletedMark) continue;
                 converter.convert(old, output.data() + used);
                 used += newLength;
             }

@@ -31,7 +31,7 @@ constexpr std::array kPhones{StoredField{18, 169}, StoredField{19, 179}};
 
 class Clients {
 public:
-    explicit Clients(forms::FormScreen& screen) : screen_(screen), direct_("CLIENT.DB", kClientRecordLength) {}
+    explicit Clients(forms::FormScreen& screen) : screen_(screen), direct_(kClientFile, kClientRecordLength) {}
 
     void run() {
         putDefaults();

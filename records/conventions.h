@@ -19,7 +19,6 @@
 //   ChooseByName(screen, index, none)  F5's lookup list of the index's names; the entry chosen
 //   ChooseLiveRecord(screen, index, none, file)  the same, and the chosen record read from file;
 //                              a deleted one is refused with DELETED
-//   IsDeleted(record)          byte 0 is the deletion mark kDeletedMark
 //   IdentifierUses(index, id, except)  entries but record except's whose trimmed code is id
 //   StoredDateText, StoredSocialSecurityText, StoredPhoneText  a record's stored date, social
 //                              security number and telephone number as a retrieved record shows them
@@ -35,6 +34,7 @@
 
 #include "forms/formscreen.h"
 #include "records/nameindex.h"
+#include "records/recordscan.h"
 
 namespace records {
 
@@ -59,9 +59,6 @@ void RefuseField(forms::FormScreen& screen, int16_t field, const std::string& me
 // from entry 1, kept until Enter or Esc, which both take the entry highlighted. With no
 // entries the message form `none` is shown instead. The entry chosen (1-based), or 0.
 int32_t ChooseByName(forms::FormScreen& screen, const NameIndex& index, const std::string& none);
-
-inline constexpr char kDeletedMark = '!';
-inline bool IsDeleted(std::string_view record) { return !record.empty() && record[0] == kDeletedMark; }
 
 // Deleted records count: a deleted record keeps its identifier. except is 0 or the record being
 // changed, whose own identifier is no clash.

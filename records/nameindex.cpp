@@ -190,21 +190,9 @@ std::string WrittenIndexFile(std::string contents, std::span<const IndexEntry> e
 
 void PutIndexFile(forms::ChangeSet& save, std::string_view fileName, std::span<const IndexEntry> entries,
                   const IndexFileFormat& format) {
-    platform::FileTable& files = platform::files();
-    std::string contents;
     // A missing index is not created here: only the replacement below brings it, whole.
     const bool exists = platform::DataFileExists(fileName);
-    if (exists) {
-        const int number = files.freeFile();
-        files.open(number, fileName, platform::FileMode::Input);
-        try {
-            contents = files.readBlock(number, 0, files.length(number));
-        } catch (...) {
-            files.close(number);
-            throw;
-        }
-        files.close(number);
-    }
+    const std::string contents = exists ? platform::ReadDataFile(fileName) : std::string();
     std::string written = WrittenIndexFile(contents, entries, format);
     // An index that already holds these entries is left alone rather than written again.
     if (!exists || written != contents) save.replaceFile(std::string(fileName), std::move(written));

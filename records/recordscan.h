@@ -1,19 +1,16 @@
 #pragma once
-// The block scan of a whole record file, and the fields the screens read past their forms.
+// The block scan of a whole record file, and the fields the screens read past their forms. The
+// records layer speaks the data files' own terms: their names, lengths and places (datafiles/).
 #include <string_view>
 
+#include "datafiles/record.h"
 #include "platform/files.h"
 
 namespace records {
 
+using namespace datafiles;
 using platform::kScanBlockBytes;
 using platform::ScanRecords;
-
-// Where a field stands in a record that a screen reads past its form.
-struct RecordSlot {
-    size_t offset, width;
-    std::string_view of(std::string_view record) const { return record.substr(offset, width); }
-};
 
 // The text of a record's bytes with blanks and NUL bytes trimmed at both ends, as the screens
 // compare identifiers and numbers.

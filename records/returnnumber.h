@@ -4,13 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "datafiles/returnnumberfile.h"
 #include "forms/changeset.h"
 #include "records/conventions.h"
 
 namespace records {
-
-inline constexpr int kReturnNumberLength = 4;
-inline constexpr std::string_view kReturnNumberFile = "RETNUM.DB";
 
 // The number after `last`, counted like an odometer from the last character: digits run 0-9,
 // capitals A-Z and small letters a-z, each carrying into the character before it when it wraps;

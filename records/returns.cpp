@@ -12,7 +12,6 @@
 #include "records/nameindex.h"
 #include "records/recordscan.h"
 #include "records/returnnumber.h"
-#include "records/returnsfile.h"
 
 namespace records {
 namespace {
@@ -25,7 +24,7 @@ constexpr int16_t kNumberField = 2, kClientField = 3, kClientNameField = 4;
 class Returns {
 public:
     explicit Returns(forms::FormScreen& screen)
-        : screen_(screen), returns_(kReturnFile, kReturnRecordLength), clients_("CLIENT.DB", kClientRecordLength) {}
+        : screen_(screen), returns_(kReturnFile, kReturnRecordLength), clients_(kClientFile, kClientRecordLength) {}
 
     void run() {
         // The client check looks identifiers up in the client screen's index as it stands now.
@@ -184,6 +183,15 @@ private:
 };
 
 }  // namespace
+
+std::vector<int32_t> LiveReturnsNumbered(const DirectFile& returns, int32_t count, std::string_view number) {
+    std::vector<int32_t> found;
+    ScanRecords(returns.number(), kReturnRecordLength, count, [&](int32_t record, std::string_view bytes) {
+        if (!IsDeleted(bytes) && kReturnNumberSlot.of(bytes) == number) found.push_back(record);
+        return true;
+    });
+    return found;
+}
 
 void ReturnsScreen(forms::FormScreen& screen) { Returns(screen).run(); }
 

@@ -15,7 +15,7 @@
 #include "records/conventions.h"
 #include "records/employees.h"
 #include "records/recordscan.h"
-#include "records/returnsfile.h"
+#include "datafiles/returnfile.h"
 #include "records/workcodes.h"
 
 namespace records {
@@ -28,13 +28,6 @@ enum Field : int16_t {
     kEmployee = 2, kEmployeeName, kDate, kReturnNumber, kClient, kClientName, kWorkCode, kWorkDescription, kStatus,
     kHours, kRate, kExpense, kReference, kAmount
 };
-
-// The rate a work code selects, counted from 0: slot 1's for "01" ... slot 8's for "08";
-// none for any other code.
-std::optional<size_t> RateSlotOf(std::string_view code) {
-    if (code.size() != 2 || code[0] != '0' || code[1] < '1' || code[1] > '8') return std::nullopt;
-    return static_cast<size_t>(code[1] - '1');
-}
 
 // What the return check compares: a return number trimmed as the check trims it, packed with
 // its length into one number; a deleted return's never equals a number typed.

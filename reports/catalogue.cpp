@@ -10,6 +10,13 @@
 #include "console/dates.h"
 #include "console/runtime.h"
 #include "console/strings.h"
+#include "datafiles/clientfile.h"
+#include "datafiles/companyfile.h"
+#include "datafiles/employeefile.h"
+#include "datafiles/invoicefile.h"
+#include "datafiles/returnfile.h"
+#include "datafiles/statusfile.h"
+#include "datafiles/timesheetfile.h"
 #include "formmodel/fieldconvert.h"
 #include "formmodel/recordslot.h"
 #include "reports/daterange.h"
@@ -108,7 +115,7 @@ Row TotalRow(size_t columns, std::initializer_list<std::pair<size_t, std::string
 }
 
 std::string OfficeName() {
-    FormData company("COMPINF", "COMPINF.DBF");
+    FormData company(datafiles::kCompanyForm, datafiles::kCompanyFile);
     const int name = company.field("NAME");
     std::string office;
     company.visit([&] {
@@ -119,7 +126,7 @@ std::string OfficeName() {
 
 // Status code -> its text, from the live codes of the status table.
 std::map<std::string, std::string> StatusTexts() {
-    FormData status("STATUS", "STATUS.DB");
+    FormData status(datafiles::kStatusForm, datafiles::kStatusFile);
     const int code = status.field("CODE"), text = status.field("TEXT");
     std::map<std::string, std::string> texts;
     status.visit([&] {
@@ -129,7 +136,7 @@ std::map<std::string, std::string> StatusTexts() {
 }
 
 void Clients1(Report& report) {
-    FormData data("CLIENT", "CLIENT.DB");
+    FormData data(datafiles::kClientForm, datafiles::kClientFile);
     FieldList list(data, {{"CLIENT", "ID"}, {"NAME", "Name"}, {"SSN", "SSN"}, {"BORN", "Born"}, {"SPOUSE", "Spouse"},
                           {"SSSN", "Spouse SSN"}, {"SBORN", "Born"}, {"FILING", "FS"}, {"DEPEND", "Dep"}});
     report.columns = list.columns();
@@ -138,7 +145,7 @@ void Clients1(Report& report) {
 }
 
 void Clients2(Report& report) {
-    FormData data("CLIENT", "CLIENT.DB");
+    FormData data(datafiles::kClientForm, datafiles::kClientFile);
     FieldList list(data, {{"NAME", "Name"}, {"STREET", "Street"}, {"CITY", "City"}, {"STATE", "St"}, {"ZIP", "ZIP"},
                           {"PHONE", "Home phone"}, {"WORKPH", "Work phone"}});
     report.columns = list.columns();
@@ -147,7 +154,7 @@ void Clients2(Report& report) {
 }
 
 void Employees1(Report& report) {
-    FormData data("EMPLOY", "EMPLOY.DB");
+    FormData data(datafiles::kEmployeeForm, datafiles::kEmployeeFile);
     FieldList list(data, {{"EMPLOYEE", "ID"}, {"NAME", "Name"}, {"STREET", "Street"}, {"CITY", "City"}, {"STATE", "St"},
                           {"ZIP", "ZIP"}, {"SSN", "SSN"}, {"HIRED", "Hired"}, {"BORN", "Born"}, {"LEFT", "Left"}});
     report.columns = list.columns();
@@ -156,7 +163,7 @@ void Employees1(Report& report) {
 }
 
 void Employees2(Report& report) {
-    FormData data("EMPLOY", "EMPLOY.DB");
+    FormData data(datafiles::kEmployeeForm, datafiles::kEmployeeFile);
     const int id = data.field("EMPLOYEE"), name = data.field("NAME");
     const int rate1 = data.field("RATE1"), desc1 = data.field("DESC1"), code1 = data.field("CODE1");
     report.columns = {ColumnOf(data, id, "ID"), ColumnOf(data, name, "Name"), Column{"Slot", 4, true},
@@ -174,7 +181,7 @@ void Employees2(Report& report) {
 }
 
 void EmployeeProduction(Report& report, const DateRange& range) {
-    FormData data("TIMESH", "TIMESH.DB");
+    FormData data(datafiles::kTimeSheetForm, datafiles::kTimeSheetFile);
     const int employee = data.field("EMPLOYEE"), empName = data.field("EMPNAME"), worked = data.field("WORKED");
     const int code = data.field("WORKCODE"), desc = data.field("WORKDESC"), hours = data.field("HOURS");
     const int amount = data.field("AMOUNT"), billed = data.field("BILLED");
@@ -228,7 +235,7 @@ void EmployeeProduction(Report& report, const DateRange& range) {
 }
 
 void InvoicesPending(Report& report) {
-    FormData data("INVINP", "INVINP.DB");
+    FormData data(datafiles::kInvoiceForm, datafiles::kInvoiceFile);
     FieldList list(data, {{"INVDATE", "Date"}, {"RETNUM", "No."}, {"CLIENT", "ID"}, {"CLINAME", "Client"},
                           {"AMOUNT", "Amount"}, {"TOTAL", "Total"}});
     report.columns = list.columns();
@@ -247,7 +254,7 @@ void InvoicesPending(Report& report) {
 }
 
 void InvoicesPrinted(Report& report, const DateRange& range) {
-    FormData data("INVINP", "INVINP.DB");
+    FormData data(datafiles::kInvoiceForm, datafiles::kInvoiceFile);
     FieldList list(data, {{"INVDATE", "Date"}, {"RETNUM", "No."}, {"CLINAME", "Client"}, {"TOTAL", "Total"},
                           {"PAID", "Paid"}, {"BALANCE", "Balance"}});
     report.columns = list.columns();
@@ -271,7 +278,7 @@ void InvoicesPrinted(Report& report, const DateRange& range) {
 // The returns not yet filed, each with its status text; the key orders the list.
 struct ReturnList {
     enum class Order { Number, DueDate, Status };
-    FormData data{"RETINP", "RETINP.DB"};
+    FormData data{datafiles::kReturnForm, datafiles::kReturnFile};
     int number = data.field("RETNUM"), client = data.field("CLIENT"), name = data.field("CLINAME");
     int type = data.field("RETTYPE"), status = data.field("STATUS"), due = data.field("DUE");
     int filed = data.field("FILED"), preparer = data.field("PREPARER"), moreInfo = data.field("MOREINFO");
@@ -332,7 +339,7 @@ void ReturnsByStatus(Report& report) {
 }
 
 void ReturnsNeedingInfo(Report& report) {
-    FormData clients("CLIENT", "CLIENT.DB");
+    FormData clients(datafiles::kClientForm, datafiles::kClientFile);
     const int clientId = clients.field("CLIENT"), phone = clients.field("PHONE"), work = clients.field("WORKPH");
     std::unordered_map<std::string, std::pair<std::string, std::string>> phones;
     clients.visit([&] {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datafiles/record.h"
 #include "formmodel/form.h"
 
 namespace reports {
@@ -43,7 +44,7 @@ public:
     }
 
     std::string_view current() const { return record_; }
-    bool deleted() const { return !record_.empty() && record_[0] == '!'; }
+    bool deleted() const { return datafiles::IsDeleted(record_); }
     // The field's display text as the screens show it, trailing blanks cut (a number's leading
     // ones too), every control byte made a "?" so that nothing raw reaches a terminal.
     std::string text(int field);

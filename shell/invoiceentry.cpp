@@ -6,6 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "datafiles/returnfile.h"
+#include "datafiles/termsfile.h"
+#include "datafiles/timesheetfile.h"
+#include "datafiles/workcodefile.h"
 #include "fields/qscalc.h"
 #include "formmodel/fieldconvert.h"
 #include "formmodel/lebytes.h"
@@ -18,7 +22,6 @@
 #include "records/conventions.h"
 #include "records/nameindex.h"
 #include "records/recordscan.h"
-#include "records/returnsfile.h"
 #include "shell/invoiceheader.h"
 #include "shell/invoiceprint.h"
 
@@ -28,7 +31,6 @@ namespace {
 namespace keys = forms::keys;
 using records::TrimmedField;
 
-constexpr int kSheetLength = 131, kTermsLength = 37;
 constexpr int kOverflow = 6;  // the runtime's overflow error
 
 // Fields of the INVINP form.
@@ -37,28 +39,17 @@ enum Field : int16_t {
     kTerms = 9, kTermsText = 10, kLastFilled = 17, kPrinted = 24
 };
 
-struct SheetRecord {
-    static constexpr size_t kNumber = 31, kWorkCode = 66, kAmount = 122, kBilled = 130;
-};
-constexpr size_t kCodeWidth = 4, kServiceWidth = 23;
-constexpr char kBilledMark = 'B';
-
-std::string TrimTrailingBlanks(std::string_view text) {
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return std::string(text);
-}
-
-bool IsBillableCode(std::string_view code) { return code.size() == 2 && code[0] == '0' && code[1] >= '1' && code[1] <= '8'; }
+constexpr size_t kServiceWidth = 23;
 
 class InvoiceScreen {
 public:
     explicit InvoiceScreen(forms::FormScreen& screen)
         : screen_(screen),
           returns_(records::kReturnFile, records::kReturnRecordLength),
-          sheets_("TIMESH.DB", kSheetLength),
-          clients_("CLIENT.DB", records::kClientRecordLength),
-          terms_("INVTERM.DB", kTermsLength),
-          invoices_("INVINP.DB", kInvoiceRecordLength) {}
+          sheets_(records::kTimeSheetFile, records::kTimeSheetRecordLength),
+          clients_(records::kClientFile, records::kClientRecordLength),
+          terms_(records::kTermsFile, records::kTermsRecordLength),
+          invoices_(records::kInvoiceFile, records::kInvoiceRecordLength) {}
 
     void run() {
         if (returns_.recordCount() == 0 || sheets_.recordCount() == 0) {
@@ -105,7 +96,7 @@ private:
     void fillFromReturn(std::string_view record) {
         text(kReturnNumber) = std::string(records::kReturnNumberSlot.of(record));
         text(kClient) = std::string(records::kReturnClientSlot.of(record));
-        text(kClientName) = TrimTrailingBlanks(records::kReturnClientNameSlot.of(record));
+        text(kClientName) = records::WithoutTrailingBlanks(records::kReturnClientNameSlot.of(record));
         printDescription_ = std::string(records::kReturnDescriptionSlot.of(record).substr(0, kServiceWidth));
         text(kService) = printDescription_;
     }
@@ -142,11 +133,11 @@ private:
         const std::string wanted(TrimmedField(text(kReturnNumber)));
         double total = 0;
         if (!wanted.empty())
-            records::ScanRecords(sheets_.number(), kSheetLength, sheets_.recordCount(), [&](int32_t, std::string_view line) {
-            if (!records::IsDeleted(line) && line[SheetRecord::kBilled] != kBilledMark &&
-                IsBillableCode(line.substr(SheetRecord::kWorkCode, 2)) &&
-                TrimmedField(line.substr(SheetRecord::kNumber, kCodeWidth)) == wanted)
-                total += forms::GetDouble(reinterpret_cast<const uint8_t*>(line.data() + SheetRecord::kAmount));
+            records::ScanRecords(sheets_.number(), records::kTimeSheetRecordLength, sheets_.recordCount(), [&](int32_t, std::string_view line) {
+            if (!records::IsDeleted(line) && line[records::kTimeSheetBilledSlot.offset] != records::kBilledMark &&
+                records::RateSlotOf(records::kTimeSheetWorkCodeSlot.of(line)) &&
+                TrimmedField(records::kTimeSheetReturnSlot.of(line)) == wanted)
+                total += forms::GetDouble(reinterpret_cast<const uint8_t*>(line.data() + records::kTimeSheetAmountSlot.offset));
             return true;
         });
         // A damaged amount must never be billed as nothing at all.
@@ -194,9 +185,9 @@ private:
     void lookUpTerms() {
         const std::string wanted(TrimmedField(text(kTerms)));
         bool found = false;
-        records::ScanRecords(terms_.number(), kTermsLength, terms_.recordCount(), [&](int32_t, std::string_view record) {
-            if (TrimmedField(record.substr(1, 1)) != wanted) return true;
-            termsText_ = record.substr(2, 35);
+        records::ScanRecords(terms_.number(), records::kTermsRecordLength, terms_.recordCount(), [&](int32_t, std::string_view record) {
+            if (TrimmedField(records::kTermsCodeSlot.of(record)) != wanted) return true;
+            termsText_ = records::kTermsTextSlot.of(record);
             found = true;
             return false;
         });
@@ -245,10 +236,10 @@ private:
     // Without a return number no line is the invoice's.
     void markBilled(forms::ChangeSet& save, std::string_view wanted) {
         if (wanted.empty()) return;
-        records::ScanRecords(sheets_.number(), kSheetLength, sheets_.recordCount(), [&](int32_t number, std::string_view line) {
-            if (TrimmedField(line.substr(SheetRecord::kNumber, kCodeWidth)) != wanted) return true;
+        records::ScanRecords(sheets_.number(), records::kTimeSheetRecordLength, sheets_.recordCount(), [&](int32_t number, std::string_view line) {
+            if (TrimmedField(records::kTimeSheetReturnSlot.of(line)) != wanted) return true;
             std::string marked(line);
-            marked[SheetRecord::kBilled] = kBilledMark;
+            marked[records::kTimeSheetBilledSlot.offset] = records::kBilledMark;
             save.putRecord(sheets_.number(), number, std::move(marked));
             return true;
         });

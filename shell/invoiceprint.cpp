@@ -1,6 +1,7 @@
 #include "shell/invoiceprint.h"
 
 #include "console/runtime.h"
+#include "datafiles/layoutchoicefile.h"
 #include "forms/formedit.h"
 #include "forms/formload.h"
 #include "platform/errors.h"
@@ -97,10 +98,10 @@ void TakeSettingsAgain() {
 }  // namespace
 
 char ChosenInvoiceLayout() {
-    constexpr const char* kFile = "FORMSEL.DB";
-    if (!platform::DataFileExists(kFile)) return 'P';
-    records::DirectFile file(kFile, kFormSelRecordLength);
-    const std::string record = file.recordCount() >= 1 ? file.read(1) : std::string(kFormSelRecordLength, ' ');
+    if (!platform::DataFileExists(records::kLayoutChoiceFile)) return 'P';
+    records::DirectFile file(records::kLayoutChoiceFile, records::kLayoutChoiceRecordLength);
+    const std::string record =
+        file.recordCount() >= 1 ? file.read(1) : std::string(records::kLayoutChoiceRecordLength, ' ');
     if (records::TrimmedField(std::string_view(record).substr(1, 1)) == "Q") return 'Q';
     if (records::TrimmedField(std::string_view(record).substr(2, 1)) == "S") return 'S';
     return 'P';
@@ -138,7 +139,7 @@ void PrintInvoices(forms::FormScreen& screen) {
             return;
         }
         if (screen.state.key != forms::keys::kF10) continue;
-        std::string invoiceFile = "INVINP";
+        std::string invoiceFile = records::kInvoiceForm;
         TakeSettingsAgain();
         records::PrintInvoiceBatch(invoiceFile, Trimmed(FieldText(screen.texts, 1)), Trimmed(FieldText(screen.texts, 2)));
         if (invoiceFile == "ERROR") {

@@ -5,9 +5,11 @@
 #include "console/input.h"
 #include "console/runtime.h"
 #include "console/video.h"
+#include "datafiles/companyfile.h"
 #include "forms/formscreen.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "records/recordscan.h"
 
 namespace shell {
 namespace {
@@ -86,13 +88,6 @@ constexpr int kPanelAttr = 0x1F;  // bright white on blue
 
 bool IsBlankOrNul(char c) { return c == ' ' || c == '\0'; }
 
-std::string TrimBlanksAndNuls(std::string_view text) {
-    size_t first = 0, last = text.size();
-    while (first < last && IsBlankOrNul(text[first])) ++first;
-    while (last > first && IsBlankOrNul(text[last - 1])) --last;
-    return std::string(text.substr(first, last - first));
-}
-
 // NUL bytes count as blanks: a record never written holds them, and left in they would push
 // the line off centre.
 std::string TrimTrailingBlanks(std::string_view text) {
@@ -157,24 +152,25 @@ int DrawCompanyPanel() {
     // Drawn where the error handler goes back to: a failure here would come round for ever.
     try {
         const int file = files.freeFile();
-        files.open(file, kCompanyFile, platform::FileMode::Random, kCompanyRecordLength);
+        files.open(file, datafiles::kCompanyFile, platform::FileMode::Random, datafiles::kCompanyRecordLength);
         files.getRecord(file, 1, record);
     } catch (const platform::RuntimeError& error) {
         failure = error.code();
-        record.assign(kCompanyRecordLength, ' ');
+        record.assign(datafiles::kCompanyRecordLength, ' ');
     }
     files.closeAll();
 
     const std::string blanks(kPanelWidth, ' ');
     for (int row = 10; row <= 16; row += 2) console::PrintAt(blanks, row, kPanelLeft, kPanelAttr);
-    const std::string_view r(record);
-    PrintCentred(TrimBlanksAndNuls(r.substr(0, 30)), 10);
-    PrintCentred(TrimBlanksAndNuls(r.substr(30, 30)), 12);
-    PrintCentred(TrimTrailingBlanks(r.substr(60, 20)) + "  " + TrimTrailingBlanks(r.substr(80, 2)) + "  " +
-                     TrimTrailingBlanks(r.substr(82, 5)),
+    PrintCentred(std::string(records::TrimmedField(datafiles::kCompanyNameSlot.of(record))), 10);
+    PrintCentred(std::string(records::TrimmedField(datafiles::kCompanyStreetSlot.of(record))), 12);
+    PrintCentred(TrimTrailingBlanks(datafiles::kCompanyCitySlot.of(record)) + "  " +
+                     TrimTrailingBlanks(datafiles::kCompanyStateSlot.of(record)) + "  " +
+                     TrimTrailingBlanks(datafiles::kCompanyZipSlot.of(record)),
                  14);
-    console::PrintAt("Phone " + PanelPhone(r.substr(87, 14)) + " Fax " + PanelPhone(r.substr(101, 14)), 16,
-                     kPanelLeft, kPanelAttr);
+    console::PrintAt("Phone " + PanelPhone(datafiles::kCompanyPhoneSlot.of(record)) + " Fax " +
+                         PanelPhone(datafiles::kCompanyFaxSlot.of(record)),
+                     16, kPanelLeft, kPanelAttr);
     return failure;
 }
 

@@ -8,8 +8,6 @@
 
 namespace shell {
 
-inline constexpr std::string_view kCompanyFile = "COMPINF.DBF";
-constexpr int kCompanyRecordLength = 115;
 constexpr int kClockRow = 24;
 constexpr int kDateColumn = 5;
 constexpr int kTimeColumn = 69;

@@ -3,14 +3,26 @@
 #include <array>
 
 #include "console/video.h"
+#include "datafiles/clientfile.h"
+#include "datafiles/companyfile.h"
+#include "datafiles/employeefile.h"
+#include "datafiles/invoicefile.h"
+#include "datafiles/returnnumberfile.h"
+#include "datafiles/timesheetfile.h"
+#include "datafiles/workcodefile.h"
+#include "datafiles/layoutchoicefile.h"
+#include "datafiles/returnfile.h"
+#include "datafiles/returntypefile.h"
+#include "datafiles/statuschangefile.h"
+#include "datafiles/statusfile.h"
+#include "datafiles/termsfile.h"
 #include "forms/formload.h"
 #include "platform/command.h"
 #include "platform/dirlock.h"
 #include "records/clients.h"
 #include "records/employees.h"
-#include "records/returns.h"
-#include "records/returnsfile.h"
 #include "records/returnnumber.h"
+#include "records/returns.h"
 #include "records/timesheets.h"
 #include "records/workcodes.h"
 #include "shell/codetables.h"
@@ -41,19 +53,19 @@ void PrintInvoicesScreen(forms::FormScreen& screen, const ScreenEntry&) { PrintI
 void TimeSheetScreen(forms::FormScreen& screen, const ScreenEntry&) { records::TimeSheetScreen(screen); }
 
 constexpr std::array kScreens{
-    ScreenEntry{2, 1, "COMPINF", RecordFile::Dbf, kCompanyRecordLength, CompanyScreen, true},
-    ScreenEntry{2, 2, "INVTERM", RecordFile::Db, 37, CodeTableScreen},
-    ScreenEntry{2, 3, "STATUS", RecordFile::Db, 37, CodeTableScreen},
-    ScreenEntry{2, 4, "RETTYPE", RecordFile::Db, 18, CodeTableScreen},
-    ScreenEntry{2, 5, "WORKCO", RecordFile::Db, records::kWorkCodeRecordLength, WorkCodeScreen},
-    ScreenEntry{4, 1, "EMPLOY", RecordFile::Db, records::kEmployeeRecordLength, EmployeeScreen},
-    ScreenEntry{4, 2, "CLIENT", RecordFile::Db, records::kClientRecordLength, ClientScreen},
-    ScreenEntry{4, 3, "RETINP", RecordFile::Db, records::kReturnRecordLength, ReturnsScreen},
-    ScreenEntry{4, 4, "TIMESH", RecordFile::Db, records::kTimeSheetRecordLength, TimeSheetScreen},
-    ScreenEntry{3, 1, "INVINP", RecordFile::Db, kInvoiceRecordLength, InvoiceScreen},
-    ScreenEntry{1, 5, "FORMSEL", RecordFile::Db, kFormSelRecordLength, SetUpFormsScreen},
-    ScreenEntry{4, 5, "STATUSCH", RecordFile::Db, kStatusChangeRecordLength, ChangeStatusScreen},
-    ScreenEntry{4, 6, "RETNUM", RecordFile::Db, records::kReturnNumberLength, ReturnNumberScreen},
+    ScreenEntry{2, 1, datafiles::kCompanyForm, RecordFile::Dbf, datafiles::kCompanyRecordLength, CompanyScreen, true},
+    ScreenEntry{2, 2, datafiles::kTermsForm, RecordFile::Db, datafiles::kTermsRecordLength, CodeTableScreen},
+    ScreenEntry{2, 3, datafiles::kStatusForm, RecordFile::Db, datafiles::kStatusRecordLength, CodeTableScreen},
+    ScreenEntry{2, 4, datafiles::kReturnTypeForm, RecordFile::Db, datafiles::kReturnTypeRecordLength, CodeTableScreen},
+    ScreenEntry{2, 5, datafiles::kWorkCodeForm, RecordFile::Db, datafiles::kWorkCodeRecordLength, WorkCodeScreen},
+    ScreenEntry{4, 1, datafiles::kEmployeeForm, RecordFile::Db, datafiles::kEmployeeRecordLength, EmployeeScreen},
+    ScreenEntry{4, 2, datafiles::kClientForm, RecordFile::Db, datafiles::kClientRecordLength, ClientScreen},
+    ScreenEntry{4, 3, datafiles::kReturnForm, RecordFile::Db, datafiles::kReturnRecordLength, ReturnsScreen},
+    ScreenEntry{4, 4, datafiles::kTimeSheetForm, RecordFile::Db, datafiles::kTimeSheetRecordLength, TimeSheetScreen},
+    ScreenEntry{3, 1, datafiles::kInvoiceForm, RecordFile::Db, datafiles::kInvoiceRecordLength, InvoiceScreen},
+    ScreenEntry{1, 5, datafiles::kLayoutChoiceForm, RecordFile::Db, datafiles::kLayoutChoiceRecordLength, SetUpFormsScreen},
+    ScreenEntry{4, 5, datafiles::kStatusChangeForm, RecordFile::Db, datafiles::kStatusChangeRecordLength, ChangeStatusScreen},
+    ScreenEntry{4, 6, datafiles::kReturnNumberForm, RecordFile::Db, datafiles::kReturnNumberLength, ReturnNumberScreen},
     ScreenEntry{3, 2, "PRINTINV", RecordFile::None, 0, PrintInvoicesScreen},
 };
 

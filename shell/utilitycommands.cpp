@@ -4,6 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "datafiles/layoutchoicefile.h"
+#include "datafiles/returnfile.h"
+#include "datafiles/timesheetfile.h"
 #include "formmodel/fieldconvert.h"
 #include "forms/formedit.h"
 #include "forms/scrndisp.h"
@@ -12,7 +15,6 @@
 #include "records/conventions.h"
 #include "records/recordscan.h"
 #include "records/returnnumber.h"
-#include "records/returnsfile.h"
 
 namespace shell {
 namespace {
@@ -29,9 +31,9 @@ void WriteLayoutRecord(FormScreen& screen) {
 
 // Leaving a layout's field with its own letter blanks the other two.
 void KeepOneLayout(FormScreen& screen) {
-    static constexpr char kLetters[] = {'P', 'Q', 'S'};
     for (int16_t field = 1; field <= 3; ++field) {
-        if (!records::LeftField(screen.state, field) || screen.texts.at(field).value != std::string(1, kLetters[field - 1]))
+        if (!records::LeftField(screen.state, field) ||
+            screen.texts.at(field).value != std::string(1, records::kLayoutLetters[field - 1]))
             continue;
         for (int16_t other = 1; other <= 3; ++other)
             if (other != field) screen.texts.at(other).value.assign(1, ' ');
@@ -46,13 +48,13 @@ void KeepOneLayout(FormScreen& screen) {
 struct StatusFile {
     const char* name;
     int recordLength;
-    records::RecordSlot number, client;
-    size_t status;
+    records::RecordSlot number, client, status;
     bool skipDeleted;
 };
 constexpr StatusFile kReturnStatus{records::kReturnFile, records::kReturnRecordLength, records::kReturnNumberSlot,
-                                   records::kReturnClientSlot, records::kReturnStatusSlot.offset, true};
-constexpr StatusFile kSheetStatus{"TIMESH.DB", 131, {31, 4}, {35, 4}, 91, false};
+                                   records::kReturnClientSlot, records::kReturnStatusSlot, true};
+constexpr StatusFile kSheetStatus{records::kTimeSheetFile, records::kTimeSheetRecordLength, records::kTimeSheetReturnSlot,
+                                  records::kTimeSheetClientSlot, records::kTimeSheetStatusSlot, false};
 
 std::string_view Trimmed(const FormScreen& screen, int field) {
     return records::TrimmedField(screen.texts.at(field).value);
@@ -77,7 +79,7 @@ void PutStatus(forms::ChangeSet& save, const records::DirectFile& file, const St
             records::TrimmedField(layout.number.of(record)) != number)
             return true;
         std::string changed(record);
-        changed[layout.status] = status;
+        changed[layout.status.offset] = status;
         save.putRecord(file.number(), recordNumber, std::move(changed));
         return true;
     });

@@ -5,9 +5,6 @@
 
 namespace shell {
 
-inline constexpr int kFormSelRecordLength = 3;
-inline constexpr int kStatusChangeRecordLength = 12;
-
 // FORMSEL.DB record 1: the letters P, Q and S, each clearing the other two when its field is left.
 void SetUpForms(forms::FormScreen& screen);
 // RETNUM.DB record 1, the last return number issued.

@@ -4,7 +4,6 @@
 #include "formmodel/lebytes.h"
 #include "forms/formscreen.h"
 #include "platform/errors.h"
-#include "records/returnsfile.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace records {

@@ -1,5 +1,6 @@
 #include "shell/utilitycommands.h"
 
+#include "datafiles/statuschangefile.h"
 #include "platform/files.h"
 #include "tests/forms/screen_fixture.h"
 #include "tests/shell/shell_fixture.h"
@@ -114,7 +115,7 @@ TEST_F(UtilityCommandsTest, AStatusChangeReachesEveryLiveReturnAndEveryTimeSheet
     EXPECT_EQ(Read("TIMESH.DB"), Sheet(' ', "0001", "C001", 'F') + Sheet('!', "0001", "C001", 'F') +
                                      Sheet(' ', "0002", "C001", 'A') + Sheet(' ', "0001", "C002", 'A'));
     const std::string log = Read("STATUSCH.DB");
-    ASSERT_EQ(log.size(), size_t{kStatusChangeRecordLength});
+    ASSERT_EQ(log.size(), size_t{datafiles::kStatusChangeRecordLength});
     EXPECT_EQ(log.substr(1, 9), "C0010001F");
 }
 

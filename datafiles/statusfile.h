@@ -1,0 +1,11 @@
+#pragma once
+// STATUS.DB, the status codes a return goes through: 37-byte records of the form STATUS.
+#include "datafiles/record.h"
+
+namespace datafiles {
+
+inline constexpr const char* kStatusForm = "STATUS";
+inline constexpr const char* kStatusFile = "STATUS.DB";
+inline constexpr int kStatusRecordLength = 37;
+
+}  // namespace datafiles
