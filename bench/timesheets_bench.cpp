@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "bench/screen_timing.h"
+#include "datafiles/returnfile.h"
 #include "formmodel/lebytes.h"
 #include "platform/keyboard.h"
 #include "records/employees.h"
-#include "datafiles/returnfile.h"
 #include "records/timesheets.h"
 #include "records/workcodes.h"
 #include "tests/support/scratch.h"

@@ -30,6 +30,9 @@ struct FormScreen {
     int16_t& action;  // the edit loop's action word
     int32_t& recordCount;
     int32_t& currentRecord;
+
+    // Field k's text, as the form shows it.
+    std::string& text(int field) const { return texts.at(static_cast<size_t>(field)).value; }
 };
 
 // The start of a form action: the backdrop, the form loaded and shown, its record file (base

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include "forms/savejournal.h"
 #include "fuzz/scratch.h"
 #include "platform/files.h"
-#include "forms/savejournal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fuzz::InScratchDirectory("journal_fuzz") || size < 4) return 0;

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "forms/savejournal.h"
 #include "rebuild/rebuild.h"
 #include "records/indexfiles.h"
-#include "forms/savejournal.h"
 
 namespace programs {
 

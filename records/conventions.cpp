@@ -9,6 +9,7 @@
 #include "formmodel/fieldconvert.h"
 #include "formmodel/lebytes.h"
 #include "forms/formedit.h"
+#include "forms/taly15io.h"
 #include "forms/formload.h"
 #include "forms/scrndisp.h"
 #include "menus/vertment.h"
@@ -39,7 +40,7 @@ std::string Grouped(std::string_view stored, std::string_view open, std::array<i
 void PutCursorOn(forms::FormScreen& screen, int16_t field) { screen.state.current = field; }
 
 void PutField(forms::FormScreen& screen, int16_t field, std::string_view value) {
-    std::string& shown = screen.texts.at(static_cast<size_t>(field)).value;
+    std::string& shown = screen.text(field);
     shown = value;
     shown.resize(std::max(shown.size(), static_cast<size_t>(screen.defs.at(static_cast<size_t>(field)).width())), ' ');
 }
@@ -74,6 +75,16 @@ void RefuseField(forms::FormScreen& screen, int16_t field, const std::string& me
     PutCursorOn(screen, field);
 }
 
+bool OfferUnsaved(forms::FormScreen& screen, const std::function<bool()>& save) {
+    return screen.state.recordDirty == 0 || !Confirmed(screen, "SAVENOW") || save();
+}
+
+bool LeaveScreen(forms::FormScreen& screen, const std::function<bool()>& save) {
+    if (!OfferUnsaved(screen, save)) return false;
+    forms::FinishScreen(screen);
+    return true;
+}
+
 int32_t ChooseByName(forms::FormScreen& screen, const NameIndex& index, const std::string& none) {
     if (index.count() == 0) {
         forms::AskAndResume(screen, none);
@@ -99,12 +110,13 @@ std::optional<ChosenRecord> ChooseLiveRecord(forms::FormScreen& screen, const Na
     return ChosenRecord{chosen, number, std::move(bytes)};
 }
 
-int IdentifierUses(const NameIndex& index, std::string_view identifier, int32_t except) {
-    int uses = 0;
-    for (const IndexEntry& entry : index.entries()) {
-        if (entry.recordNumber != except && TrimmedField(entry.codeText()) == identifier) ++uses;
-    }
-    return uses;
+int IdentifierClashes(forms::FormScreen& screen, int16_t field, const NameIndex& index, int32_t except) {
+    const std::string_view identifier = TrimmedField(screen.text(field));
+    if (identifier.empty()) return 0;
+    int clashes = 0;
+    for (const IndexEntry& entry : index.entries())
+        if (entry.recordNumber != except && TrimmedField(entry.codeText()) == identifier) ++clashes;
+    return clashes;
 }
 
 std::string StoredDateText(std::string_view record, size_t offset) {
@@ -138,6 +150,19 @@ int32_t DirectFile::recordCount() const {
 std::string DirectFile::read(int32_t record) const {
     std::string bytes;
     platform::files().getRecord(number_, record, bytes);
+    return bytes;
+}
+
+std::optional<std::string> BrowseBackInto(forms::FormScreen& screen, forms::BrowseBack& walk, const DirectFile& file) {
+    std::string bytes;
+    const int32_t record = walk.back(screen, [&](int32_t looked) {
+        bytes = file.read(looked);
+        return IsDeleted(bytes);
+    });
+    if (record == 0) return std::nullopt;
+    forms::ReadRecord(record, screen.texts, screen.defs);
+    ShowAllFromRecord(screen);
+    RequestRepaint(screen);
     return bytes;
 }
 

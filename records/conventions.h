@@ -16,22 +16,28 @@
 //   ShowAllFromRecord(screen)  every field's display text rebuilt from the record buffer
 //   Confirmed(screen, form)    the question form answered with its first button
 //   Warn(screen, form)         the warning tune, then the message form
+//   OfferUnsaved(screen, save) SAVENOW when the form has unsaved changes, and save on a yes
+//   LeaveScreen(screen, save)  Esc: the same, and the screen ends unless the save was refused
 //   ChooseByName(screen, index, none)  F5's lookup list of the index's names; the entry chosen
 //   ChooseLiveRecord(screen, index, none, file)  the same, and the chosen record read from file;
 //                              a deleted one is refused with DELETED
-//   IdentifierUses(index, id, except)  entries but record except's whose trimmed code is id
+//   IdentifierClashes(screen, k, index, except)  the records but except whose identifier in the
+//                              index is the one field k holds
 //   StoredDateText, StoredSocialSecurityText, StoredPhoneText  a record's stored date, social
 //                              security number and telephone number as a retrieved record shows them
 //   DirectFile                 a second look at a record file, past the form: whole records read
 //                              as bytes
+//   BrowseBackInto(screen, walk, file)  F6: the walk's next live record brought onto the form
 //   DeleteOnConfirm(screen, file, record, shown)  F7: the question DELETE, and on Yes the record
 //                              marked deleted as a save of its own
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "forms/browse.h"
 #include "forms/formscreen.h"
 #include "records/nameindex.h"
 #include "records/recordscan.h"
@@ -55,14 +61,22 @@ bool Confirmed(forms::FormScreen& screen, const std::string& question);
 void Warn(forms::FormScreen& screen, const std::string& message);
 void RefuseField(forms::FormScreen& screen, int16_t field, const std::string& message);
 
+// Before the form's unsaved changes are given up: the question "SAVENOW", and on a yes the
+// screen's save. false when the save was refused (and did not happen), so that the form stays.
+bool OfferUnsaved(forms::FormScreen& screen, const std::function<bool()>& save);
+// Esc: OfferUnsaved, then the end of the screen (FinishScreen); false, the screen going on with
+// the form as it was, when the save was refused.
+bool LeaveScreen(forms::FormScreen& screen, const std::function<bool()>& save);
+
 // The lookup list of the index's names below row 12, column 20 and down to row 18 at most,
 // from entry 1, kept until Enter or Esc, which both take the entry highlighted. With no
 // entries the message form `none` is shown instead. The entry chosen (1-based), or 0.
 int32_t ChooseByName(forms::FormScreen& screen, const NameIndex& index, const std::string& none);
 
-// Deleted records count: a deleted record keeps its identifier. except is 0 or the record being
-// changed, whose own identifier is no clash.
-int IdentifierUses(const NameIndex& index, std::string_view identifier, int32_t except);
+// The entries of the index but record except's whose identifier is field k's, both trimmed; 0
+// for an empty field. Deleted records count: a deleted record keeps its identifier. except is 0
+// or the record being changed, whose own identifier is no clash.
+int IdentifierClashes(forms::FormScreen& screen, int16_t field, const NameIndex& index, int32_t except);
 
 // The day number at offset as its date when it lies strictly inside the date range, else the
 // empty date.
@@ -101,6 +115,11 @@ struct ChosenRecord {
 // the form as it was.
 std::optional<ChosenRecord> ChooseLiveRecord(forms::FormScreen& screen, const NameIndex& index, const std::string& none,
                                              const DirectFile& file);
+
+// F6: one step of the walk back over the file; a live record is read onto the form with its
+// notes, every field shown from it and the form drawn again. Its bytes as read, or nothing when
+// no record was brought.
+std::optional<std::string> BrowseBackInto(forms::FormScreen& screen, forms::BrowseBack& walk, const DirectFile& file);
 
 // F7: the question DELETE; answered Yes, the record marked deleted (byte 0 made kDeletedMark,
 // blank-padded to the record length) as a save of its own, and nothing left unsaved on the form.

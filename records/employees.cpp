@@ -67,9 +67,8 @@ public:
                 case keys::kF5: find(); break;
                 case keys::kF7: remove(); break;
                 case keys::kEsc:
-                    if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW") && !save()) break;
-                    forms::FinishScreen(screen_);
-                    return;
+                    if (LeaveScreen(screen_, [&] { return save(); })) return;
+                    break;
                 default:
                     if (FieldChanged(screen_.state, kIdentifierField)) checkIdentifier();
                     for (int slot = 1; slot <= kRateSlotCount; ++slot)
@@ -80,12 +79,10 @@ public:
     }
 
 private:
-    std::string& text(int field) { return screen_.texts.at(static_cast<size_t>(field)).value; }
     const forms::FieldDef& def(int field) const { return screen_.defs.at(static_cast<size_t>(field)); }
 
     void newEmployee() {
-        if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW") && !save()) return;
-        clearForm();
+        if (OfferUnsaved(screen_, [&] { return save(); })) clearForm();
     }
 
     void clearForm() {
@@ -100,8 +97,7 @@ private:
     // form on the screen unsaved.
     bool save() {
         screen_.recordCount = forms::RecordCount(screen_.defs);
-        const std::string identifier(TrimmedField(text(kIdentifierField)));
-        if (!identifier.empty() && IdentifierUses(index_, identifier, retrieved_) > 0) {
+        if (IdentifierClashes(screen_, kIdentifierField, index_, retrieved_) > 0) {
             refuseIdentifier();
             return false;
         }
@@ -146,8 +142,8 @@ private:
         forms::ReadRecord(record, screen_.texts, screen_.defs);
         forms::LoadFieldsFromRecord(2, kLastEmployeeField, screen_.texts, screen_.defs);
         const std::string_view bytes(stored);
-        for (const StoredDate& date : kDates) text(date.field) = StoredDateText(bytes, date.offset);
-        text(kSocialSecurityField) = StoredSocialSecurityText(bytes.substr(kSocialSecurityAt, kSocialSecurityWidth));
+        for (const StoredDate& date : kDates) screen_.text(date.field) = StoredDateText(bytes, date.offset);
+        screen_.text(kSocialSecurityField) = StoredSocialSecurityText(bytes.substr(kSocialSecurityAt, kSocialSecurityWidth));
         // Each rate stays as stored until the user types over it: one shown with fewer decimals
         // than it holds, and one shown empty (zero, blank, or no number at all).
         const std::array<double, kRateSlotCount> rates = EmployeeRates(bytes);
@@ -188,9 +184,8 @@ private:
 
     // Every employee that has the identifier, deleted ones included, is named in turn.
     void checkIdentifier() {
-        const std::string identifier(TrimmedField(text(kIdentifierField)));
-        if (identifier.empty()) return;  // emptying it is all a refusal would do
-        for (int uses = IdentifierUses(index_, identifier, retrieved_); uses > 0; --uses) refuseIdentifier();
+        for (int clashes = IdentifierClashes(screen_, kIdentifierField, index_, retrieved_); clashes > 0; --clashes)
+            refuseIdentifier();
     }
 
     // The form stays as typed, still unsaved: no repaint, which would count it saved.
@@ -199,7 +194,7 @@ private:
     // The slot takes the description of the first work code of WORKCO.DB that has its code.
     void checkWorkCode(int slot) {
         const int16_t codeField = CodeField(slot), descriptionField = DescriptionField(slot);
-        const std::string code(TrimmedField(text(codeField)));
+        const std::string code(TrimmedField(screen_.text(codeField)));
         if (code.empty()) return;
         std::optional<std::string> description;
         ScanRecords(workCodes_.number(), kWorkCodeRecordLength, workCodes_.recordCount(),

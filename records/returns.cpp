@@ -40,9 +40,8 @@ public:
                 case keys::kF6: back(); break;
                 case keys::kF7: remove(); break;
                 case keys::kEsc:
-                    if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW")) add();
-                    forms::FinishScreen(screen_);
-                    return;
+                    if (LeaveScreen(screen_, [&] { add(); return true; })) return;
+                    break;
                 default:
                     afterFieldLeft();
                     break;
@@ -51,7 +50,6 @@ public:
     }
 
 private:
-    std::string& text(int field) { return screen_.texts.at(static_cast<size_t>(field)).value; }
     void put(int16_t field, std::string_view value) { PutField(screen_, field, value); }
 
     void afterFieldLeft() {
@@ -111,16 +109,7 @@ private:
 
     // F6: newest first, and from the oldest straight on to the newest again.
     void back() {
-        std::string bytes;
-        const int32_t record = browse_.back(screen_, [&](int32_t looked) {
-            bytes = returns_.read(looked);
-            return IsDeleted(bytes);
-        });
-        if (record == 0) return;
-        forms::ReadRecord(record, screen_.texts, screen_.defs);
-        ShowAllFromRecord(screen_);
-        RequestRepaint(screen_);
-        shownBytes_ = std::move(bytes);
+        if (std::optional<std::string> bytes = BrowseBackInto(screen_, browse_, returns_)) shownBytes_ = std::move(*bytes);
     }
 
     // F7: the return on the form marked deleted as it was read; record 0 when none is shown.
@@ -154,7 +143,7 @@ private:
     // gives the client's name unless that client is deleted. With no entry at all nothing is
     // refused.
     void checkClient() {
-        const std::string identifier(WithoutTrailingBlanks(text(kClientField)));
+        const std::string identifier(WithoutTrailingBlanks(screen_.text(kClientField)));
         const int32_t clients = clients_.recordCount();
         bool found = false;
         for (const IndexEntry& entry : clientIndexFile_) {

@@ -69,9 +69,8 @@ public:
             case keys::kF7: deleteFetched(); continue;
             case keys::kF10: printAndSave(); continue;
             case keys::kEsc:
-                if (screen_.state.recordDirty != 0 && records::Confirmed(screen_, "SAVENOW")) markAndSave();
-                forms::FinishScreen(screen_);
-                return;
+                if (records::LeaveScreen(screen_, [&] { markAndSave(); return true; })) return;
+                continue;
             default: break;
             }
             if (records::LeftField(screen_.state, kReturnNumber)) leaveReturnNumber();
@@ -80,8 +79,6 @@ public:
     }
 
 private:
-    std::string& text(int field) { return screen_.texts.at(static_cast<size_t>(field)).value; }
-
     void buildPickList() {
         pickList_ = records::NameIndex(records::ReadIndexEntries(
             returns_.number(), records::kReturnRecordLength, returns_.recordCount(),
@@ -94,11 +91,11 @@ private:
     // --- the return, its time and its client --------------------------------------------------
 
     void fillFromReturn(std::string_view record) {
-        text(kReturnNumber) = std::string(records::kReturnNumberSlot.of(record));
-        text(kClient) = std::string(records::kReturnClientSlot.of(record));
-        text(kClientName) = records::WithoutTrailingBlanks(records::kReturnClientNameSlot.of(record));
+        screen_.text(kReturnNumber) = std::string(records::kReturnNumberSlot.of(record));
+        screen_.text(kClient) = std::string(records::kReturnClientSlot.of(record));
+        screen_.text(kClientName) = records::WithoutTrailingBlanks(records::kReturnClientNameSlot.of(record));
         printDescription_ = std::string(records::kReturnDescriptionSlot.of(record).substr(0, kServiceWidth));
-        text(kService) = printDescription_;
+        screen_.text(kService) = printDescription_;
     }
 
     void leaveReturnNumber() {
@@ -108,7 +105,7 @@ private:
     }
 
     void lookUpReturn() {
-        const std::string wanted(TrimmedField(text(kReturnNumber)));
+        const std::string wanted(TrimmedField(screen_.text(kReturnNumber)));
         std::optional<std::string> found;
         records::ScanRecords(returns_.number(), records::kReturnRecordLength, returns_.recordCount(), [&](int32_t, std::string_view record) {
             if (records::IsDeleted(record) || TrimmedField(records::kReturnNumberSlot.of(record)) != wanted)
@@ -118,7 +115,7 @@ private:
         });
         if (!found) {
             records::Warn(screen_, "NORTN");
-            text(kReturnNumber).clear();
+            screen_.text(kReturnNumber).clear();
             records::CheckFields(screen_, kReturnNumber, kReturnNumber);
             records::PutCursorOn(screen_, kReturnNumber);
             return;
@@ -130,7 +127,7 @@ private:
 
     // Without a return number no line is the invoice's: the total is none.
     void totalTheTime() {
-        const std::string wanted(TrimmedField(text(kReturnNumber)));
+        const std::string wanted(TrimmedField(screen_.text(kReturnNumber)));
         double total = 0;
         if (!wanted.empty())
             records::ScanRecords(sheets_.number(), records::kTimeSheetRecordLength, sheets_.recordCount(), [&](int32_t, std::string_view line) {
@@ -144,14 +141,14 @@ private:
         if (!std::isfinite(total)) throw platform::RuntimeError(kOverflow, "time-sheet amounts");
         if (total == 0) {
             records::Warn(screen_, "NOTIME");
-            for (int field = kReturnNumber; field <= kService; ++field) text(field).clear();
+            for (int field = kReturnNumber; field <= kService; ++field) screen_.text(field).clear();
             records::CheckFields(screen_, kReturnNumber, kService);
             records::PutCursorOn(screen_, kReturnNumber);
             return;
         }
-        text(kService) = printDescription_;
+        screen_.text(kService) = printDescription_;
         const forms::FieldDef& totalDef = screen_.defs.at(kTimeTotal);
-        text(kTimeTotal) = forms::FormatNumber(total, totalDef, totalDef.width());
+        screen_.text(kTimeTotal) = forms::FormatNumber(total, totalDef, totalDef.width());
         records::CheckFields(screen_, kService, kTimeTotal);
         fields::RecalculateFields(0, kTimeTotal, screen_.defs, screen_.texts);
         records::CheckFields(screen_, kClient, kLastFilled);
@@ -160,16 +157,16 @@ private:
     }
 
     void takeInvoiceFields() {
-        header_.invoiceNumber = text(kReturnNumber);
-        header_.invoiceDate = text(kDate);
-        header_.customer = text(kClient);
-        header_.clientName = text(kClientName);
+        header_.invoiceNumber = screen_.text(kReturnNumber);
+        header_.invoiceDate = screen_.text(kDate);
+        header_.customer = screen_.text(kClient);
+        header_.clientName = screen_.text(kClientName);
     }
 
     // With no live client of that identifier the address is left empty rather than taken
     // from whichever client happened to be read last.
     void lookUpClient() {
-        const std::string wanted(TrimmedField(text(kClient)));
+        const std::string wanted(TrimmedField(screen_.text(kClient)));
         header_.street = header_.city = header_.state = header_.zip = "";
         records::ScanRecords(clients_.number(), records::kClientRecordLength, clients_.recordCount(), [&](int32_t, std::string_view record) {
             if (records::IsDeleted(record) || TrimmedField(records::kClientIdSlot.of(record)) != wanted) return true;
@@ -183,7 +180,7 @@ private:
 
     // Deleted terms are still found.
     void lookUpTerms() {
-        const std::string wanted(TrimmedField(text(kTerms)));
+        const std::string wanted(TrimmedField(screen_.text(kTerms)));
         bool found = false;
         records::ScanRecords(terms_.number(), records::kTermsRecordLength, terms_.recordCount(), [&](int32_t, std::string_view record) {
             if (TrimmedField(records::kTermsCodeSlot.of(record)) != wanted) return true;
@@ -193,10 +190,10 @@ private:
         });
         if (!found) {
             records::Warn(screen_, "NOTER");
-            text(kTerms).clear();
+            screen_.text(kTerms).clear();
             records::PutCursorOn(screen_, kTerms);
         }
-        text(kTermsText) = termsText_;
+        screen_.text(kTermsText) = termsText_;
         records::CheckFields(screen_, kTerms, kTermsText);
     }
 
@@ -208,7 +205,7 @@ private:
         if (!chosen) return;
         const std::string& record = chosen->bytes;
         fillFromReturn(record);
-        text(kClientName) = std::string(records::kReturnClientNameSlot.of(record));
+        screen_.text(kClientName) = std::string(records::kReturnClientNameSlot.of(record));
         records::CheckFields(screen_, kReturnNumber, kService);
     }
 
@@ -228,7 +225,7 @@ private:
     // its invoice nor an invoice kept without its billed time.
     void markAndSave() {
         forms::ChangeSet save;
-        markBilled(save, TrimmedField(text(kReturnNumber)));
+        markBilled(save, TrimmedField(screen_.text(kReturnNumber)));
         forms::WriteCurrentRecord(screen_, save);
         forms::StartNewRecord(screen_);
     }
@@ -250,7 +247,7 @@ private:
     void printAndSave() {
         takeInvoiceFields();
         PrintInvoice(ChosenInvoiceLayout(), header_, screen_.texts);
-        text(kPrinted) = "P";
+        screen_.text(kPrinted) = "P";
         records::CheckFields(screen_, kPrinted, kPrinted);
         markAndSave();
     }
@@ -264,7 +261,7 @@ private:
         records::ShowAllFromRecord(screen_);
         screen_.currentRecord = record;
         takeInvoiceFields();
-        header_.description = text(kService);
+        header_.description = screen_.text(kService);
         lookUpClient();
         records::RequestRepaint(screen_);
     }

@@ -33,10 +33,10 @@ void WriteLayoutRecord(FormScreen& screen) {
 void KeepOneLayout(FormScreen& screen) {
     for (int16_t field = 1; field <= 3; ++field) {
         if (!records::LeftField(screen.state, field) ||
-            screen.texts.at(field).value != std::string(1, records::kLayoutLetters[field - 1]))
+            screen.text(field) != std::string(1, records::kLayoutLetters[field - 1]))
             continue;
         for (int16_t other = 1; other <= 3; ++other)
-            if (other != field) screen.texts.at(other).value.assign(1, ' ');
+            if (other != field) screen.text(other).assign(1, ' ');
         records::CheckFields(screen, 1, 3);
     }
 }
@@ -57,7 +57,7 @@ constexpr StatusFile kSheetStatus{records::kTimeSheetFile, records::kTimeSheetRe
                                   records::kTimeSheetClientSlot, records::kTimeSheetStatusSlot, false};
 
 std::string_view Trimmed(const FormScreen& screen, int field) {
-    return records::TrimmedField(screen.texts.at(field).value);
+    return records::TrimmedField(screen.text(field));
 }
 
 bool AnyLiveReturn(const records::DirectFile& returns, records::RecordSlot slot, std::string_view wanted) {
@@ -97,9 +97,8 @@ void SetUpForms(FormScreen& screen) {
             records::PutCursorOn(screen, 1);
             break;
         case keys::kEsc:
-            if (screen.state.recordDirty != 0 && records::Confirmed(screen, "SAVENOW")) WriteLayoutRecord(screen);
-            forms::FinishScreen(screen);
-            return;
+            if (records::LeaveScreen(screen, [&] { WriteLayoutRecord(screen); return true; })) return;
+            break;
         default:
             KeepOneLayout(screen);
             break;
@@ -111,10 +110,10 @@ void NextReturnNumberScreen(FormScreen& screen) {
     // Written, the number is saved: Esc after F3 must not ask about changes not saved.
     const auto writeNumber = [&] {
         records::StoreLastReturnNumber(
-            std::string_view(screen.texts.at(1).value).substr(0, records::kReturnNumberLength));
+            std::string_view(screen.text(1)).substr(0, records::kReturnNumberLength));
         screen.state.recordDirty = 0;
     };
-    screen.texts.at(1).value = records::ReadLastReturnNumber();
+    screen.text(1) = records::ReadLastReturnNumber();
     records::CheckFields(screen, 1, 1);
     for (;;) {
         forms::EditOnce(screen);
@@ -124,9 +123,8 @@ void NextReturnNumberScreen(FormScreen& screen) {
             records::PutCursorOn(screen, 1);
             break;
         case keys::kEsc:
-            if (screen.state.recordDirty != 0 && records::Confirmed(screen, "SAVENOW")) writeNumber();
-            forms::FinishScreen(screen);
-            return;
+            if (records::LeaveScreen(screen, [&] { writeNumber(); return true; })) return;
+            break;
         default:
             if (records::FieldChanged(screen.state, 1)) records::CheckFields(screen, 1, 1);
             break;
@@ -139,7 +137,7 @@ void ChangeStatus(FormScreen& screen) {
     records::DirectFile returns(kReturnStatus.name, kReturnStatus.recordLength);
     const auto refuse = [&](int16_t field, const char* message) {
         records::Warn(screen, message);
-        screen.texts.at(field).value.clear();
+        screen.text(field).clear();
         records::CheckFields(screen, field, field);
         records::PutCursorOn(screen, field);
     };
@@ -153,9 +151,8 @@ void ChangeStatus(FormScreen& screen) {
             forms::SaveRecord(screen);
             continue;
         case keys::kEsc:
-            if (screen.state.recordDirty != 0 && records::Confirmed(screen, "SAVENOW")) forms::SaveRecord(screen);
-            forms::FinishScreen(screen);
-            return;
+            if (records::LeaveScreen(screen, [&] { forms::SaveRecord(screen); return true; })) return;
+            continue;
         default:
             break;
         }
