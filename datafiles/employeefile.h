@@ -12,6 +12,8 @@ inline constexpr const char* kEmployeeFile = "EMPLOY.DB";
 inline constexpr int kEmployeeRecordLength = 374;
 inline constexpr size_t kEmployeeIdAt = 1, kEmployeeIdWidth = 4;
 inline constexpr size_t kEmployeeNameAt = 7, kEmployeeNameWidth = 24;
+inline constexpr RecordSlot kEmployeeIdSlot{kEmployeeIdAt, kEmployeeIdWidth};
+inline constexpr RecordSlot kEmployeeNameSlot{kEmployeeNameAt, kEmployeeNameWidth};
 
 // The rate slots follow one another to the end of the record; within slot j (1..8), which
 // starts at RateSlotAt(j): the rate (8-byte little-endian real), the work description, the

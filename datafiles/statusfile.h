@@ -1,5 +1,6 @@
 #pragma once
-// STATUS.DB, the status codes a return goes through: 37-byte records of the form STATUS.
+// STATUS.DB, the status codes a return goes through: 37-byte records of the form STATUS, a code
+// and its text.
 #include "datafiles/record.h"
 
 namespace datafiles {
@@ -7,5 +8,7 @@ namespace datafiles {
 inline constexpr const char* kStatusForm = "STATUS";
 inline constexpr const char* kStatusFile = "STATUS.DB";
 inline constexpr int kStatusRecordLength = 37;
+inline constexpr RecordSlot kStatusCodeSlot{1, 1};
+inline constexpr RecordSlot kStatusTextSlot{2, 35};
 
 }  // namespace datafiles

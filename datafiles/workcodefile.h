@@ -15,6 +15,8 @@ inline constexpr int kWorkCodeRecordLength = 26;
 inline constexpr int kWorkCodeCount = 8;
 inline constexpr size_t kWorkCodeAt = 1, kWorkCodeWidth = 2;
 inline constexpr size_t kWorkDescriptionAt = 3, kWorkDescriptionWidth = 23;
+inline constexpr RecordSlot kWorkCodeSlot{kWorkCodeAt, kWorkCodeWidth};
+inline constexpr RecordSlot kWorkDescriptionSlot{kWorkDescriptionAt, kWorkDescriptionWidth};
 
 // The rate slot a work code bills at, counted from 0: slot 1's for "01" ... slot 8's for "08";
 // none for any other code, which bills nothing.

@@ -18,7 +18,8 @@
 //   Warn(screen, form)         the warning tune, then the message form
 //   OfferUnsaved(screen, save) SAVENOW when the form has unsaved changes, and save on a yes
 //   LeaveScreen(screen, save)  Esc: the same, and the screen ends unless the save was refused
-//   ChooseByName(screen, index, none)  F5's lookup list of the index's names; the entry chosen
+//   ChooseByName(screen, index, none)  F5's lookup list of the index's names; the entry chosen,
+//                              none when the list was left with Esc
 //   ChooseLiveRecord(screen, index, none, file)  the same, and the chosen record read from file;
 //                              a deleted one is refused with DELETED
 //   IdentifierClashes(screen, k, index, except)  the records but except whose identifier in the
@@ -69,8 +70,9 @@ bool OfferUnsaved(forms::FormScreen& screen, const std::function<bool()>& save);
 bool LeaveScreen(forms::FormScreen& screen, const std::function<bool()>& save);
 
 // The lookup list of the index's names below row 12, column 20 and down to row 18 at most,
-// from entry 1, kept until Enter or Esc, which both take the entry highlighted. With no
-// entries the message form `none` is shown instead. The entry chosen (1-based), or 0.
+// from entry 1, kept until Enter (or a double click), which takes the entry highlighted, or Esc
+// (or a right double click), which takes none. With no entries the message form `none` is shown
+// instead. The entry chosen (1-based), or 0.
 int32_t ChooseByName(forms::FormScreen& screen, const NameIndex& index, const std::string& none);
 
 // The entries of the index but record except's whose identifier is field k's, both trimmed; 0
@@ -104,7 +106,8 @@ private:
     int recordLength_;
 };
 
-// A record chosen from F5's list: its entry in the index, its number and its bytes.
+// A record chosen from F5's list: its entry in the index (as the index stood when it was chosen),
+// its number and its bytes.
 struct ChosenRecord {
     int32_t entry;
     int32_t number;
@@ -112,9 +115,11 @@ struct ChosenRecord {
 };
 // ChooseByName, then the chosen entry's record read from file. Nothing when nothing was chosen,
 // or when the record is marked deleted, which is said with the DELETED message form and leaves
-// the form as it was.
+// the form as it was. A screen whose form the record replaces gives beforeTaking, which runs
+// before a live record is taken (OfferUnsaved, typically): false leaves the form as it was,
+// and after it the record is read again, as the save may have rewritten it.
 std::optional<ChosenRecord> ChooseLiveRecord(forms::FormScreen& screen, const NameIndex& index, const std::string& none,
-                                             const DirectFile& file);
+                                             const DirectFile& file, const std::function<bool()>& beforeTaking = {});
 
 // F6: one step of the walk back over the file; a live record is read onto the form with its
 // notes, every field shown from it and the form drawn again. Its bytes as read, or nothing when
