@@ -16,7 +16,7 @@
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "records/conventions.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 
 namespace records {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "datafiles/invoicefile.h"
 #include "platform/printer.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 
 namespace records {
 

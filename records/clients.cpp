@@ -9,7 +9,7 @@
 #include "records/codefields.h"
 #include "records/conventions.h"
 #include "records/indexfiles.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 
 namespace records {
 namespace {

@@ -4,7 +4,7 @@
 #include "datafiles/clientfile.h"
 #include "forms/formscreen.h"
 #include "records/nameindex.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 
 namespace records {
 

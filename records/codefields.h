@@ -15,7 +15,7 @@
 #include "datafiles/termsfile.h"
 #include "datafiles/workcodefile.h"
 #include "forms/formscreen.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 
 namespace records {
 

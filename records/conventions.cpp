@@ -14,7 +14,7 @@
 #include "forms/scrndisp.h"
 #include "menus/vertment.h"
 #include "platform/files.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 
 namespace records {
 namespace {
@@ -138,24 +138,6 @@ std::string StoredSocialSecurityText(std::string_view digits) {
 std::string StoredPhoneText(std::string_view digits) {
     return TrimmedField(digits).empty() ? forms::BlankMaskText(forms::FieldType::Phone)
                                         : Grouped(digits, "(", {3, 3, 4}, {") ", "-"});
-}
-
-DirectFile::DirectFile(std::string_view fileName, int recordLength) : recordLength_(recordLength) {
-    platform::FileTable& files = platform::files();
-    number_ = files.freeFile();
-    files.open(number_, fileName, platform::FileMode::Random, recordLength);
-}
-
-DirectFile::~DirectFile() { platform::files().close(number_); }
-
-int32_t DirectFile::recordCount() const {
-    return static_cast<int32_t>(platform::files().length(number_) / recordLength_);
-}
-
-std::string DirectFile::read(int32_t record) const {
-    std::string bytes;
-    platform::files().getRecord(number_, record, bytes);
-    return bytes;
 }
 
 std::optional<std::string> BrowseBackInto(forms::FormScreen& screen, forms::BrowseBack& walk, const DirectFile& file) {

@@ -26,8 +26,6 @@
 //                              index is the one field k holds
 //   StoredDateText, StoredSocialSecurityText, StoredPhoneText  a record's stored date, social
 //                              security number and telephone number as a retrieved record shows them
-//   DirectFile                 a second look at a record file, past the form: whole records read
-//                              as bytes
 //   BrowseBackInto(screen, walk, file)  F6: the walk's next live record brought onto the form
 //   DeleteOnConfirm(screen, file, record, shown)  F7: the question DELETE, and on Yes the record
 //                              marked deleted as a save of its own
@@ -41,7 +39,7 @@
 #include "forms/browse.h"
 #include "forms/formscreen.h"
 #include "records/nameindex.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 
 namespace records {
 
@@ -87,24 +85,6 @@ std::string StoredDateText(std::string_view record, size_t offset);
 // trimmed; all blank gives the field's empty mask.
 std::string StoredSocialSecurityText(std::string_view digits);
 std::string StoredPhoneText(std::string_view digits);
-
-class DirectFile {
-public:
-    DirectFile(std::string_view fileName, int recordLength);
-    ~DirectFile();
-    DirectFile(const DirectFile&) = delete;
-    DirectFile& operator=(const DirectFile&) = delete;
-
-    int number() const { return number_; }  // the file number, for whole-file scans and saves
-    int recordLength() const { return recordLength_; }
-    int32_t recordCount() const;
-    // Record numbers from 1; a bad number is the runtime's error 63.
-    std::string read(int32_t record) const;
-
-private:
-    int number_;
-    int recordLength_;
-};
 
 // A record chosen from F5's list: its entry in the index (as the index stood when it was chosen),
 // its number and its bytes.

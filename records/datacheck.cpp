@@ -35,7 +35,7 @@
 #include "records/employees.h"
 #include "records/indexfiles.h"
 #include "records/nameindex.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 #include "records/timesheets.h"
 
 namespace records {

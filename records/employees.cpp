@@ -10,7 +10,7 @@
 #include "records/codefields.h"
 #include "records/conventions.h"
 #include "records/indexfiles.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 #include "records/workcodes.h"
 
 namespace records {

@@ -8,7 +8,7 @@
 #include "datafiles/employeefile.h"
 #include "forms/formscreen.h"
 #include "records/nameindex.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 
 namespace records {
 

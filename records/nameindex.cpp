@@ -8,7 +8,7 @@
 
 #include "formmodel/lebytes.h"
 #include "platform/files.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 
 namespace records {
 

@@ -11,7 +11,7 @@
 #include "records/conventions.h"
 #include "records/indexfiles.h"
 #include "records/nameindex.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 #include "records/returnnumber.h"
 
 namespace records {

@@ -15,7 +15,7 @@
 #include "records/codefields.h"
 #include "records/conventions.h"
 #include "records/employees.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 #include "datafiles/returnfile.h"
 #include "records/workcodes.h"
 

@@ -5,7 +5,7 @@
 #include "datafiles/timesheetfile.h"
 #include "forms/formscreen.h"
 #include "records/nameindex.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 
 namespace records {
 

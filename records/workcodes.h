@@ -2,7 +2,7 @@
 // The eight work codes of WORKCO.DB. The employee and time-sheet screens read the same file.
 #include "datafiles/workcodefile.h"
 #include "forms/formscreen.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 
 namespace records {
 

@@ -22,7 +22,7 @@
 #include "records/codefields.h"
 #include "records/conventions.h"
 #include "records/nameindex.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 #include "shell/invoiceheader.h"
 #include "shell/invoiceprint.h"
 

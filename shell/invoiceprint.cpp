@@ -10,7 +10,7 @@
 #include "platform/settings.h"
 #include "records/batchprint.h"
 #include "records/conventions.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 #include "shell/mainscreen.h"
 #include "shell/utilitycommands.h"
 

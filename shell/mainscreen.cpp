@@ -10,7 +10,7 @@
 #include "forms/formscreen.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 
 namespace shell {
 namespace {

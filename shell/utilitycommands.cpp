@@ -14,7 +14,7 @@
 #include "platform/files.h"
 #include "records/codefields.h"
 #include "records/conventions.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 #include "records/returnnumber.h"
 
 namespace shell {
