@@ -9,7 +9,7 @@
 
 #include "bench/screen_timing.h"
 #include "formmodel/lebytes.h"
-#include "shell/invoiceentry.h"
+#include "records/invoiceentry.h"
 #include "tests/support/scratch.h"
 
 using platform::CharKey;
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < 5; ++round) {
         // Tab to the return number, a number typed full (the cursor moves on), then Esc and No.
         const std::vector<double> times =
-            bench::RunScreen("INVINP", shell::InvoiceEntry,
+            bench::RunScreen("INVINP", records::InvoiceScreen,
                              {CharKey('\t'), CharKey('0'), CharKey('0'), CharKey('4'), CharKey('2'), esc, CharKey('N')});
         opening.push_back(times.at(0));
         leaving.push_back(times.at(5) - times.at(4));

@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
     std::vector<double> first, again;
     for (int round = 0; round < 5; ++round) {
         fs::remove(records::kReturnIndexFileName);
-        first.push_back(RunScreen("RETINP", records::ReturnsScreen, {esc}).at(0));
-        again.push_back(RunScreen("RETINP", records::ReturnsScreen, {esc}).at(0));
+        first.push_back(RunScreen("RETINP", records::ReturnScreen, {esc}).at(0));
+        again.push_back(RunScreen("RETINP", records::ReturnScreen, {esc}).at(0));
     }
     std::printf("opening the returns screen, %d clients and %d returns, median of 5:\n", kCount, kCount);
     std::printf("  %7.1f ms (%.1f ms with RETINP.NDX already right)\n", Median(first), Median(again));
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     std::vector<double> changed, unchanged;
     for (int round = 0; round < 5; ++round) {
         const std::vector<double> times = RunScreen(
-            "RETINP", records::ReturnsScreen,
+            "RETINP", records::ReturnScreen,
             {tab, CharKey('Z'), CharKey('Z'), CharKey('Z'), CharKey('Z'), platform::ExtendedKey(platform::scan::kShiftTab),
              tab, esc, CharKey('N')});
         changed.push_back(times.at(5) - times.at(4));
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         keys.push_back(platform::ExtendedKey(platform::scan::kShiftTab));
         for (const char c : std::string("QQQQ")) keys.push_back(CharKey(static_cast<uint8_t>(c)));
         for (const platform::BiosKey k : {esc, esc, CharKey('N')}) keys.push_back(k);
-        const std::vector<double> times = RunScreen("RETINP", records::ReturnsScreen, keys);
+        const std::vector<double> times = RunScreen("RETINP", records::ReturnScreen, keys);
         taken.push_back(times.at(13) - times.at(12));
         refused.push_back(times.at(18) - times.at(17));
     }

@@ -190,6 +190,6 @@ std::vector<int32_t> LiveReturnsNumbered(const DirectFile& returns, int32_t coun
     return found;
 }
 
-void ReturnsScreen(forms::FormScreen& screen) { Returns(screen).run(); }
+void ReturnScreen(forms::FormScreen& screen) { Returns(screen).run(); }
 
 }  // namespace records

@@ -20,6 +20,6 @@ std::vector<int32_t> LiveReturnsNumbered(const DirectFile& returns, int32_t coun
 
 // Runs on the RETINP form with RETINP.DB bound, as the shell's action frame opened it; returns
 // when the user leaves with Esc.
-void ReturnsScreen(forms::FormScreen& screen);
+void ReturnScreen(forms::FormScreen& screen);
 
 }  // namespace records

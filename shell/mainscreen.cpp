@@ -5,6 +5,7 @@
 
 #include "console/input.h"
 #include "console/runtime.h"
+#include "console/strings.h"
 #include "console/video.h"
 #include "datafiles/companyfile.h"
 #include "forms/formscreen.h"
@@ -101,7 +102,7 @@ std::string TrimTrailingBlanks(std::string_view text) {
 }
 
 void PrintCentred(const std::string& text, int row) {
-    console::PrintAt(text, row, CentredColumn(static_cast<int>(text.size())), kPanelAttr);
+    console::PrintAt(text, row, console::CentredColumn(static_cast<int>(text.size())), kPanelAttr);
 }
 
 }  // namespace
@@ -135,13 +136,6 @@ void DrawMainScreen() {
 }
 
 void DrawTime() { console::PrintAt(console::TimeString(), kClockRow, kTimeColumn, kClockAttr); }
-
-int CentredColumn(int length) {
-    // length / 2 is a whole number or lies halfway, where the even neighbour wins.
-    int half = length / 2;
-    if (length % 2 != 0 && half % 2 != 0) ++half;
-    return 40 - half;
-}
 
 std::string PanelPhone(std::string_view stored) {
     std::string digits(stored.substr(0, 10));

@@ -80,7 +80,7 @@ protected:
     void run() {
         forms::FormScreen screen{"TALY15.QSL", setup, texts, defs, state, action, recordCount, currentRecord};
         forms::OpenFormAction(screen, "RETINP", false);
-        ReturnsScreen(screen);
+        ReturnScreen(screen);
     }
     // Runs until the script is used up and leaves the screen where it stands.
     void runToEnd() {

@@ -1,10 +1,10 @@
-#include "shell/codetables.h"
+#include "records/codetables.h"
 
 #include "forms/browse.h"
 #include "forms/formedit.h"
 #include "records/conventions.h"
 
-namespace shell {
+namespace records {
 namespace {
 
 namespace keys = forms::keys;
@@ -12,7 +12,7 @@ using forms::EditOnce, forms::SaveRecord, forms::StartNewRecord, forms::WriteCur
 
 }  // namespace
 
-void CompanyInformation(FormScreen& screen) {
+void CompanyScreen(forms::FormScreen& screen) {
     forms::ShowFirstRecord(screen, 7);
     screen.action = forms::kFormStart;
     for (;;) {
@@ -23,7 +23,7 @@ void CompanyInformation(FormScreen& screen) {
             screen.state.current = 1;
             break;
         case keys::kEsc:
-            if (records::LeaveScreen(screen, [&] { WriteCurrentRecord(screen); return true; })) return;
+            if (LeaveScreen(screen, [&] { WriteCurrentRecord(screen); return true; })) return;
             break;
         default:
             break;
@@ -31,8 +31,9 @@ void CompanyInformation(FormScreen& screen) {
     }
 }
 
-void CodeTable(FormScreen& screen, const std::string& tableName, int recordLength) {
-    const records::DirectFile table(tableName + ".DB", recordLength);
+void CodeTableScreen(forms::FormScreen& screen) {
+    const int bound = screen.defs.at(0).dataFile();
+    const DirectFile table(platform::files().name(bound), platform::files().recordLength(bound));
     forms::BrowseBack browser;  // shown(): the record on the form, which F4 and F7 act on
     for (;;) {
         EditOnce(screen);
@@ -51,16 +52,16 @@ void CodeTable(FormScreen& screen, const std::string& tableName, int recordLengt
             browser.cleared();
             break;
         case keys::kF6:
-            records::BrowseBackInto(screen, browser, table);
+            BrowseBackInto(screen, browser, table);
             break;
         case keys::kF7:
             // The form as it stands, marked.
-            records::DeleteOnConfirm(screen, table, browser.shown(), forms::RecordBuffer(screen.texts));
+            DeleteOnConfirm(screen, table, browser.shown(), forms::RecordBuffer(screen.texts));
             StartNewRecord(screen);
             browser.cleared();
             break;
         case keys::kEsc:
-            if (records::LeaveScreen(screen, [&] { SaveRecord(screen); return true; })) return;
+            if (LeaveScreen(screen, [&] { SaveRecord(screen); return true; })) return;
             break;
         default:
             break;
@@ -68,4 +69,4 @@ void CodeTable(FormScreen& screen, const std::string& tableName, int recordLengt
     }
 }
 
-}  // namespace shell
+}  // namespace records

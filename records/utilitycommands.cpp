@@ -1,4 +1,4 @@
-#include "shell/utilitycommands.h"
+#include "records/utilitycommands.h"
 
 #include <string>
 #include <string_view>
@@ -17,7 +17,7 @@
 #include "records/recordfile.h"
 #include "records/returnnumber.h"
 
-namespace shell {
+namespace records {
 namespace {
 
 using forms::FormScreen;
@@ -33,12 +33,12 @@ void WriteLayoutRecord(FormScreen& screen) {
 // Leaving a layout's field with its own letter blanks the other two.
 void KeepOneLayout(FormScreen& screen) {
     for (int16_t field = 1; field <= 3; ++field) {
-        if (!records::LeftField(screen.state, field) ||
-            screen.text(field) != std::string(1, records::kLayoutLetters[field - 1]))
+        if (!LeftField(screen.state, field) ||
+            screen.text(field) != std::string(1, kLayoutLetters[field - 1]))
             continue;
         for (int16_t other = 1; other <= 3; ++other)
             if (other != field) screen.text(other).assign(1, ' ');
-        records::CheckFields(screen, 1, 3);
+        CheckFields(screen, 1, 3);
     }
 }
 
@@ -49,35 +49,35 @@ void KeepOneLayout(FormScreen& screen) {
 struct StatusFile {
     const char* name;
     int recordLength;
-    records::RecordSlot number, client, status;
+    RecordSlot number, client, status;
     bool skipDeleted;
 };
-constexpr StatusFile kReturnStatus{records::kReturnFile, records::kReturnRecordLength, records::kReturnNumberSlot,
-                                   records::kReturnClientSlot, records::kReturnStatusSlot, true};
-constexpr StatusFile kSheetStatus{records::kTimeSheetFile, records::kTimeSheetRecordLength, records::kTimeSheetReturnSlot,
-                                  records::kTimeSheetClientSlot, records::kTimeSheetStatusSlot, false};
+constexpr StatusFile kReturnStatus{kReturnFile, kReturnRecordLength, kReturnNumberSlot,
+                                   kReturnClientSlot, kReturnStatusSlot, true};
+constexpr StatusFile kSheetStatus{kTimeSheetFile, kTimeSheetRecordLength, kTimeSheetReturnSlot,
+                                  kTimeSheetClientSlot, kTimeSheetStatusSlot, false};
 
 std::string_view Trimmed(const FormScreen& screen, int field) {
-    return records::TrimmedField(screen.text(field));
+    return TrimmedField(screen.text(field));
 }
 
-bool AnyLiveReturn(const records::DirectFile& returns, records::RecordSlot slot, std::string_view wanted) {
+bool AnyLiveReturn(const DirectFile& returns, RecordSlot slot, std::string_view wanted) {
     bool found = false;
-    records::ScanRecords(returns.number(), records::kReturnRecordLength, returns.recordCount(),
+    ScanRecords(returns.number(), kReturnRecordLength, returns.recordCount(),
                          [&](int32_t, std::string_view record) {
-                             found = !records::IsDeleted(record) && records::TrimmedField(slot.of(record)) == wanted;
+                             found = !IsDeleted(record) && TrimmedField(slot.of(record)) == wanted;
                              return !found;
                          });
     return found;
 }
 
 // The status byte of every record of the pair in the file, into the save.
-void PutStatus(forms::ChangeSet& save, const records::DirectFile& file, const StatusFile& layout,
+void PutStatus(forms::ChangeSet& save, const DirectFile& file, const StatusFile& layout,
                std::string_view client, std::string_view number, char status) {
-    records::ScanRecords(file.number(), layout.recordLength, file.recordCount(), [&](int32_t recordNumber, std::string_view record) {
-        if (layout.skipDeleted && records::IsDeleted(record)) return true;
-        if (records::TrimmedField(layout.client.of(record)) != client ||
-            records::TrimmedField(layout.number.of(record)) != number)
+    ScanRecords(file.number(), layout.recordLength, file.recordCount(), [&](int32_t recordNumber, std::string_view record) {
+        if (layout.skipDeleted && IsDeleted(record)) return true;
+        if (TrimmedField(layout.client.of(record)) != client ||
+            TrimmedField(layout.number.of(record)) != number)
             return true;
         std::string changed(record);
         changed[layout.status.offset] = status;
@@ -88,17 +88,17 @@ void PutStatus(forms::ChangeSet& save, const records::DirectFile& file, const St
 
 }  // namespace
 
-void SetUpForms(FormScreen& screen) {
+void SetUpFormsScreen(FormScreen& screen) {
     forms::ShowFirstRecord(screen, 3);
     for (;;) {
         forms::EditOnce(screen);
         switch (screen.state.key) {
         case keys::kF3:
             WriteLayoutRecord(screen);
-            records::PutCursorOn(screen, 1);
+            PutCursorOn(screen, 1);
             break;
         case keys::kEsc:
-            if (records::LeaveScreen(screen, [&] { WriteLayoutRecord(screen); return true; })) return;
+            if (LeaveScreen(screen, [&] { WriteLayoutRecord(screen); return true; })) return;
             break;
         default:
             KeepOneLayout(screen);
@@ -110,38 +110,38 @@ void SetUpForms(FormScreen& screen) {
 void NextReturnNumberScreen(FormScreen& screen) {
     // Written, the number is saved: Esc after F3 must not ask about changes not saved.
     const auto writeNumber = [&] {
-        records::StoreLastReturnNumber(
-            std::string_view(screen.text(1)).substr(0, records::kReturnNumberLength));
+        StoreLastReturnNumber(
+            std::string_view(screen.text(1)).substr(0, kReturnNumberLength));
         screen.state.recordDirty = 0;
     };
-    screen.text(1) = records::ReadLastReturnNumber();
-    records::CheckFields(screen, 1, 1);
+    screen.text(1) = ReadLastReturnNumber();
+    CheckFields(screen, 1, 1);
     for (;;) {
         forms::EditOnce(screen);
         switch (screen.state.key) {
         case keys::kF3:
             writeNumber();
-            records::PutCursorOn(screen, 1);
+            PutCursorOn(screen, 1);
             break;
         case keys::kEsc:
-            if (records::LeaveScreen(screen, [&] { writeNumber(); return true; })) return;
+            if (LeaveScreen(screen, [&] { writeNumber(); return true; })) return;
             break;
         default:
-            if (records::FieldChanged(screen.state, 1)) records::CheckFields(screen, 1, 1);
+            if (FieldChanged(screen.state, 1)) CheckFields(screen, 1, 1);
             break;
         }
     }
 }
 
-void ChangeStatus(FormScreen& screen) {
-    records::DirectFile sheets(kSheetStatus.name, kSheetStatus.recordLength);
-    records::DirectFile returns(kReturnStatus.name, kReturnStatus.recordLength);
-    records::CodeFields codes({{4, "New status code", &records::kStatusCodes}});
+void ChangeStatusScreen(FormScreen& screen) {
+    DirectFile sheets(kSheetStatus.name, kSheetStatus.recordLength);
+    DirectFile returns(kReturnStatus.name, kReturnStatus.recordLength);
+    CodeFields codes({{4, "New status code", &kStatusCodes}});
     const auto refuse = [&](int16_t field, const char* message) {
-        records::Warn(screen, message);
+        Warn(screen, message);
         screen.text(field).clear();
-        records::CheckFields(screen, field, field);
-        records::PutCursorOn(screen, field);
+        CheckFields(screen, field, field);
+        PutCursorOn(screen, field);
     };
     // The status goes into the pair's returns when it was changed, and into their time sheets
     // every time.
@@ -169,19 +169,19 @@ void ChangeStatus(FormScreen& screen) {
             forms::SaveRecord(screen);
             continue;
         case keys::kEsc:
-            if (records::LeaveScreen(screen, [&] { forms::SaveRecord(screen); return true; })) return;
+            if (LeaveScreen(screen, [&] { forms::SaveRecord(screen); return true; })) return;
             continue;
         default:
             break;
         }
-        if (records::FieldChanged(screen.state, 2) &&
-            !AnyLiveReturn(returns, records::kReturnClientSlot, Trimmed(screen, 2)))
+        if (FieldChanged(screen.state, 2) &&
+            !AnyLiveReturn(returns, kReturnClientSlot, Trimmed(screen, 2)))
             refuse(2, "NOCLI");
-        if (records::FieldChanged(screen.state, 3) &&
-            !AnyLiveReturn(returns, records::kReturnNumberSlot, Trimmed(screen, 3)))
+        if (FieldChanged(screen.state, 3) &&
+            !AnyLiveReturn(returns, kReturnNumberSlot, Trimmed(screen, 3)))
             refuse(3, "NORTN");
-        if (records::LeftField(screen.state, 4)) applyStatus(screen.state.fieldEdited != 0);
+        if (LeftField(screen.state, 4)) applyStatus(screen.state.fieldEdited != 0);
     }
 }
 
-}  // namespace shell
+}  // namespace records

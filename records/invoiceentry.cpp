@@ -1,4 +1,4 @@
-#include "shell/invoiceentry.h"
+#include "records/invoiceentry.h"
 
 #include <cmath>
 #include <optional>
@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datafiles/invoicefile.h"
 #include "datafiles/returnfile.h"
 #include "datafiles/termsfile.h"
 #include "datafiles/timesheetfile.h"
@@ -21,16 +22,15 @@
 #include "records/clients.h"
 #include "records/codefields.h"
 #include "records/conventions.h"
+#include "records/invoiceheader.h"
+#include "records/invoiceprint.h"
 #include "records/nameindex.h"
 #include "records/recordfile.h"
-#include "shell/invoiceheader.h"
-#include "shell/invoiceprint.h"
 
-namespace shell {
+namespace records {
 namespace {
 
 namespace keys = forms::keys;
-using records::TrimmedField;
 
 constexpr int kOverflow = 6;  // the runtime's overflow error
 
@@ -42,18 +42,18 @@ enum Field : int16_t {
 
 constexpr size_t kServiceWidth = 23;
 
-class InvoiceScreen {
+class Invoices {
 public:
-    explicit InvoiceScreen(forms::FormScreen& screen)
+    explicit Invoices(forms::FormScreen& screen)
         : screen_(screen),
-          returns_(records::kReturnFile, records::kReturnRecordLength),
-          sheets_(records::kTimeSheetFile, records::kTimeSheetRecordLength),
-          clients_(records::kClientFile, records::kClientRecordLength),
-          terms_(records::kTermsFile, records::kTermsRecordLength),
-          invoices_(records::kInvoiceFile, records::kInvoiceRecordLength),
-          codes_({{kTerms, "Terms code", &records::kTermsCodes, false, true},
-                  {kReturnType, "Return type", &records::kReturnTypes},
-                  {kPreparer, "Preparer", &records::kEmployeeIds}}) {}
+          returns_(kReturnFile, kReturnRecordLength),
+          sheets_(kTimeSheetFile, kTimeSheetRecordLength),
+          clients_(kClientFile, kClientRecordLength),
+          terms_(kTermsFile, kTermsRecordLength),
+          invoices_(kInvoiceFile, kInvoiceRecordLength),
+          codes_({{kTerms, "Terms code", &kTermsCodes, false, true},
+                  {kReturnType, "Return type", &kReturnTypes},
+                  {kPreparer, "Preparer", &kEmployeeIds}}) {}
 
     void run() {
         if (returns_.recordCount() == 0 || sheets_.recordCount() == 0) {
@@ -77,21 +77,21 @@ public:
             case keys::kF7: deleteFetched(); continue;
             case keys::kF10: printAndSave(); continue;
             case keys::kEsc:
-                if (records::LeaveScreen(screen_, [&] { markAndSave(); return true; })) return;
+                if (LeaveScreen(screen_, [&] { markAndSave(); return true; })) return;
                 continue;
             default: break;
             }
-            if (records::LeftField(screen_.state, kReturnNumber)) leaveReturnNumber();
-            if (records::FieldChanged(screen_.state, kTerms)) lookUpTerms();
+            if (LeftField(screen_.state, kReturnNumber)) leaveReturnNumber();
+            if (FieldChanged(screen_.state, kTerms)) lookUpTerms();
         }
     }
 
 private:
     void buildPickList() {
-        pickList_ = records::NameIndex(records::ReadIndexEntries(
-            returns_.number(), records::kReturnRecordLength, returns_.recordCount(),
-            records::IndexSource{static_cast<int>(records::kReturnClientSlot.offset),
-                                 static_cast<int>(records::kReturnClientNameSlot.offset)}));
+        pickList_ = NameIndex(ReadIndexEntries(
+            returns_.number(), kReturnRecordLength, returns_.recordCount(),
+            IndexSource{static_cast<int>(kReturnClientSlot.offset),
+                                 static_cast<int>(kReturnClientNameSlot.offset)}));
         pickList_.sort();
         pickList_.rebuildNames();
     }
@@ -99,10 +99,10 @@ private:
     // --- the return, its time and its client --------------------------------------------------
 
     void fillFromReturn(std::string_view record) {
-        screen_.text(kReturnNumber) = std::string(records::kReturnNumberSlot.of(record));
-        screen_.text(kClient) = std::string(records::kReturnClientSlot.of(record));
-        screen_.text(kClientName) = records::WithoutTrailingBlanks(records::kReturnClientNameSlot.of(record));
-        printDescription_ = std::string(records::kReturnDescriptionSlot.of(record).substr(0, kServiceWidth));
+        screen_.text(kReturnNumber) = std::string(kReturnNumberSlot.of(record));
+        screen_.text(kClient) = std::string(kReturnClientSlot.of(record));
+        screen_.text(kClientName) = WithoutTrailingBlanks(kReturnClientNameSlot.of(record));
+        printDescription_ = std::string(kReturnDescriptionSlot.of(record).substr(0, kServiceWidth));
         screen_.text(kService) = printDescription_;
     }
 
@@ -115,21 +115,21 @@ private:
     void lookUpReturn() {
         const std::string wanted(TrimmedField(screen_.text(kReturnNumber)));
         std::optional<std::string> found;
-        records::ScanRecords(returns_.number(), records::kReturnRecordLength, returns_.recordCount(), [&](int32_t, std::string_view record) {
-            if (records::IsDeleted(record) || TrimmedField(records::kReturnNumberSlot.of(record)) != wanted)
+        ScanRecords(returns_.number(), kReturnRecordLength, returns_.recordCount(), [&](int32_t, std::string_view record) {
+            if (IsDeleted(record) || TrimmedField(kReturnNumberSlot.of(record)) != wanted)
                 return true;
             found.emplace(record);
             return false;
         });
         if (!found) {
-            records::Warn(screen_, "NORTN");
+            Warn(screen_, "NORTN");
             screen_.text(kReturnNumber).clear();
-            records::CheckFields(screen_, kReturnNumber, kReturnNumber);
-            records::PutCursorOn(screen_, kReturnNumber);
+            CheckFields(screen_, kReturnNumber, kReturnNumber);
+            PutCursorOn(screen_, kReturnNumber);
             return;
         }
         fillFromReturn(*found);
-        records::CheckFields(screen_, kClient, kService);
+        CheckFields(screen_, kClient, kService);
         forms::ShowFields(kReturnNumber, kService, screen_.texts, screen_.defs);
     }
 
@@ -138,28 +138,28 @@ private:
         const std::string wanted(TrimmedField(screen_.text(kReturnNumber)));
         double total = 0;
         if (!wanted.empty())
-            records::ScanRecords(sheets_.number(), records::kTimeSheetRecordLength, sheets_.recordCount(), [&](int32_t, std::string_view line) {
-            if (!records::IsDeleted(line) && line[records::kTimeSheetBilledSlot.offset] != records::kBilledMark &&
-                records::RateSlotOf(records::kTimeSheetWorkCodeSlot.of(line)) &&
-                TrimmedField(records::kTimeSheetReturnSlot.of(line)) == wanted)
-                total += forms::GetDouble(reinterpret_cast<const uint8_t*>(line.data() + records::kTimeSheetAmountSlot.offset));
+            ScanRecords(sheets_.number(), kTimeSheetRecordLength, sheets_.recordCount(), [&](int32_t, std::string_view line) {
+            if (!IsDeleted(line) && line[kTimeSheetBilledSlot.offset] != kBilledMark &&
+                RateSlotOf(kTimeSheetWorkCodeSlot.of(line)) &&
+                TrimmedField(kTimeSheetReturnSlot.of(line)) == wanted)
+                total += forms::GetDouble(reinterpret_cast<const uint8_t*>(line.data() + kTimeSheetAmountSlot.offset));
             return true;
         });
         // A damaged amount must never be billed as nothing at all.
         if (!std::isfinite(total)) throw platform::RuntimeError(kOverflow, "time-sheet amounts");
         if (total == 0) {
-            records::Warn(screen_, "NOTIME");
+            Warn(screen_, "NOTIME");
             for (int field = kReturnNumber; field <= kService; ++field) screen_.text(field).clear();
-            records::CheckFields(screen_, kReturnNumber, kService);
-            records::PutCursorOn(screen_, kReturnNumber);
+            CheckFields(screen_, kReturnNumber, kService);
+            PutCursorOn(screen_, kReturnNumber);
             return;
         }
         screen_.text(kService) = printDescription_;
         const forms::FieldDef& totalDef = screen_.defs.at(kTimeTotal);
         screen_.text(kTimeTotal) = forms::FormatNumber(total, totalDef, totalDef.width());
-        records::CheckFields(screen_, kService, kTimeTotal);
+        CheckFields(screen_, kService, kTimeTotal);
         fields::RecalculateFields(0, kTimeTotal, screen_.defs, screen_.texts);
-        records::CheckFields(screen_, kClient, kLastFilled);
+        CheckFields(screen_, kClient, kLastFilled);
         takeInvoiceFields();
         header_.description = printDescription_;
     }
@@ -176,12 +176,12 @@ private:
     void lookUpClient() {
         const std::string wanted(TrimmedField(screen_.text(kClient)));
         header_.street = header_.city = header_.state = header_.zip = "";
-        records::ScanRecords(clients_.number(), records::kClientRecordLength, clients_.recordCount(), [&](int32_t, std::string_view record) {
-            if (records::IsDeleted(record) || TrimmedField(records::kClientIdSlot.of(record)) != wanted) return true;
-            header_.street = records::kClientStreetSlot.of(record);
-            header_.city = records::kClientCitySlot.of(record);
-            header_.state = records::kClientStateSlot.of(record);
-            header_.zip = records::kClientZipSlot.of(record);
+        ScanRecords(clients_.number(), kClientRecordLength, clients_.recordCount(), [&](int32_t, std::string_view record) {
+            if (IsDeleted(record) || TrimmedField(kClientIdSlot.of(record)) != wanted) return true;
+            header_.street = kClientStreetSlot.of(record);
+            header_.city = kClientCitySlot.of(record);
+            header_.state = kClientStateSlot.of(record);
+            header_.zip = kClientZipSlot.of(record);
             return false;
         });
     }
@@ -189,31 +189,31 @@ private:
     // Deleted terms are still found; the code fields have refused any other code.
     void lookUpTerms() {
         const std::string wanted(TrimmedField(screen_.text(kTerms)));
-        records::ScanRecords(terms_.number(), records::kTermsRecordLength, terms_.recordCount(), [&](int32_t, std::string_view record) {
-            if (TrimmedField(records::kTermsCodeSlot.of(record)) != wanted) return true;
-            termsText_ = records::kTermsTextSlot.of(record);
+        ScanRecords(terms_.number(), kTermsRecordLength, terms_.recordCount(), [&](int32_t, std::string_view record) {
+            if (TrimmedField(kTermsCodeSlot.of(record)) != wanted) return true;
+            termsText_ = kTermsTextSlot.of(record);
             return false;
         });
         screen_.text(kTermsText) = termsText_;
-        records::CheckFields(screen_, kTerms, kTermsText);
+        CheckFields(screen_, kTerms, kTermsText);
     }
 
     void pickReturn() {
-        const std::optional<records::ChosenRecord> chosen =
-            records::ChooseLiveRecord(screen_, pickList_, "NOTLOO", returns_);
+        const std::optional<ChosenRecord> chosen =
+            ChooseLiveRecord(screen_, pickList_, "NOTLOO", returns_);
         if (!chosen) return;  // the form as it was
-        records::RequestRepaint(screen_);
+        RequestRepaint(screen_);
         const std::string& record = chosen->bytes;
         fillFromReturn(record);
-        screen_.text(kClientName) = std::string(records::kReturnClientNameSlot.of(record));
-        records::CheckFields(screen_, kReturnNumber, kService);
+        screen_.text(kClientName) = std::string(kReturnClientNameSlot.of(record));
+        CheckFields(screen_, kReturnNumber, kService);
     }
 
     // --- saving -------------------------------------------------------------------------------
 
     // Every save of an invoice bills its time, the one offered by "SAVENOW" included.
     void startNew() {
-        if (screen_.state.recordDirty != 0 && records::Confirmed(screen_, "SAVENOW")) {
+        if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW")) {
             markAndSave();
             return;
         }
@@ -233,10 +233,10 @@ private:
     // Without a return number no line is the invoice's.
     void markBilled(forms::ChangeSet& save, std::string_view wanted) {
         if (wanted.empty()) return;
-        records::ScanRecords(sheets_.number(), records::kTimeSheetRecordLength, sheets_.recordCount(), [&](int32_t number, std::string_view line) {
-            if (TrimmedField(records::kTimeSheetReturnSlot.of(line)) != wanted) return true;
+        ScanRecords(sheets_.number(), kTimeSheetRecordLength, sheets_.recordCount(), [&](int32_t number, std::string_view line) {
+            if (TrimmedField(kTimeSheetReturnSlot.of(line)) != wanted) return true;
             std::string marked(line);
-            marked[records::kTimeSheetBilledSlot.offset] = records::kBilledMark;
+            marked[kTimeSheetBilledSlot.offset] = kBilledMark;
             save.putRecord(sheets_.number(), number, std::move(marked));
             return true;
         });
@@ -248,7 +248,7 @@ private:
         takeInvoiceFields();
         PrintInvoice(ChosenInvoiceLayout(), header_, screen_.texts);
         screen_.text(kPrinted) = "P";
-        records::CheckFields(screen_, kPrinted, kPrinted);
+        CheckFields(screen_, kPrinted, kPrinted);
         markAndSave();
     }
 
@@ -258,17 +258,17 @@ private:
     // fields head a reprint.
     void fetch(int32_t record) {
         forms::ReadRecord(record, screen_.texts, screen_.defs);
-        records::ShowAllFromRecord(screen_);
+        ShowAllFromRecord(screen_);
         screen_.currentRecord = record;
         takeInvoiceFields();
         header_.description = screen_.text(kService);
         lookUpClient();
-        records::RequestRepaint(screen_);
+        RequestRepaint(screen_);
     }
 
     // Deleted invoices included; after invoice 1 one F4 fetches nothing and the next starts over.
     void browseAll() {
-        if (screen_.state.recordDirty != 0 && records::Confirmed(screen_, "SAVENOW")) markAndSave();
+        if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW")) markAndSave();
         const int32_t count = invoices_.recordCount();
         if (count == 0) {
             forms::AskAndResume(screen_, "NOREC");
@@ -287,8 +287,8 @@ private:
             return;
         }
         livePosition_ = livePosition_ <= 1 || livePosition_ > count ? count : livePosition_ - 1;
-        if (records::IsDeleted(invoices_.read(livePosition_))) {
-            records::Warn(screen_, "DELETED");
+        if (IsDeleted(invoices_.read(livePosition_))) {
+            Warn(screen_, "DELETED");
             return;
         }
         fetch(livePosition_);
@@ -297,15 +297,15 @@ private:
 
     // With no live invoice fetched the question is asked all the same, and nothing deleted.
     void deleteFetched() {
-        if (fetchedLive_ == 0) records::Confirmed(screen_, "DELETE");
-        else if (records::DeleteOnConfirm(screen_, invoices_, fetchedLive_)) fetchedLive_ = 0;
+        if (fetchedLive_ == 0) Confirmed(screen_, "DELETE");
+        else if (DeleteOnConfirm(screen_, invoices_, fetchedLive_)) fetchedLive_ = 0;
         startNew();
     }
 
     forms::FormScreen& screen_;
-    records::DirectFile returns_, sheets_, clients_, terms_, invoices_;
-    records::CodeFields codes_;
-    records::NameIndex pickList_;
+    DirectFile returns_, sheets_, clients_, terms_, invoices_;
+    CodeFields codes_;
+    NameIndex pickList_;
     InvoicePrintHeader header_;
     std::string printDescription_, termsText_;
     int32_t allPosition_ = 0, livePosition_ = 0, fetchedLive_ = 0;
@@ -313,6 +313,6 @@ private:
 
 }  // namespace
 
-void InvoiceEntry(forms::FormScreen& screen) { InvoiceScreen(screen).run(); }
+void InvoiceScreen(forms::FormScreen& screen) { Invoices(screen).run(); }
 
-}  // namespace shell
+}  // namespace records
