@@ -9,10 +9,10 @@
 #include "formmodel/fieldconvert.h"
 #include "formmodel/lebytes.h"
 #include "forms/formedit.h"
-#include "forms/taly15io.h"
 #include "forms/formload.h"
 #include "forms/scrndisp.h"
-#include "menus/vertment.h"
+#include "forms/taly15io.h"
+#include "menus/lookuplist.h"
 #include "platform/files.h"
 #include "records/recordfile.h"
 
