@@ -17,6 +17,7 @@
 #include "formmodel/lebytes.h"
 #include "platform/keyboard.h"
 #include "records/clients.h"
+#include "records/employees.h"
 #include "records/nameindex.h"
 #include "records/returns.h"
 #include "tests/support/scratch.h"
@@ -44,12 +45,12 @@ void WriteFiles() {
             name.clear();
             for (int k = 6 + static_cast<int>(random() % 18); k > 0; --k) name += static_cast<char>('A' + random() % 26);
         }
-        record.replace(3, id.size(), id);
-        record.replace(8, name.size(), name);
+        record.replace(records::kClientIdSlot.offset, id.size(), id);
+        record.replace(records::kClientNameSlot.offset, name.size(), name);
         clients += record;
         entries.push_back(records::MakeEntry(i, id, name));
     }
-    std::ofstream("CLIENT.DB", std::ios::binary | std::ios::trunc) << clients;
+    std::ofstream(records::kClientFile, std::ios::binary | std::ios::trunc) << clients;
     records::IndexSort(entries);
     records::WriteIndexFile(records::kClientIndexFile, entries, records::kNameIndexFile);
 
@@ -58,8 +59,8 @@ void WriteFiles() {
         std::string record(records::kReturnRecordLength, ' ');
         char number[8];
         std::snprintf(number, sizeof number, "%04d", i % 10000);
-        record.replace(1, 4, number);
-        record.replace(5, 4, std::to_string(i % 10000));
+        record.replace(records::kReturnNumberSlot.offset, 4, number);
+        record.replace(records::kReturnClientSlot.offset, 4, std::to_string(i % 10000));
         record.replace(109, 4, std::string(4, '\0'));
         returns += record;
     }
@@ -68,14 +69,14 @@ void WriteFiles() {
 
     std::string employees;
     for (int i = 1; i <= kEmployees; ++i) {
-        std::string record(374, ' ');
+        std::string record(records::kEmployeeRecordLength, ' ');
         char id[8];
         std::snprintf(id, sizeof id, "%c%03d", i == kEmployees ? 'Z' : 'A' + i % 26, i % 1000);
-        record.replace(1, 4, id);
-        record.replace(7, 8, "Employee");
+        record.replace(records::kEmployeeIdAt, 4, id);
+        record.replace(records::kEmployeeNameAt, 8, "Employee");
         employees += record;
     }
-    std::ofstream("EMPLOY.DB", std::ios::binary | std::ios::trunc) << employees;
+    std::ofstream(records::kEmployeeFile, std::ios::binary | std::ios::trunc) << employees;
 }
 
 }  // namespace

@@ -61,9 +61,10 @@ void WriteFiles() {
     std::string returns;
     for (int i = 1; i <= kReturns; ++i) {
         std::string record(records::kReturnRecordLength, ' ');
-        record.replace(1, 4, i == kReturns ? "ZZZZ" : Code(i)).replace(5, 4, Code(i % 5000));
+        record.replace(records::kReturnNumberSlot.offset, 4, i == kReturns ? "ZZZZ" : Code(i))
+            .replace(records::kReturnClientSlot.offset, 4, Code(i % 5000));
         const std::string name = RandomName(random, 6 + static_cast<int>(random() % 18));
-        record.replace(9, name.size(), name);
+        record.replace(records::kReturnClientNameSlot.offset, name.size(), name);
         returns += record;
     }
     std::ofstream(records::kReturnFile, std::ios::binary | std::ios::trunc) << returns;
@@ -76,7 +77,8 @@ void WriteFiles() {
     sheets.reserve(static_cast<size_t>(kSheets) * records::kTimeSheetRecordLength);
     std::string record(records::kTimeSheetRecordLength, ' ');
     for (int i = 1; i <= kSheets; ++i) {
-        record.replace(1, 4, Code(1 + i % kEmployees)).replace(31, 4, Code(1 + i % kReturns));
+        record.replace(records::kTimeSheetEmployeeSlot.offset, 4, Code(1 + i % kEmployees))
+            .replace(records::kTimeSheetReturnSlot.offset, 4, Code(1 + i % kReturns));
         sheets += record;
     }
     std::ofstream(records::kTimeSheetFile, std::ios::binary | std::ios::trunc) << sheets;
