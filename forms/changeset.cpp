@@ -117,7 +117,7 @@ void ChangeSet::writeRecords(const std::vector<std::optional<std::string>>& old,
 }
 
 void ChangeSet::commit() {
-    if (empty()) return;
+    if (records_.empty() && bytes_.empty() && !replaced_) return;
     auto& files = platform::files();
     // Each record as it stands, or nothing when it lies past the end of its file.
     std::vector<std::optional<std::string>> old;

@@ -27,10 +27,11 @@
 // as the platform::RuntimeError it was. Only a file replaced in step 5 whose directory could not
 // be flushed (platform::NotFlushed) stands, and everything before it with it.
 //
-// Nothing waits for a key between a save's first piece and its commit, and commit reads what it
-// puts back afresh: a lock over the office's saves, and the checks of what a save depends on,
-// belong at the start of commit and cover the save whole. The files named by number stay open
-// until commit returns.
+// Nothing waits for a key between a save's first piece and its commit. commit reads what it puts
+// back from the files as they then stand; what the save read while it collected its pieces (the
+// record count, the record it replaces, its notes slot, the index, the lines it bills) is what a
+// lock over the office's saves, taken at the start of commit, has to check again. The files named
+// by number stay open until commit returns.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,8 +50,8 @@ public:
     // One file a save; a second call takes the place of the first.
     void replaceFile(std::string name, std::string contents);
 
-    bool empty() const { return records_.empty() && bytes_.empty() && !replaced_; }
-    // Once committed, or failed, the change-set is empty again.
+    // Called once: before it nothing of the save is on disk, after it all of it, or none on a
+    // failure.
     void commit();
 
 private:
