@@ -198,15 +198,21 @@ private:
         CheckFields(screen_, kTerms, kTermsText);
     }
 
+    // The return goes into the invoice being typed, which keeps the rest of what was typed and
+    // has unsaved changes now; the field with the cursor takes up its new text. Its time is
+    // totalled at once, so that a save straight after bills the time the invoice shows.
     void pickReturn() {
         const std::optional<ChosenRecord> chosen =
             ChooseLiveRecord(screen_, pickList_, "NOTLOO", returns_);
         if (!chosen) return;  // the form as it was
-        RequestRepaint(screen_);
         const std::string& record = chosen->bytes;
         fillFromReturn(record);
         screen_.text(kClientName) = std::string(kReturnClientNameSlot.of(record));
         CheckFields(screen_, kReturnNumber, kService);
+        totalTheTime();
+        lookUpClient();
+        screen_.state.recordDirty = -1;
+        screen_.action = forms::kFormReenter;
     }
 
     // --- saving -------------------------------------------------------------------------------
@@ -245,6 +251,12 @@ private:
     // Printed first: a printer that fails leaves the lines unbilled and the invoice unsaved. The
     // invoice's own fields head it as they stand now, a date typed after the return included.
     void printAndSave() {
+        // Without a return number there is no invoice number to print and no time to bill.
+        if (TrimmedField(screen_.text(kReturnNumber)).empty()) {
+            Warn(screen_, "NORTN");
+            PutCursorOn(screen_, kReturnNumber);
+            return;
+        }
         takeInvoiceFields();
         PrintInvoice(ChosenInvoiceLayout(), header_, screen_.texts);
         screen_.text(kPrinted) = "P";

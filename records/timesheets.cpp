@@ -111,7 +111,8 @@ private:
         else if (FieldChanged(screen_.state, kWorkCode)) checkWorkCode();
     }
 
-    // F2: a fresh form for the next time sheet, unsaved changes offered for adding first.
+    // F2: a fresh form for the next time sheet, unsaved changes offered for adding first. The
+    // form has no employee now, so a work code has no rates until one is looked up.
     void clear() {
         if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW")) {
             add();  // which ends with a clear of its own
@@ -120,6 +121,7 @@ private:
         screen_.state.recordDirty = 0;
         forms::StartNewRecord(screen_);
         browse_.cleared();
+        rates_ = {};
     }
 
     // F3: appended as the record the last clear set aside.
@@ -279,7 +281,7 @@ private:
     NameIndex returnIndex_;
     std::vector<uint64_t> returnNumbers_;  // of the returns found at opening, in record order
     int32_t workCodeCount_ = 0;
-    std::array<double, kRateSlotCount> rates_{};  // of the employee typed, chosen or brought onto the form last
+    std::array<double, kRateSlotCount> rates_{};  // of the employee on the form: typed, chosen or brought onto it
     forms::BrowseBack browse_{forms::BrowseBack::Wrap::AtOnce};  // shown(): the time sheet on the form
     std::string shownBytes_;
 };

@@ -257,6 +257,26 @@ TEST_F(Clients, WithAutoskipOffATabAfterAFullFieldGoesToTheNextField) {
     quit(session);
 }
 
+// No form uses Alt with a letter: pressed in the middle of a name it leaves the cursor where it
+// was, and what is typed next goes on from there.
+TEST_F(Clients, AnAltKeyInTheMiddleOfANameLeavesTheCursorWhereItWas) {
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    open(session);
+    press(session, {"Tab", "Tab", "Tab"});
+    type(session, "Sren scar x");
+    press(session, {"Home", "Right", "Right", "M-x", "M-2"});
+    type(session, "yz");
+    press(session, {"F3"});
+    std::this_thread::sleep_for(300ms);
+    const std::string file = read("CLIENT.DB");
+    ASSERT_EQ(file.size(), kRecord);
+    EXPECT_EQ(file.substr(8, 11), "Sryz scar x");
+    press(session, {"Escape"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    quit(session);
+}
+
 TEST_F(Clients, NotesTypedWithTheMouseAloneAreThereAfterARestart) {
     {
         Tmux session(TALY15_PATH, data_.string());

@@ -1,5 +1,6 @@
 // Billing a return in a real terminal: the unbilled time totalled and marked billed once, the
-// pick list in client-name order, browsing and deleting an invoice, and nothing to invoice.
+// pick list in client-name order, browsing and deleting an invoice, F10 without a return, and
+// nothing to invoice.
 #include <cstring>
 
 #include "formmodel/lebytes.h"
@@ -119,6 +120,39 @@ TEST_F(Invoices, F10PrintsInEachLayoutThenMarksTheInvoicePrinted) {
         EXPECT_EQ(read("TIMESH.DB")[130], 'B');
         quit(session);
     }
+}
+
+// F10 on an invoice without a return prints and saves nothing; a return taken from F5 then has
+// its time totalled at once, and Esc offers to save the invoice with it.
+TEST_F(Invoices, F10WithoutAReturnIsRefusedAndAReturnTakenFromTheListIsOfferedForSaving) {
+    write("RETINP.DB", Return("0001", "C001", "Smith, Anna", "Individual return 1040"));
+    const std::string sheets = Line(' ', "0001", "01", 10) + Line(' ', "0001", "03", 5);
+    write("TIMESH.DB", sheets);
+    write("PRINTER.PRN", "");
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    openEnterInvoices(session);
+    ASSERT_TRUE(session.waitFor("F10")) << session.screen();
+    press(session, {"F10"});
+    ASSERT_TRUE(session.waitFor("Return Not Found")) << session.screen();
+    press(session, {"Enter"});
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(read("PRINTER.PRN"), "");
+    EXPECT_EQ(read("INVINP.DB"), "");
+    press(session, {"F5"});
+    ASSERT_TRUE(session.waitFor("LOOKUP")) << session.screen();
+    press(session, {"Enter"});
+    ASSERT_TRUE(session.waitFor("15.00")) << session.screen();  // before the cursor moves on
+    press(session, {"Escape"});
+    ASSERT_TRUE(session.waitFor("Save Changes")) << session.screen();
+    press(session, {"y"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    const std::string invoices = read("INVINP.DB");
+    ASSERT_EQ(invoices.size(), 262u);
+    EXPECT_EQ(invoices.substr(3, 8), "0001C001");
+    EXPECT_DOUBLE_EQ(Real(invoices, 62), 15.0);
+    EXPECT_EQ(read("TIMESH.DB")[130], 'B');
+    quit(session);
 }
 
 TEST_F(Invoices, AFailingPrinterLeavesTheInvoiceUnsavedAndTheTimeUnbilled) {

@@ -3,10 +3,13 @@
 #include <cstring>
 #include <limits>
 
+#include "console/dates.h"
 #include "datafiles/invoicefile.h"
 #include "formmodel/lebytes.h"
 #include "platform/errors.h"
+#include "platform/printer.h"
 #include "tests/forms/screen_fixture.h"
+#include "tests/records/invoice_fixture.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace records {
@@ -165,6 +168,27 @@ TEST_F(InvoiceEntryTest, AnEmptyReturnNumberTotalsNoTimeAndBillsNone) {
     EXPECT_EQ(Read("TIMESH.DB"), unnumbered);
 }
 
+// An invoice without a return number has no number to print and no time to bill: F10 refuses
+// it with the cursor on the return number, printing and saving nothing.
+TEST_F(InvoiceEntryTest, F10WithoutAReturnNumberPrintsAndSavesNothing) {
+    platform::printer().setTarget("PRINTER.PRN");
+    Write("COMPINF.DBF", records::testing::CompanyRecord("Verdimo Tax Service", "12 Main Street", "Springfield",
+                                                         "IL", "62701"));
+    key(scan::kF10);
+    answer('\r');  // NORTN
+    chars("0001");  // typed where the cursor went
+    key(scan::kF10);
+    esc();
+    runScreen();
+    platform::printer().close();
+    EXPECT_EQ(backend.bells, 1);
+    EXPECT_EQ(records::testing::Pages(Read("PRINTER.PRN")).size(), 1u);
+    const std::string invoices = Read("INVINP.DB");
+    ASSERT_EQ(invoices.size(), size_t{datafiles::kInvoiceRecordLength});
+    EXPECT_EQ(invoices.substr(kReturnAt, 4), "0001");
+    EXPECT_EQ(invoices[261], 'P');
+}
+
 TEST_F(InvoiceEntryTest, TermsAreFoundInDeletedRecordsTooAndAnUnknownCodeIsRefused) {
     Write("INVTERM.DB", std::string("!N") + "net 30 days" + std::string(24, ' ') + " F" + "net 15 days" +
                             std::string(24, ' '));
@@ -209,6 +233,25 @@ TEST_F(InvoiceEntryTest, EscInTheReturnListLeavesTheInvoiceAsItWas) {
     EXPECT_TRUE(backend.scriptDone());
     EXPECT_EQ(texts.at(3).value, "    ");
     EXPECT_EQ(Read("INVINP.DB"), "");
+}
+
+// A return taken from F5 goes into the invoice being typed, which keeps what was typed before
+// and has unsaved changes: leaving offers to save them all, with the return's time totalled
+// although the cursor never left the return number.
+TEST_F(InvoiceEntryTest, AReturnTakenFromTheListKeepsTheInvoiceUnsavedAndTotalsItsTime) {
+    chars("121526");
+    key(scan::kF5);
+    chars("\r");  // Brown, Carl, first by name
+    esc();
+    chars("y");  // SAVENOW: asked, so the key is taken
+    runScreen();
+    EXPECT_TRUE(backend.scriptDone());
+    const std::string invoices = Read("INVINP.DB");
+    ASSERT_EQ(invoices.size(), size_t{datafiles::kInvoiceRecordLength});
+    EXPECT_EQ(invoices.substr(kReturnAt, 4), "0002");
+    EXPECT_EQ(invoices.substr(kClientAt, 4), "C002");
+    EXPECT_DOUBLE_EQ(AmountAt(invoices, kTimeTotalAt), 11.0);
+    EXPECT_EQ(forms::GetInt16(reinterpret_cast<const uint8_t*>(invoices.data() + 1)), console::DateToDays("12-15-2026"));
 }
 
 TEST_F(InvoiceEntryTest, ADamagedAmountIsReportedAndNeverBilledAsNothing) {
