@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "forms/savejournal.h"
 #include "rebuild/rebuild.h"
 #include "records/indexfiles.h"
-#include "records/savejournal.h"
 
 namespace programs {
 
 int RunRebuildProgram() {
-    records::FinishJournal();
+    forms::FinishJournal();
     std::vector<std::string> summary;
     const int status = rebuild::RunRebuild(&summary);
     // Every file is looked at, also after a stop: an index that matches its records is left alone.

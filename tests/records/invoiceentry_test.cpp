@@ -1,9 +1,10 @@
-#include "shell/invoiceentry.h"
+#include "records/invoiceentry.h"
 
 #include <cstring>
 #include <limits>
 
 #include "console/dates.h"
+#include "datafiles/invoicefile.h"
 #include "formmodel/lebytes.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
@@ -11,7 +12,7 @@
 #include "tests/records/invoice_fixture.h"
 #include "tests/shell/shell_fixture.h"
 
-namespace shell {
+namespace records {
 namespace {
 
 namespace scan = platform::scan;
@@ -102,7 +103,7 @@ protected:
         Write("CLIENT.DB", Client("C001", "12 Main St", "Springfield"));
         Write("TIMESH.DB", sheets);
     }
-    void runScreen() { run("INVINP", InvoiceEntry); }
+    void runScreen() { run("INVINP", InvoiceScreen); }
     // Runs until the script is used up and leaves the screen where it stands.
     void runToEnd() {
         EXPECT_THROW(runScreen(), platform::ScriptExhausted);
@@ -125,7 +126,7 @@ TEST_F(InvoiceEntryTest, TheUnbilledTimeOfTheReturnIsTotalledAndSavingBillsItOnc
     answer('n');
     runScreen();
     const std::string invoices = Read("INVINP.DB");
-    ASSERT_EQ(invoices.size(), size_t{kInvoiceRecordLength});
+    ASSERT_EQ(invoices.size(), size_t{datafiles::kInvoiceRecordLength});
     EXPECT_EQ(invoices.substr(kReturnAt, 4), "0001");
     EXPECT_EQ(invoices.substr(kClientAt, 4), "C001");
     EXPECT_EQ(invoices.substr(kServiceAt, 23), "1040 with schedules C a");
@@ -162,7 +163,7 @@ TEST_F(InvoiceEntryTest, AnEmptyReturnNumberTotalsNoTimeAndBillsNone) {
     runScreen();
     EXPECT_EQ(backend.bells, 1);
     const std::string invoices = Read("INVINP.DB");
-    ASSERT_EQ(invoices.size(), size_t{kInvoiceRecordLength});
+    ASSERT_EQ(invoices.size(), size_t{datafiles::kInvoiceRecordLength});
     EXPECT_NE(AmountAt(invoices, kTimeTotalAt), 40.0);
     EXPECT_EQ(Read("TIMESH.DB"), unnumbered);
 }
@@ -183,7 +184,7 @@ TEST_F(InvoiceEntryTest, F10WithoutAReturnNumberPrintsAndSavesNothing) {
     EXPECT_EQ(backend.bells, 1);
     EXPECT_EQ(records::testing::Pages(Read("PRINTER.PRN")).size(), 1u);
     const std::string invoices = Read("INVINP.DB");
-    ASSERT_EQ(invoices.size(), size_t{kInvoiceRecordLength});
+    ASSERT_EQ(invoices.size(), size_t{datafiles::kInvoiceRecordLength});
     EXPECT_EQ(invoices.substr(kReturnAt, 4), "0001");
     EXPECT_EQ(invoices[261], 'P');
 }
@@ -246,7 +247,7 @@ TEST_F(InvoiceEntryTest, AReturnTakenFromTheListKeepsTheInvoiceUnsavedAndTotalsI
     runScreen();
     EXPECT_TRUE(backend.scriptDone());
     const std::string invoices = Read("INVINP.DB");
-    ASSERT_EQ(invoices.size(), size_t{kInvoiceRecordLength});
+    ASSERT_EQ(invoices.size(), size_t{datafiles::kInvoiceRecordLength});
     EXPECT_EQ(invoices.substr(kReturnAt, 4), "0002");
     EXPECT_EQ(invoices.substr(kClientAt, 4), "C002");
     EXPECT_DOUBLE_EQ(AmountAt(invoices, kTimeTotalAt), 11.0);
@@ -273,4 +274,4 @@ TEST_F(InvoiceEntryTest, NoReturnsGoesBackToTheMainScreen) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace records
