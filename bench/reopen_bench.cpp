@@ -50,7 +50,7 @@ struct Screen {
 // The code tables behind a screen's code fields are read when it opens, too.
 const Screen kScreens[] = {
     {"Clients", "CLIENT", records::ClientScreen, {"CLIENT.DB", "CLIENT.NDX", "EMPLOY.DB"}, {&records::kClientIndex}},
-    {"Returns", "RETINP", records::ReturnsScreen,
+    {"Returns", "RETINP", records::ReturnScreen,
      {"CLIENT.DB", "CLIENT.NDX", "RETINP.NDX", "EMPLOY.DB", "RETTYPE.DB", "STATUS.DB"},
      {&records::kReturnIndex}},
     {"Time Sheet", "TIMESH", records::TimeSheetScreen,

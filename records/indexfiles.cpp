@@ -16,10 +16,10 @@
 
 namespace records {
 
-const OfficeIndex kClientIndex{kClientIndexFile, "CLIENT.DB", kClientRecordLength, kNameIndexFile,
+const OfficeIndex kClientIndex{kClientIndexFile, kClientFile, kClientRecordLength, kNameIndexFile,
                                kClientIndexSource, true, "Clients"};
 // The returns screen's list of the clients by name.
-const OfficeIndex kReturnIndex{kReturnIndexFileName, "CLIENT.DB", kClientRecordLength, kReturnIndexFile,
+const OfficeIndex kReturnIndex{kReturnIndexFileName, kClientFile, kClientRecordLength, kReturnIndexFile,
                                kClientIndexSource, true, "Returns"};
 const OfficeIndex kTimeSheetIndex{kTimeSheetIndexFileName, kTimeSheetFile, kTimeSheetRecordLength, kTimeSheetIndexFile,
                                   kTimeSheetIndexSource, false, "Time Sheet"};
@@ -156,12 +156,16 @@ void WriteRecordOrderIndex(const OfficeIndex& index, int fileNumber, int32_t cou
         });
     }
     if (exists && same == count) return;
-    IndexFileWriter writer(index.name, format, same);
-    ScanRecords(fileNumber, index.recordLength, same + 1, count, [&](int32_t number, std::string_view record) {
-        writer.add(EntryOfRecord(number, record, index.source));
-        return true;
+    forms::ChangeSet save;
+    save.replaceFile(index.name, [&](const forms::ChangeSet::Pieces& put) {
+        IndexFileWriter writer(index.name, format, same, put);
+        ScanRecords(fileNumber, index.recordLength, same + 1, count, [&](int32_t number, std::string_view record) {
+            writer.add(EntryOfRecord(number, record, index.source));
+            return true;
+        });
+        writer.finish();
     });
-    writer.finish();
+    save.commit();
 }
 
 }  // namespace

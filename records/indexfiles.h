@@ -27,8 +27,10 @@ extern const OfficeIndex kClientIndex, kReturnIndex, kTimeSheetIndex, kEmployeeI
 inline const OfficeIndex* const kOfficeIndexes[] = {&kClientIndex, &kReturnIndex, &kTimeSheetIndex, &kEmployeeIndex};
 
 // The entries an opening writes, from the whole records of the record file's bytes. The index
-// file's bytes as they stand say where to look first; the entries do not depend on them.
-std::vector<IndexEntry> OpeningEntries(const OfficeIndex& index, std::string_view records, std::string_view indexFile);
+// file's bytes as they stand, if there is one, say where to look first; the entries do not
+// depend on them.
+std::vector<IndexEntry> OpeningEntries(const OfficeIndex& index, std::string_view records,
+                                       std::string_view indexFile = {});
 
 // What a screen does when it opens: the index of records 1..count of the open record file
 // `fileNumber` written to the index file, which is not written at all when it already holds it.

@@ -8,7 +8,7 @@
 #include "formmodel/lebytes.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 
 namespace records {
 
@@ -135,28 +135,48 @@ std::string WrittenIndexFile(std::string contents, std::span<const IndexEntry> e
     return contents;
 }
 
-void WriteIndexFile(std::string_view fileName, std::span<const IndexEntry> entries, const IndexFileFormat& format) {
+namespace {
+
+constexpr int64_t kWriteBlockBytes = int64_t{1} << 18;
+
+// How many of the entries, from the first, the index file holds as they are written.
+int64_t EntriesHeld(std::string_view fileName, std::span<const IndexEntry> entries, const IndexFileFormat& format) {
+    const IndexFileInput file(fileName);
+    const int64_t whole = std::min<int64_t>(file.length() / format.entryLength, static_cast<int64_t>(entries.size()));
+    int64_t held = 0;
+    std::string slot(static_cast<size_t>(format.entryLength), '\0');
+    ScanRecords(file.number(), format.entryLength, whole, [&](int32_t, std::string_view bytes) {
+        PutIndexSlot(slot.data(), entries[static_cast<size_t>(held)], format);
+        if (bytes != slot) return false;
+        ++held;
+        return true;
+    });
+    return held;
+}
+
+}  // namespace
+
+void PutIndexFile(forms::ChangeSet& save, std::string_view fileName, std::span<const IndexEntry> entries,
+                  const IndexFileFormat& format) {
     CheckLayout(format);
     // An index that already holds these entries is left alone rather than written again; else
-    // the entries it holds right up to the first that differs are kept as they stand.
-    int64_t same = 0;
+    // the entries it holds right up to the first that differs are copied as they stand. A
+    // missing index is not created here: only the replacement brings it, whole.
     const bool exists = platform::DataFileExists(fileName);
-    if (exists) {
-        const IndexFileInput old(fileName);
-        const int64_t whole = std::min<int64_t>(old.length() / format.entryLength, static_cast<int64_t>(entries.size()));
-        std::string slot(static_cast<size_t>(format.entryLength), '\0');
-        ScanRecords(old.number(), format.entryLength, whole, [&](int32_t, std::string_view bytes) {
-            PutIndexSlot(slot.data(), entries[static_cast<size_t>(same)], format);
-            if (bytes != slot) return false;
-            ++same;
-            return true;
-        });
-    }
-    // A missing index is not created here: only the replacement brings it, whole.
-    if (exists && same == static_cast<int64_t>(entries.size())) return;
-    IndexFileWriter writer(fileName, format, same);
-    for (const IndexEntry& entry : entries.subspan(static_cast<size_t>(same))) writer.add(entry);
-    writer.finish();
+    const int64_t held = exists ? EntriesHeld(fileName, entries, format) : 0;
+    if (exists && held == static_cast<int64_t>(entries.size())) return;
+    save.replaceFile(std::string(fileName),
+                     [name = std::string(fileName), entries, format, held](const forms::ChangeSet::Pieces& put) {
+                         IndexFileWriter writer(name, format, held, put);
+                         for (const IndexEntry& entry : entries.subspan(static_cast<size_t>(held))) writer.add(entry);
+                         writer.finish();
+                     });
+}
+
+void WriteIndexFile(std::string_view fileName, std::span<const IndexEntry> entries, const IndexFileFormat& format) {
+    forms::ChangeSet save;
+    PutIndexFile(save, fileName, entries, format);
+    save.commit();
 }
 
 IndexFileInput::IndexFileInput(std::string_view fileName) {
@@ -169,12 +189,9 @@ IndexFileInput::~IndexFileInput() { platform::files().close(number_); }
 
 int64_t IndexFileInput::length() const { return platform::files().length(number_); }
 
-namespace {
-constexpr int64_t kWriteBlockBytes = int64_t{1} << 18;
-}
-
-IndexFileWriter::IndexFileWriter(std::string_view fileName, const IndexFileFormat& format, int64_t kept)
-    : format_(format), entries_(kept), out_(fileName) {
+IndexFileWriter::IndexFileWriter(std::string_view fileName, const IndexFileFormat& format, int64_t kept,
+                                 forms::ChangeSet::Pieces put)
+    : format_(format), entries_(kept), put_(std::move(put)) {
     CheckLayout(format);
     if (platform::DataFileExists(fileName)) {
         old_.emplace(fileName);
@@ -184,8 +201,6 @@ IndexFileWriter::IndexFileWriter(std::string_view fileName, const IndexFileForma
         throw std::logic_error("more entries kept than the index file holds");
     copyOld(0, kept * format.entryLength);
 }
-
-IndexFileWriter::~IndexFileWriter() = default;
 
 void IndexFileWriter::add(const IndexEntry& entry) {
     const auto length = static_cast<size_t>(format_.entryLength);
@@ -197,7 +212,7 @@ void IndexFileWriter::add(const IndexEntry& entry) {
 }
 
 void IndexFileWriter::flush() {
-    out_.write(std::string_view(pending_).substr(0, filled_));
+    put_(std::string_view(pending_).substr(0, filled_));
     filled_ = 0;
 }
 
@@ -205,7 +220,7 @@ void IndexFileWriter::copyOld(int64_t from, int64_t to) {
     for (int64_t at = from; at < to; at += static_cast<int64_t>(block_.size())) {
         platform::files().readBlock(old_->number(), at, std::min(to - at, kWriteBlockBytes), block_);
         if (block_.empty()) throw platform::RuntimeError(platform::kInputPastEnd, "index file");
-        out_.write(block_);
+        put_(block_);
     }
 }
 
@@ -214,7 +229,6 @@ void IndexFileWriter::finish() {
     // Whatever the file held past the entries stays, a torn entry too.
     copyOld(entries_ * format_.entryLength, oldLength_);
     old_.reset();
-    out_.commit();
 }
 
 std::vector<IndexEntry> ReadIndexFile(std::string_view fileName, const IndexFileFormat& format) {
@@ -238,9 +252,9 @@ NameIndex SortedIndexOf(int fileNumber, int recordLength, int32_t count, const I
     return index;
 }
 
-void SortAndWrite(NameIndex& index, std::string_view fileName, const IndexFileFormat& format) {
+void SortAndPut(forms::ChangeSet& save, NameIndex& index, std::string_view fileName, const IndexFileFormat& format) {
     index.sort();
-    WriteIndexFile(fileName, index.entries(), format);
+    PutIndexFile(save, fileName, index.entries(), format);
     index.rebuildNames();
 }
 

@@ -21,13 +21,14 @@
 //                     it: entries past n that the file already holds are kept. The file is
 //                     replaced through a flushed temporary file, so a crash leaves the old index
 //                     or the new one, never a torn one; a file that already holds the entries
-//                     is not written. WrittenIndexFile gives the bytes it leaves, without
-//                     writing; IndexFileWriter writes them entry by entry. IndexFileInput
-//                     opens an index file for reading.
+//                     is not written. PutIndexFile puts that replacement into a save's
+//                     change-set instead; WrittenIndexFile gives the bytes it leaves, without
+//                     writing; IndexFileWriter writes them entry by entry. IndexFileInput opens
+//                     an index file for reading.
 //   ReadIndexFile     the entries an index file holds, in file order, for the screens that look
 //                     things up in another screen's index.
-//   SortedIndexOf     a record file's index, sorted, with its names; SortAndWrite sorts an index,
-//                     writes it to its file and rebuilds its names.
+//   SortedIndexOf     a record file's index, sorted, with its names; SortAndPut sorts an index,
+//                     puts its file into a save's change-set and rebuilds its names.
 //
 // Record numbers are 1-based; entry(i) and the names list are 1-based and 0-based respectively,
 // as their users index them.
@@ -39,7 +40,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.h"
+#include "forms/changeset.h"
 
 namespace records {
 
@@ -125,7 +126,10 @@ void PutIndexSlot(char* slot, const IndexEntry& entry, const IndexFileFormat& fo
 void ReadIndexSlot(const char* slot, const IndexFileFormat& format, IndexEntry& entry);
 // The bytes an index file holding `current` holds once WriteIndexFile has written the entries.
 std::string WrittenIndexFile(std::string current, std::span<const IndexEntry> entries, const IndexFileFormat& format);
-// Failures throw platform::RuntimeError.
+// An index that already holds these entries is left alone. The entries are written when the
+// save commits, so they must stand as they are till then. Failures throw platform::RuntimeError.
+void PutIndexFile(forms::ChangeSet& save, std::string_view fileName, std::span<const IndexEntry> entries,
+                  const IndexFileFormat& format);
 void WriteIndexFile(std::string_view fileName, std::span<const IndexEntry> entries, const IndexFileFormat& format);
 
 // An index file opened for reading only (it must exist), closed with the object.
@@ -143,14 +147,13 @@ private:
     int number_;
 };
 
-// The new contents of an index file as WriteIndexFile leaves them, written entry by entry: the
-// file's first `kept` entries as they stand (the caller knows them to be right), then one entry
-// for each add(), then what the file held past them. Nothing is in place before finish(); a
-// writer left unfinished, or a failure, leaves the old file.
+// The new contents of an index file as WriteIndexFile leaves them, given to `put` piece by piece
+// as a change-set's replacement of the file takes them: the file's first `kept` entries as they
+// stand (the caller knows them to be right), then one entry for each add(), then at finish()
+// what the file held past them.
 class IndexFileWriter {
 public:
-    IndexFileWriter(std::string_view fileName, const IndexFileFormat& format, int64_t kept);
-    ~IndexFileWriter();
+    IndexFileWriter(std::string_view fileName, const IndexFileFormat& format, int64_t kept, forms::ChangeSet::Pieces put);
     IndexFileWriter(const IndexFileWriter&) = delete;
     IndexFileWriter& operator=(const IndexFileWriter&) = delete;
 
@@ -168,13 +171,13 @@ private:
     int64_t entries_ = 0;
     std::string pending_, block_;  // pending_ holds filled_ bytes to write
     size_t filled_ = 0;
-    platform::FileReplacement out_;
+    forms::ChangeSet::Pieces put_;
 };
 
 // The index of records 1..count of an open record file, sorted, with its lookup names.
 NameIndex SortedIndexOf(int fileNumber, int recordLength, int32_t count, const IndexSource& source);
-// The index sorted, written whole to its file, and its lookup names rebuilt.
-void SortAndWrite(NameIndex& index, std::string_view fileName, const IndexFileFormat& format);
+// The index sorted, its file put into the change-set whole, and its lookup names rebuilt.
+void SortAndPut(forms::ChangeSet& save, NameIndex& index, std::string_view fileName, const IndexFileFormat& format);
 // Every whole entry of the file (a missing file has none), read in blocks; a piece of an entry
 // at the end is left out.
 std::vector<IndexEntry> ReadIndexFile(std::string_view fileName, const IndexFileFormat& format);
