@@ -110,12 +110,15 @@ std::vector<IndexEntry> FiledEntries(const OfficeIndex& index, int32_t count, Ea
         return true;
     });
     holdsAll = entries.size() == n;
+    // The records the file lacks go after its slots while there is room, so that an office
+    // without an index does not hold its entries twice; only past the room the file's wrong
+    // slots take up do they wait aside.
     std::vector<IndexEntry> unlisted;
     eachRecord([&](int32_t number, std::string_view record) {
         const uint32_t slot = slotOf[static_cast<size_t>(number - 1)];
         if (slot != kNoEntry && IsEntryOf(entries[slot], record, index.source)) return true;
         if (slot != kNoEntry) entries[slot].recordNumber = 0;
-        unlisted.push_back(EntryOfRecord(number, record, index.source));
+        (entries.size() < entries.capacity() ? entries : unlisted).push_back(EntryOfRecord(number, record, index.source));
         holdsAll = false;
         return true;
     });

@@ -43,9 +43,15 @@ bool SameName(const IndexEntry& a, const IndexEntry& b) { return a.name == b.nam
 
 // ---- sorting positions by name ----------------------------------------------------------
 
+// Twelve bytes, not sixteen: a large index has two of them for every entry while it is sorted.
 struct Key {
-    uint64_t chunk;
+    uint32_t high, low;  // the chunk
     uint32_t position;
+    uint64_t chunk() const { return uint64_t{high} << 32 | low; }
+    void setChunk(uint64_t chunk) {
+        high = static_cast<uint32_t>(chunk >> 32);
+        low = static_cast<uint32_t>(chunk);
+    }
 };
 
 // Long runs go through four counting passes of 16 bits each, short ones through std::sort.
@@ -53,17 +59,17 @@ constexpr size_t kRadixFrom = 4096;
 
 void SortByChunk(std::span<Key> keys, std::span<Key> spare) {
     if (keys.size() < kRadixFrom) {
-        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.chunk < b.chunk; });
+        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.chunk() < b.chunk(); });
         return;
     }
     std::vector<uint32_t> start(size_t{1} << 16);
     for (int shift = 0; shift < 64; shift += 16) {
         std::fill(start.begin(), start.end(), 0u);
-        for (const Key& key : keys) ++start[key.chunk >> shift & 0xffff];
-        if (start[keys.front().chunk >> shift & 0xffff] == keys.size()) continue;  // one digit for all
+        for (const Key& key : keys) ++start[key.chunk() >> shift & 0xffff];
+        if (start[keys.front().chunk() >> shift & 0xffff] == keys.size()) continue;  // one digit for all
         uint32_t sum = 0;
         for (uint32_t& s : start) sum += std::exchange(s, sum);
-        for (const Key& key : keys) spare[start[key.chunk >> shift & 0xffff]++] = key;
+        for (const Key& key : keys) spare[start[key.chunk() >> shift & 0xffff]++] = key;
         std::copy(spare.begin(), spare.begin() + static_cast<ptrdiff_t>(keys.size()), keys.begin());
     }
 }
@@ -74,9 +80,9 @@ void SortKeys(std::span<const IndexEntry> entries, std::span<Key> keys, std::spa
     if (at + 8 >= kIndexNameLength) return;
     for (size_t first = 0; first < keys.size();) {
         size_t end = first + 1;
-        while (end < keys.size() && keys[end].chunk == keys[first].chunk) ++end;
+        while (end < keys.size() && keys[end].chunk() == keys[first].chunk()) ++end;
         if (end - first > 1) {
-            for (size_t k = first; k < end; ++k) keys[k].chunk = NameChunk(entries[keys[k].position], at + 8);
+            for (size_t k = first; k < end; ++k) keys[k].setChunk(NameChunk(entries[keys[k].position], at + 8));
             SortKeys(entries, keys.subspan(first, end - first),
                      spare.empty() ? spare : spare.subspan(first, end - first), at + 8);
         }
@@ -88,7 +94,10 @@ void SortKeys(std::span<const IndexEntry> entries, std::span<Key> keys, std::spa
 void SortByName(std::span<const IndexEntry> entries, std::vector<uint32_t>& positions) {
     // Only the counting passes need the spare keys.
     std::vector<Key> keys(positions.size()), spare(positions.size() >= kRadixFrom ? positions.size() : 0);
-    for (size_t k = 0; k < positions.size(); ++k) keys[k] = {NameChunk(entries[positions[k]], 0), positions[k]};
+    for (size_t k = 0; k < positions.size(); ++k) {
+        keys[k].setChunk(NameChunk(entries[positions[k]], 0));
+        keys[k].position = positions[k];
+    }
     SortKeys(entries, keys, spare, 0);
     for (size_t k = 0; k < positions.size(); ++k) positions[k] = keys[k].position;
 }
