@@ -67,9 +67,7 @@ public:
             const char wanted = k < shared ? record[static_cast<size_t>(source.nameOffset + k)] : ' ';
             if (slot[static_cast<size_t>(format.nameOffset + k)] != wanted) return false;
         }
-        for (const int k : zeros_)
-            if (slot[static_cast<size_t>(k)] != '\0') return false;
-        return true;
+        return wellFormed(slot);
     }
 
 private:
