@@ -50,13 +50,20 @@ struct Screen {
 // The code tables behind a screen's code fields are read when it opens, too.
 const Screen kScreens[] = {
     {"Clients", "CLIENT", records::ClientScreen, {"CLIENT.DB", "CLIENT.NDX", "EMPLOY.DB"}, {&records::kClientIndex}},
-    {"Returns", "RETINP", records::ReturnScreen,
+    {"Returns",
+     "RETINP",
+     records::ReturnScreen,
      {"CLIENT.DB", "CLIENT.NDX", "RETINP.NDX", "EMPLOY.DB", "RETTYPE.DB", "STATUS.DB"},
      {&records::kReturnIndex}},
-    {"Time Sheet", "TIMESH", records::TimeSheetScreen,
+    {"Time Sheet",
+     "TIMESH",
+     records::TimeSheetScreen,
      {"EMPLOY.DB", "EMPLOY.NDX", "RETINP.DB", "TIMESH.DB", "TIMESH.NDX", "WORKCO.DB"},
      {&records::kEmployeeIndex, &records::kTimeSheetIndex}},
-    {"Employees", "EMPLOY", records::EmployeeScreen, {"EMPLOY.DB", "EMPLOY.NDX", "WORKCO.DB"},
+    {"Employees",
+     "EMPLOY",
+     records::EmployeeScreen,
+     {"EMPLOY.DB", "EMPLOY.NDX", "WORKCO.DB"},
      {&records::kEmployeeIndex}},
 };
 
@@ -292,9 +299,10 @@ int main(int argc, char** argv) {
         for (const Kind kind : {Kind::Right, Kind::Lagging, Kind::Missing}) {
             PutIndexes(screen, kind, states);
             const Memory memory = MeasureOpening(screen);
-            std::printf("  %-11s %-14s %7.1f / %7.1f  %5.2fx\n", screen.name, kKindNames[static_cast<int>(kind)],
-                        memory.peakKb / 1024.0, memory.openKb / 1024.0,
-                        memory.openKb > 0 ? static_cast<double>(memory.peakKb) / static_cast<double>(memory.openKb) : 0.0);
+            std::printf(
+                "  %-11s %-14s %7.1f / %7.1f  %5.2fx\n", screen.name, kKindNames[static_cast<int>(kind)],
+                memory.peakKb / 1024.0, memory.openKb / 1024.0,
+                memory.openKb > 0 ? static_cast<double>(memory.peakKb) / static_cast<double>(memory.openKb) : 0.0);
         }
         PutIndexes(screen, Kind::Right, states);
     }

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(fuzz::ReadScratchFile(index.name) == after);
     fuzz::Check(wrote == (after != before));
     fuzz::Check(static_cast<size_t>(opened.count()) == (index.byName ? wanted.size() : 0));
-    for (int32_t i = 1; i <= opened.count(); ++i) fuzz::Check(Same(opened.entry(i), wanted[static_cast<size_t>(i - 1)]));
+    for (int32_t i = 1; i <= opened.count(); ++i)
+        fuzz::Check(Same(opened.entry(i), wanted[static_cast<size_t>(i - 1)]));
     platform::files().closeAll();
     return 0;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <span>
 #include <stdexcept>
 
 #include "formmodel/lebytes.h"
@@ -103,8 +102,7 @@ std::vector<IndexEntry> FiledEntries(const OfficeIndex& index, int32_t count, Ea
         const int32_t number = entry.recordNumber;
         if (number >= 1 && number <= count && slotOf[static_cast<size_t>(number - 1)] == kNoEntry)
             slotOf[static_cast<size_t>(number - 1)] = static_cast<uint32_t>(entries.size() - 1);
-        else
-            entry.recordNumber = 0;
+        else entry.recordNumber = 0;
         return true;
     });
     holdsAll = entries.size() == n;
@@ -116,7 +114,8 @@ std::vector<IndexEntry> FiledEntries(const OfficeIndex& index, int32_t count, Ea
         const uint32_t slot = slotOf[static_cast<size_t>(number - 1)];
         if (slot != kNoEntry && IsEntryOf(entries[slot], record, index.source)) return true;
         if (slot != kNoEntry) entries[slot].recordNumber = 0;
-        (entries.size() < entries.capacity() ? entries : unlisted).push_back(EntryOfRecord(number, record, index.source));
+        (entries.size() < entries.capacity() ? entries : unlisted)
+            .push_back(EntryOfRecord(number, record, index.source));
         holdsAll = false;
         return true;
     });
@@ -143,10 +142,9 @@ void WriteRecordOrderIndex(const OfficeIndex& index, int fileNumber, int32_t cou
             const int64_t slot = number - 1;
             if (slot >= blockFirst + static_cast<int64_t>(block.size() / length)) {
                 blockFirst = slot;
-                platform::files().readBlock(file.number(), slot * format.entryLength,
-                                            std::min<int64_t>(slots - slot, kScanBlockBytes / format.entryLength) *
-                                                format.entryLength,
-                                            block);
+                platform::files().readBlock(
+                    file.number(), slot * format.entryLength,
+                    std::min<int64_t>(slots - slot, kScanBlockBytes / format.entryLength) * format.entryLength, block);
                 if (block.size() < length) return false;
             }
             if (!layout.holds(std::string_view(block).substr(static_cast<size_t>(slot - blockFirst) * length, length),
@@ -188,7 +186,8 @@ std::vector<IndexEntry> OpeningEntries(const OfficeIndex& index, std::string_vie
     }
     const auto slotLength = static_cast<size_t>(index.format.entryLength);
     const auto eachSlot = [&](auto visit) {
-        for (size_t at = 0; at + slotLength <= indexFile.size() && at / slotLength < static_cast<size_t>(count); at += slotLength)
+        for (size_t at = 0; at + slotLength <= indexFile.size() && at / slotLength < static_cast<size_t>(count);
+             at += slotLength)
             visit(indexFile.substr(at, slotLength));
     };
     bool holdsAll = false;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
-#include <ranges>
 #include <stdexcept>
 #include <utility>
 
@@ -34,7 +33,9 @@ inline int CompareNames(const IndexEntry& a, const IndexEntry& b) {
         const uint64_t x = BigEndian64(a.name.data() + at), y = BigEndian64(b.name.data() + at);
         if (x != y) return x < y ? -1 : 1;
     }
-    const auto tail = [](const IndexEntry& e) { return static_cast<uint8_t>(e.name[24]) << 8 | static_cast<uint8_t>(e.name[25]); };
+    const auto tail = [](const IndexEntry& e) {
+        return static_cast<uint8_t>(e.name[24]) << 8 | static_cast<uint8_t>(e.name[25]);
+    };
     return tail(a) - tail(b);
 }
 
@@ -136,10 +137,11 @@ std::vector<Run> RunsOfEqualNames(size_t n, NameAt nameAt) {
 }
 
 // The entries that take the first ahead[c] slots of each chain c of gap g, counted by the
-// chains of the next gap, g / 2. They stand at c + g * s for s < ahead[c]; as g is twice the
-// next gap h, or twice it and one more, that is c mod h in every chain, or the chains from c mod
-// h on, one slot to each, round and round.
-inline void AheadInNextGap(std::vector<uint32_t>& ahead, std::vector<uint32_t>& next, uint32_t g) {
+// chains of the next gap h = g / 2 instead. They stand at c + g * s for s < ahead[c]: with g = 2h
+// all of them fall in chain c mod h of the next gap, with g = 2h + 1 one in each chain from
+// c mod h on, going round. `next` is room for h + 1 differences, which may wrap below zero as
+// unsigned numbers and come right again in their sums.
+void AheadInNextGap(std::vector<uint32_t>& ahead, std::vector<uint32_t>& next, uint32_t g) {
     const uint32_t h = g / 2;
     if (h < 2) return;
     std::fill_n(next.begin(), h + 1, 0u);
@@ -211,8 +213,8 @@ void SettleRuns(std::vector<uint32_t>& order, const std::vector<Run>& runs, Posi
     std::vector<uint32_t> chainCount(n / 2);
     // Chains a run's members were seen in on a visit of the run: 2 * visit once, 2 * visit + 1
     // when two or more of them met there.
-    std::vector<uint32_t> seen(n / 2);
-    uint32_t visit = 0;
+    std::vector<uint64_t> seen(n / 2);
+    uint64_t visit = 0;
     struct Meeting {
         uint64_t key;  // chain above, place before below
         uint32_t at;
@@ -239,7 +241,7 @@ void SettleRuns(std::vector<uint32_t>& order, const std::vector<Run>& runs, Posi
             if (!all) {
                 ++visit;
                 for (uint32_t k = run.first; k < run.end; ++k) {
-                    uint32_t& chain = seen[divisor.remainder(member(k))];
+                    uint64_t& chain = seen[divisor.remainder(member(k))];
                     meet = meet || chain >= 2 * visit;
                     chain = chain >= 2 * visit ? 2 * visit + 1 : 2 * visit;
                 }
@@ -377,9 +379,9 @@ bool SortFromRecordOrder(std::span<IndexEntry> entries) {
     bool moved = others > 0;
     std::vector<IndexEntry> run;
     for (const Run& equal : runs) {
-        if (std::equal(order.begin() + equal.first, order.begin() + equal.end,
-                       std::views::iota(equal.first, equal.end).begin()))
-            continue;
+        bool inPlace = true;
+        for (uint32_t k = equal.first; k < equal.end && inPlace; ++k) inPlace = order[k] == k;
+        if (inPlace) continue;
         run.clear();
         for (uint32_t k = equal.first; k < equal.end; ++k) run.push_back(entries[order[k]]);
         std::copy(run.begin(), run.end(), entries.begin() + equal.first);

@@ -153,7 +153,8 @@ private:
 // what the file held past them.
 class IndexFileWriter {
 public:
-    IndexFileWriter(std::string_view fileName, const IndexFileFormat& format, int64_t kept, forms::ChangeSet::Pieces put);
+    IndexFileWriter(std::string_view fileName, const IndexFileFormat& format, int64_t kept,
+                    forms::ChangeSet::Pieces put);
     IndexFileWriter(const IndexFileWriter&) = delete;
     IndexFileWriter& operator=(const IndexFileWriter&) = delete;
 

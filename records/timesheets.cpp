@@ -81,7 +81,9 @@ public:
     }
 
 private:
-    void indexEmployees() { employeeIndex_ = WriteOpeningIndex(kEmployeeIndex, employees_.number(), employees_.recordCount()); }
+    void indexEmployees() {
+        employeeIndex_ = WriteOpeningIndex(kEmployeeIndex, employees_.number(), employees_.recordCount());
+    }
 
     // One pass over the returns gives the entries of the list by client name and the numbers to
     // check.

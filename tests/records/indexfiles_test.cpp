@@ -51,8 +51,8 @@ protected:
         const auto length = static_cast<size_t>(index.recordLength);
         std::vector<IndexEntry> entries;
         for (size_t at = 0; at + length <= records.size(); at += length)
-            entries.push_back(EntryOfRecord(static_cast<int32_t>(at / length + 1), std::string_view(records).substr(at, length),
-                                            index.source));
+            entries.push_back(EntryOfRecord(static_cast<int32_t>(at / length + 1),
+                                            std::string_view(records).substr(at, length), index.source));
         if (index.byName) ReferenceIndexSort(entries);
         return entries;
     }
@@ -118,46 +118,50 @@ TEST_F(OpeningIndexTest, AnyOtherIndexIsWrittenAsSortingEveryRecordAfreshWouldWr
     };
     const auto slot = [](const OfficeIndex& index, int k) { return static_cast<size_t>(k * index.format.entryLength); };
     const Damage damages[] = {
-        {"a client renamed since", [](const OfficeIndex& index, std::string& records, std::string&) {
+        {"a client renamed since",
+         [](const OfficeIndex& index, std::string& records, std::string&) {
              records.replace(static_cast<size_t>(6 * index.recordLength + index.source.nameOffset), 5, "Zoe  ");
          }},
-        {"clients added since", [](const OfficeIndex& index, std::string& records, std::string&) {
-             records += People(index, 5, 301);
-         }},
-        {"clients dropped by a rebuild", [](const OfficeIndex& index, std::string& records, std::string&) {
+        {"clients added since",
+         [](const OfficeIndex& index, std::string& records, std::string&) { records += People(index, 5, 301); }},
+        {"clients dropped by a rebuild",
+         [](const OfficeIndex& index, std::string& records, std::string&) {
              records.resize(static_cast<size_t>(250 * index.recordLength));
          }},
-        {"two equal names the other way round", [&](const OfficeIndex& index, std::string&, std::string& file) {
+        {"two equal names the other way round",
+         [&](const OfficeIndex& index, std::string&, std::string& file) {
              for (int k = 1;; ++k) {
                  const size_t at = slot(index, k), nameAt = static_cast<size_t>(index.format.nameOffset);
-                 if (file.compare(at + nameAt, kIndexNameLength, file, slot(index, k - 1) + nameAt, kIndexNameLength) != 0)
+                 if (file.compare(at + nameAt, kIndexNameLength, file, slot(index, k - 1) + nameAt, kIndexNameLength) !=
+                     0)
                      continue;
-                 const std::string previous = file.substr(slot(index, k - 1), static_cast<size_t>(index.format.entryLength));
+                 const std::string previous =
+                     file.substr(slot(index, k - 1), static_cast<size_t>(index.format.entryLength));
                  file.replace(slot(index, k - 1), previous.size(), file.substr(at, previous.size()));
                  file.replace(at, previous.size(), previous);
                  break;
              }
          }},
-        {"one client listed twice", [&](const OfficeIndex& index, std::string&, std::string& file) {
+        {"one client listed twice",
+         [&](const OfficeIndex& index, std::string&, std::string& file) {
              file.replace(slot(index, 4), static_cast<size_t>(index.format.entryLength),
                           file.substr(slot(index, 3), static_cast<size_t>(index.format.entryLength)));
          }},
-        {"a record number past the records", [&](const OfficeIndex& index, std::string&, std::string& file) {
+        {"a record number past the records",
+         [&](const OfficeIndex& index, std::string&, std::string& file) {
              file.replace(slot(index, 9), 4, std::string("\x2d\x01\0\0", 4));
          }},
-        {"a byte where the programs write nothing", [&](const OfficeIndex& index, std::string&, std::string& file) {
+        {"a byte where the programs write nothing",
+         [&](const OfficeIndex& index, std::string&, std::string& file) {
              // The return index's four zero bytes, or the last name byte of the client index.
              file[slot(index, 2) + static_cast<size_t>(index.format.entryLength == 38 ? 5 : 33)] = 'x';
          }},
-        {"shorter than the records, its last entry torn", [&](const OfficeIndex& index, std::string&, std::string& file) {
-             file.resize(slot(index, 100) + 7);
-         }},
-        {"old entries and a torn one past the records", [](const OfficeIndex&, std::string&, std::string& file) {
-             file += std::string(80, '\x01') + "torn";
-         }},
-        {"not an index at all", [](const OfficeIndex&, std::string&, std::string& file) {
-             file.assign(file.size(), '\xff');
-         }},
+        {"shorter than the records, its last entry torn",
+         [&](const OfficeIndex& index, std::string&, std::string& file) { file.resize(slot(index, 100) + 7); }},
+        {"old entries and a torn one past the records",
+         [](const OfficeIndex&, std::string&, std::string& file) { file += std::string(80, '\x01') + "torn"; }},
+        {"not an index at all",
+         [](const OfficeIndex&, std::string&, std::string& file) { file.assign(file.size(), '\xff'); }},
     };
     for (const OfficeIndex* index : {&kClientIndex, &kReturnIndex}) {
         for (const Damage& damage : damages) {
@@ -186,11 +190,14 @@ TEST_F(OpeningIndexTest, TheTimeSheetIndexIsWrittenFromItsFirstEntryThatDiffers)
     };
     const Damage damages[] = {
         {"time sheets added since", [](std::string& records, std::string&) { records += TimeSheets(1000); }},
-        {"one changed far in", [](std::string& records, std::string&) {
+        {"one changed far in",
+         [](std::string& records, std::string&) {
              records.replace(static_cast<size_t>(25000 * kTimeSheetRecordLength + 31), 4, "X999");
          }},
-        {"a changed entry far in", [](std::string&, std::string& file) { file[static_cast<size_t>(28000 * 12 + 9)] ^= 1; }},
-        {"old entries and a torn one past the time sheets", [](std::string&, std::string& file) { file += "0123456789abcdef"; }},
+        {"a changed entry far in",
+         [](std::string&, std::string& file) { file[static_cast<size_t>(28000 * 12 + 9)] ^= 1; }},
+        {"old entries and a torn one past the time sheets",
+         [](std::string&, std::string& file) { file += "0123456789abcdef"; }},
         {"torn short", [](std::string&, std::string& file) { file.resize(file.size() - 5); }},
         {"removed", [](std::string&, std::string&) { std::remove("TIMESH.NDX"); }},
     };

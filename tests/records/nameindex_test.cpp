@@ -66,7 +66,8 @@ TEST(IndexSort, MatchesTheExchangeSortWhateverOrderTheEntriesComeIn) {
     };
     const auto withPrefix = [&](int n, const std::string& prefix) {
         std::vector<IndexEntry> entries = RandomEntries(random, n, "AB", 3);
-        for (IndexEntry& entry : entries) entry = MakeEntry(entry.recordNumber, "", prefix + std::string(entry.nameText()));
+        for (IndexEntry& entry : entries)
+            entry = MakeEntry(entry.recordNumber, "", prefix + std::string(entry.nameText()));
         return entries;
     };
     struct Shape {
@@ -80,8 +81,9 @@ TEST(IndexSort, MatchesTheExchangeSortWhateverOrderTheEntriesComeIn) {
     const auto equalNamesLate = [&](int n, int distinct) {
         std::vector<IndexEntry> entries;
         for (int i = 1; i <= n; ++i) {
-            const std::string name = i % n < distinct ? "A" + std::to_string(100000 + random() % 900000) + "-" + std::to_string(i)
-                                                      : "Z" + std::to_string(random() % 7);
+            const std::string name = i % n < distinct
+                                         ? "A" + std::to_string(100000 + random() % 900000) + "-" + std::to_string(i)
+                                         : "Z" + std::to_string(random() % 7);
             entries.push_back(MakeEntry(i, "", name));
         }
         return entries;
@@ -89,8 +91,10 @@ TEST(IndexSort, MatchesTheExchangeSortWhateverOrderTheEntriesComeIn) {
     const Shape shapes[] = {
         {"equal names only after most others", equalNamesLate(3000, 2600)},
         {"equal names only after nearly all others", equalNamesLate(4100, 4080)},
-        {"in name order already, equal names in the exchange sort's order", sorted(RandomEntries(random, 3000, "ABC", 3))},
-        {"in name order, equal names as they came", [&] {
+        {"in name order already, equal names in the exchange sort's order",
+         sorted(RandomEntries(random, 3000, "ABC", 3))},
+        {"in name order, equal names as they came",
+         [&] {
              std::vector<IndexEntry> entries = RandomEntries(random, 3000, "ABC", 3);
              std::stable_sort(entries.begin(), entries.end(), [](const IndexEntry& a, const IndexEntry& b) {
                  return std::memcmp(a.name.data(), b.name.data(), kIndexNameLength) < 0;
