@@ -245,13 +245,6 @@ std::vector<IndexEntry> ReadIndexFile(std::string_view fileName, const IndexFile
     return entries;
 }
 
-NameIndex SortedIndexOf(int fileNumber, int recordLength, int32_t count, const IndexSource& source) {
-    NameIndex index(ReadIndexEntries(fileNumber, recordLength, count, source));
-    index.sort();
-    index.rebuildNames();
-    return index;
-}
-
 void SortAndPut(forms::ChangeSet& save, NameIndex& index, std::string_view fileName, const IndexFileFormat& format) {
     index.sort();
     PutIndexFile(save, fileName, index.entries(), format);

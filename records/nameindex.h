@@ -27,8 +27,8 @@
 //                     an index file for reading.
 //   ReadIndexFile     the entries an index file holds, in file order, for the screens that look
 //                     things up in another screen's index.
-//   SortedIndexOf     a record file's index, sorted, with its names; SortAndPut sorts an index,
-//                     puts its file into a save's change-set and rebuilds its names.
+//   SortAndPut        sorts an index, puts its file into a save's change-set and rebuilds its
+//                     names.
 //
 // Record numbers are 1-based; entry(i) and the names list are 1-based and 0-based respectively,
 // as their users index them.
@@ -175,8 +175,6 @@ private:
     forms::ChangeSet::Pieces put_;
 };
 
-// The index of records 1..count of an open record file, sorted, with its lookup names.
-NameIndex SortedIndexOf(int fileNumber, int recordLength, int32_t count, const IndexSource& source);
 // The index sorted, its file put into the change-set whole, and its lookup names rebuilt.
 void SortAndPut(forms::ChangeSet& save, NameIndex& index, std::string_view fileName, const IndexFileFormat& format);
 // Every whole entry of the file (a missing file has none), read in blocks; a piece of an entry
