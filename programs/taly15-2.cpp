@@ -27,6 +27,6 @@ int main(int argc, char** argv) {
     if (auto status = programs::AnswerStandardOptions(argc, argv, text, programs::Arguments::Own)) return *status;
     if (argc == 2 && std::string_view(argv[1]) == "--check") return CheckData();
     if (argc > 1) return programs::UnknownOption(argv[1], text);
-    if (!HoldDataDirectory("TALY15-2")) return 1;
+    if (!HoldDataDirectory("TALY15-2", platform::DirectoryUse::Exclusive)) return 1;
     return RunOnTerminal("TALY15-2", [] { return programs::RunRebuildProgram(); });
 }

@@ -2,7 +2,6 @@
 // backups, the safety copy of what a restore replaces, the data directory's lock, and archives
 // or folders that are not fit.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dirlock.h"
+#include "platform/lockfile.h"
 #include "platform/settings.h"
 #include "tests/library/library_fixture.h"
 #include "tests/support/scratch.h"
@@ -216,30 +217,57 @@ TEST_F(Backup, ArchivesFoldersAndRestoredFilesArePrivateUnderAnOpenUmask) {
 }
 
 // While TALY15 or TALY15-2 works in the data directory (it holds the lock), a backup could catch a
-// save half made and a restore replace a file under one: both are refused. Started from TALY15's
-// menu they are handed its lock, and work.
+// save half made and a restore replace a file under one: both are refused, saying who holds it.
+// Started from TALY15's menu they are handed its lock, and work, the restore only while no other
+// clerk works.
 TEST_F(Backup, TheDataDirectoryInUseIsLeftAloneUnlessItsLockIsHandedOn) {
     fs::create_directories(stick_);
-    const int lock = ::open((data_ / "TALY15.LCK").c_str(), O_RDWR | O_CREAT, 0600);  // inherited
-    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    struct InDataDirectory {  // TALY15's lock is taken there, whatever way the test ends
+        const fs::path work = fs::current_path();
+        explicit InDataDirectory(const fs::path& data) { fs::current_path(data); }
+        ~InDataDirectory() {
+            platform::UnlockDataDirectory();
+            fs::current_path(work);
+        }
+    } in(data_);
+    std::string problem;
+    ASSERT_EQ(platform::LockDataDirectory(platform::DirectoryUse::Shared, "TALY15", problem), platform::LockResult::Taken)
+        << problem;
     std::string output;
     for (const char* command : {"BUA", "REA --yes"}) {
         EXPECT_EQ(Run(command, "", &output), 1) << command;
-        EXPECT_NE(output.find("is in use by TALY15"), std::string::npos) << output;
+        EXPECT_NE(output.find("is in use by TALY15 ("), std::string::npos) << output;
+        EXPECT_NE(output.find("process " + std::to_string(::getpid())), std::string::npos) << output;
     }
     EXPECT_TRUE(Archives(stick_).empty());
 
     const int other = ::open((data_ / "CLIENT.DB").c_str(), O_RDONLY);  // not the lock
     ::setenv("VERDIMO_LOCK_FD", std::to_string(other).c_str(), 1);
     EXPECT_EQ(Run("BUA", "", &output), 1) << output;
-    ::setenv("VERDIMO_LOCK_FD", std::to_string(lock).c_str(), 1);
-    EXPECT_EQ(Run("BUA", "", &output), 0) << output;
-    Write(data_ / "CLIENT.DB", "changed since");
-    EXPECT_EQ(Run("REA --yes", "", &output), 0) << output;
-    EXPECT_EQ(ReadBytes(data_ / "CLIENT.DB"), "clients as backed up");
     ::unsetenv("VERDIMO_LOCK_FD");
     ::close(other);
-    ::close(lock);
+    // As File Maintance starts each of them.
+    const auto handed = [&](const char* command) {
+        platform::LockHandover handover;
+        return Run(command, "", &output);
+    };
+    EXPECT_EQ(handed("BUA"), 0) << output;
+    Write(data_ / "CLIENT.DB", "changed since");
+    EXPECT_EQ(handed("REA --yes"), 0) << output;
+    EXPECT_EQ(ReadBytes(data_ / "CLIENT.DB"), "clients as backed up");
+
+    // Another clerk shares the directory: the backup goes on, the restore would pull the files
+    // from under that clerk's saves.
+    const int clerk = ::open((data_ / "TALY15.LCK").c_str(), O_RDWR);
+    ASSERT_EQ(platform::lockfile::SetLock(clerk, platform::lockfile::kDirectoryByte, 1, F_RDLCK, false), 0);
+    for (const fs::path& archive : Archives(stick_)) fs::remove(archive);  // a second one in the same second
+    EXPECT_EQ(handed("BUA"), 0) << output;
+    EXPECT_EQ(handed("REA --yes"), 1) << output;
+    EXPECT_NE(output.find("as well; a restore needs it alone"), std::string::npos) << output;
+    EXPECT_NE(output.find("nothing was done"), std::string::npos) << output;
+    ::close(clerk);
+    EXPECT_EQ(Run("REA --yes", "", &output), 1) << "the lock stays TALY15's: " << output;
+    platform::UnlockDataDirectory();
     EXPECT_EQ(Run("REA --yes", "", &output), 0) << "the lock is free again: " << output;
 }
 
