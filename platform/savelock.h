@@ -1,0 +1,33 @@
+#pragma once
+// The office's save lock, a byte of the data directory's lock file (platform/lockfile.h): held
+// exclusive by one save at a time, for as long as the save takes (milliseconds, never across a
+// key), and shared by a reader that must see no save half made. Taken when made, waiting for
+// the save under way; let go when it ends, on every way out; a killed holder's lock goes with its
+// process. A program that holds no lock file (a tool, a test) saves alone and takes nothing.
+//
+// Locks of one program nest: the outermost takes and lets go, and one for saving inside one for
+// reading is refused (std::logic_error). While it is held, a stop signal (SIGTSTP) waits, so that
+// a clerk's stopped program never holds up the others' saves.
+#include <signal.h>
+
+namespace platform {
+
+class SaveLock {
+public:
+    enum class Use { Save, Read };
+    // Failures to lock (a lock manager out of reach) throw RuntimeError.
+    explicit SaveLock(Use use = Use::Save);
+    ~SaveLock();
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+    // Whether the office's saves wait for this one (false where there is no lock file).
+    bool holds() const;
+
+private:
+    bool nested_ = false;  // inside another of this program
+    bool locked_ = false;  // this one took the lock
+    sigset_t signals_ {};  // the signal mask before it
+};
+
+}  // namespace platform
