@@ -1,10 +1,13 @@
 // Figures of the real program on the terminal back end. Idle, in tmux: CPU and wake-ups a second
 // on the main screen, in a form (Company Information) and in an open pull-down, with the clock
 // on row 24 read meanwhile to show it still moves every second. Keys, on a pseudo-terminal the
-// benchmark reads itself: the time from a key to the first byte of its frame, at random moments
-// and just after the clock's frame, and the CPU per key.
+// benchmark reads itself, beside dialog's menu as the peer (when dialog is installed): the time
+// from a key to the first byte of its frame for keys sent 1, 5, 10, 14 and 18 ms after the frame
+// of the key before, for 200 keys each sent as soon as the frame before is in, the rate of 201
+// keys pasted in one write, and the CPU per key; and the time from the key to Shell To Dos,
+// chosen with Enter or with Alt+S.
 // Usage: terminal_bench [TALY15 [LIBRARY_DIR [IDLE_SECONDS]]] (default: the build tree's program
-// and library, 30 s).
+// and library, 30 s; 0 leaves the idle figures out).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -18,7 +21,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -105,25 +107,32 @@ void Idle(const std::string& program, const fs::path& data, const Place& place, 
                 shown.size(), wall, longest);
 }
 
-// The program on a pseudo-terminal of the benchmark's own.
+// A program on a pseudo-terminal of the benchmark's own, 80 × 25.
 class Pty {
 public:
-    Pty(const std::string& program, const fs::path& data) {
+    Pty(const std::vector<std::string>& argv, const fs::path& directory) {
         winsize size{};
         size.ws_row = 25;
         size.ws_col = 80;
         pid_ = forkpty(&master_, nullptr, nullptr, &size);
         if (pid_ == 0) {
-            if (chdir(data.c_str()) != 0) _exit(127);
+            if (chdir(directory.c_str()) != 0) _exit(127);
             setenv("TERM", "xterm-256color", 1);
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            setenv("LANG", "C.UTF-8", 1);
+            // Shell To Dos starts a shell that says nothing until it shows its prompt.
+            setenv("SHELL", "/bin/sh", 1);
+            setenv("PS1", "dos$ ", 1);
+            std::vector<char*> args;
+            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
             _exit(127);
         }
     }
     ~Pty() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
-            drain(100);
+            drain(std::chrono::milliseconds(100));
             waitpid(pid_, nullptr, 0);
         }
         if (master_ >= 0) close(master_);
@@ -131,33 +140,43 @@ public:
     bool running() const { return pid_ > 0 && master_ >= 0; }
     int pid() const { return pid_; }
     void type(const std::string& bytes) { [[maybe_unused]] ssize_t n = write(master_, bytes.data(), bytes.size()); }
-    // Reads until nothing comes for quietMs; what came.
-    std::string drain(int quietMs) {
-        std::string out;
+    // Reads until nothing more comes for the quiet time; the moment the last byte came (or the
+    // start, when none did).
+    Clock::time_point drain(std::chrono::microseconds quiet, std::string* seen = nullptr) {
+        Clock::time_point last = Clock::now();
         char buffer[8192];
         pollfd fd{master_, POLLIN, 0};
-        while (poll(&fd, 1, quietMs) > 0) {
+        for (;;) {
+            timespec span{static_cast<time_t>(quiet.count() / 1000000), static_cast<long>(quiet.count() % 1000000 * 1000)};
+            if (ppoll(&fd, 1, &span, nullptr) <= 0) break;
             const ssize_t n = read(master_, buffer, sizeof buffer);
             if (n <= 0) break;
-            out.append(buffer, static_cast<size_t>(n));
+            last = Clock::now();
+            if (seen) seen->append(buffer, static_cast<size_t>(n));
         }
-        return out;
+        return last;
     }
-    // Waits up to timeoutMs for the first byte; its arrival, or nothing.
-    bool awaitByte(int timeoutMs, Clock::time_point& at) {
+    // Waits up to the time-out for the first byte; its arrival, or nothing.
+    bool awaitByte(std::chrono::milliseconds timeout, Clock::time_point& at) {
         pollfd fd{master_, POLLIN, 0};
-        if (poll(&fd, 1, timeoutMs) <= 0) return false;
+        if (poll(&fd, 1, static_cast<int>(timeout.count())) <= 0) return false;
         at = Clock::now();
         return true;
     }
-    bool waitFor(const std::string& text, int timeoutMs) {
+    // Reads until the text has come, in reads that end after quietMs without a byte; everything
+    // read.
+    std::string waitFor(const std::string& text, std::chrono::milliseconds timeout, int quietMs = 50) {
         std::string seen;
-        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Clock::now() < end) {
-            seen += drain(50);
-            if (seen.find(text) != std::string::npos) return true;
+        const auto end = Clock::now() + timeout;
+        while (Clock::now() < end && seen.find(text) == std::string::npos) {
+            if (quietMs > 0) {
+                drain(std::chrono::milliseconds(quietMs), &seen);
+                continue;
+            }
+            Clock::time_point at;
+            if (awaitByte(std::chrono::milliseconds(10), at)) drain(std::chrono::microseconds(0), &seen);
         }
-        return false;
+        return seen;
     }
 
 private:
@@ -166,66 +185,215 @@ private:
 };
 
 struct Spread {
-    double median = 0, worst = 0;
+    double median = 0, least = 0, most = 0;
 };
 Spread Of(std::vector<double> values) {
     if (values.empty()) return {};
     std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.back()};
+    return {values[values.size() / 2], values.front(), values.back()};
 }
 
-// A key, then the time until its frame starts to arrive; the rest of the frame is read away.
-double KeyToFrame(Pty& pty, const std::string& key) {
+// A frame is in once nothing more has come for this long.
+constexpr std::chrono::microseconds kFrameQuiet(300);
+
+// What the benchmark needs of a program: how to start it and bring it to a menu whose highlight
+// two keys move back and forth.
+struct Subject {
+    std::string name;
+    std::vector<std::string> argv;
+    std::string ready;                // text on the screen once it has started
+    std::vector<std::string> toMenu;  // keys that then open the menu, each followed by its text
+    std::vector<std::string> shows;
+};
+
+// The arrow keys as the terminal sends them in the mode the program set.
+struct Arrows {
+    std::string down, up;
+};
+
+// The figures of one subject.
+struct Figures {
+    bool started = false;
+    std::vector<Spread> afterFrame;  // per offset
+    Spread backToBack;               // ms a key, each sent once the frame of the one before is in
+    double backToBackRate = 0;       // keys a second
+    double pasteRate = 0;            // keys a second, all sent in one write
+    double cpuPerKey = 0;            // microseconds
+};
+
+constexpr int kOffsetsMs[] = {1, 5, 10, 14, 18};
+constexpr int kSamples = 25;
+constexpr int kBackToBack = 200;
+
+// A key, then the time until its frame starts to arrive; the rest of the frame is read away and
+// the moment it ended is left in frameEnd.
+double KeyToFrame(Pty& pty, const std::string& key, Clock::time_point& frameEnd) {
     const auto sent = Clock::now();
     pty.type(key);
     Clock::time_point first;
-    if (!pty.awaitByte(1000, first)) return 1.0;
-    pty.drain(3);
+    if (!pty.awaitByte(std::chrono::milliseconds(1000), first)) {
+        frameEnd = Clock::now();
+        return 1.0;
+    }
+    frameEnd = pty.drain(kFrameQuiet);
     return Seconds(first - sent);
 }
 
-void Keys(const std::string& program, const fs::path& data) {
-    Pty pty(program, data);
-    if (!pty.running() || !pty.waitFor("Time Sheets", 5000)) {
-        std::printf("keys: the program did not start\n");
+bool Start(Pty& pty, const Subject& subject, Arrows& arrows) {
+    if (!pty.running()) return false;
+    std::string seen = pty.waitFor(subject.ready, std::chrono::seconds(5));
+    if (seen.find(subject.ready) == std::string::npos) return false;
+    for (size_t i = 0; i < subject.toMenu.size(); ++i) {
+        pty.type(subject.toMenu[i]);
+        const std::string more = pty.waitFor(subject.shows[i], std::chrono::seconds(5));
+        if (more.find(subject.shows[i]) == std::string::npos) return false;
+        seen += more;
+    }
+    pty.drain(std::chrono::milliseconds(300), &seen);
+    // Application cursor keys (DECCKM) make the arrows SS3 sequences.
+    const bool application = seen.find("\x1b[?1h") != std::string::npos;
+    arrows.down = application ? "\x1bOB" : "\x1b[B";
+    arrows.up = application ? "\x1bOA" : "\x1b[A";
+    return true;
+}
+
+Figures Measure(const Subject& subject, const fs::path& directory) {
+    Figures figures;
+    Pty pty(subject.argv, directory);
+    Arrows arrows;
+    figures.started = Start(pty, subject, arrows);
+    if (!figures.started) return figures;
+    bool down = true;
+    const auto next = [&] {
+        down = !down;
+        return down ? arrows.up : arrows.down;
+    };
+    Clock::time_point frameEnd;
+    KeyToFrame(pty, next(), frameEnd);
+    // Keys a set time after the frame of the key before.
+    for (const int offset : kOffsetsMs) {
+        std::vector<double> samples;
+        for (int i = 0; i < kSamples; ++i) {
+            std::this_thread::sleep_until(frameEnd + std::chrono::milliseconds(offset));
+            samples.push_back(KeyToFrame(pty, next(), frameEnd) * 1e3);
+        }
+        figures.afterFrame.push_back(Of(samples));
+    }
+    // Back to back: each key as soon as the frame of the one before is in.
+    std::vector<double> each;
+    const Usage before = Sample(pty.pid());
+    const auto start = Clock::now();
+    for (int i = 0; i < kBackToBack; ++i) each.push_back(KeyToFrame(pty, next(), frameEnd) * 1e3);
+    const double total = Seconds(frameEnd - start);
+    const Usage after = Sample(pty.pid());
+    figures.backToBack = Of(each);
+    figures.backToBackRate = kBackToBack / total;
+    figures.cpuPerKey = (after.cpu - before.cpu) / kBackToBack * 1e6;
+    // Pasted: all keys in one write, until the last frame is in. One key more than back to back,
+    // so that the last screen differs from the one before the paste.
+    std::string paste;
+    for (int i = 0; i <= kBackToBack; ++i) paste += next();
+    pty.drain(std::chrono::milliseconds(100));
+    const auto sent = Clock::now();
+    pty.type(paste);
+    const auto last = pty.drain(std::chrono::milliseconds(200));
+    figures.pasteRate = (kBackToBack + 1) / Seconds(last - sent);
+    return figures;
+}
+
+// Shell To Dos chosen with Enter on its entry, with Alt+S as ESC s and as a stock xterm's "ó":
+// the time from the key until the program gives the terminal to the shell (leaves its screen).
+void AltToCommand(const std::string& program, const fs::path& data) {
+    Pty pty({program}, data);
+    Subject subject{"TALY15", {program}, "Time Sheets", {"x", "\x1b[C"}, {"Phone", "Backup Data Files"}};
+    Arrows arrows;
+    if (!Start(pty, subject, arrows)) {
+        std::printf("Shell To Dos: the program did not start\n");
         return;
     }
-    pty.type("x");
-    pty.waitFor("Phone", 5000);
-    pty.drain(300);
-    const std::string right = "\x1b[C", left = "\x1b[D";
-
-    // Keys at random moments: each opens the next pull-down or the one before.
-    std::mt19937 random(18);
-    std::vector<double> anytime;
-    for (int i = 0; i < 60; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 250)(random)));
-        pty.drain(0);
-        anytime.push_back(KeyToFrame(pty, i % 2 ? left : right));
+    const struct {
+        const char* name;
+        std::string before, key;
+    } ways[] = {
+        {"Enter on its entry", arrows.down + arrows.down, "\r"},
+        {"Alt+S (ESC s)", "", "\x1bs"},
+        {"Alt+S (xterm: \"ó\")", "", "\xc3\xb3"},
+    };
+    std::printf("\nShell To Dos, key to the terminal handed to the shell, ms (median [min..max] of 5; 3000: never):\n");
+    for (const auto& way : ways) {
+        std::vector<double> samples;
+        for (int i = 0; i < 5; ++i) {
+            pty.type("\x1b[H" + way.before);  // Home: the first entry, so Alt+S finds Shell To Dos
+            pty.drain(std::chrono::milliseconds(100));
+            const auto sent = Clock::now();
+            pty.type(way.key);
+            const bool handed = pty.waitFor("\x1b[?1049l", std::chrono::seconds(3), 0).find("\x1b[?1049l") != std::string::npos;
+            samples.push_back(handed ? Seconds(Clock::now() - sent) * 1e3 : 3000.0);
+            if (!handed) continue;
+            pty.waitFor("dos$", std::chrono::seconds(5));
+            pty.type("exit\r");
+            pty.waitFor("File Maintance", std::chrono::seconds(5));
+            pty.drain(std::chrono::milliseconds(200));
+        }
+        const Spread s = Of(samples);
+        std::printf("  %-26s%.3f [%.3f..%.3f]\n", way.name, s.median, s.least, s.most);
     }
-    // Keys 2 ms after the clock's frame: the frame that came with nothing typed.
-    std::vector<double> afterClock;
-    for (int i = 0; i < 12; ++i) {
-        pty.drain(5);
-        Clock::time_point at;
-        if (!pty.awaitByte(2000, at)) break;
-        pty.drain(1);
-        std::this_thread::sleep_until(at + std::chrono::milliseconds(2));
-        afterClock.push_back(KeyToFrame(pty, i % 2 ? left : right));
-    }
-    // CPU per key: keys one after another, each once the frame of the one before is in.
-    constexpr int kKeys = 300;
-    const Usage before = Sample(pty.pid());
-    for (int i = 0; i < kKeys; ++i) KeyToFrame(pty, i % 2 ? left : right);
-    const Usage after = Sample(pty.pid());
+}
 
-    const Spread a = Of(anytime), c = Of(afterClock);
-    std::printf("key to frame, random moment:   median %.2f ms, slowest %.2f ms (%zu keys)\n", a.median * 1e3,
-                a.worst * 1e3, anytime.size());
-    std::printf("key to frame, 2 ms after clock: median %.2f ms, slowest %.2f ms (%zu keys)\n", c.median * 1e3,
-                c.worst * 1e3, afterClock.size());
-    std::printf("CPU per key (menu bar, Right/Left): %.1f us (%d keys)\n", (after.cpu - before.cpu) / kKeys * 1e6,
-                kKeys);
+void Keys(const std::string& program, const fs::path& data) {
+    std::vector<Subject> subjects = {
+        {"TALY15", {program}, "Time Sheets", {"x", "\x1b[C"}, {"Phone", "Backup Data Files"}},
+    };
+    // The peer: dialog's menu, the highlight moved the same way.
+    if (std::system("command -v dialog >/dev/null 2>&1") == 0)
+        subjects.push_back({"dialog", {"dialog", "--menu", "Pick one", "15", "40", "6", "1", "Backup", "2", "Restore",
+                                       "3", "Shell", "4", "Rebuild", "5", "Set up", "6", "Quit"},
+                            "Quit", {}, {}});
+    else
+        std::printf("(dialog is not installed: no peer figures)\n");
+    std::vector<Figures> figures;
+    for (const Subject& subject : subjects) figures.push_back(Measure(subject, data));
+
+    std::printf("\nkey to frame on a pseudo-terminal, ms (median [min..max] of %d keys):\n", kSamples);
+    std::printf("%-28s", "");
+    for (const Subject& subject : subjects) std::printf("%-26s", subject.name.c_str());
+    if (subjects.size() > 1) std::printf("ratio");
+    std::printf("\n");
+    const auto row = [&](const std::string& label, auto pick) {
+        std::printf("%-28s", label.c_str());
+        for (size_t k = 0; k < subjects.size(); ++k) {
+            if (!figures[k].started) {
+                std::printf("%-26s", "did not start");
+                continue;
+            }
+            const Spread s = pick(figures[k]);
+            char cell[64];
+            std::snprintf(cell, sizeof cell, "%.3f [%.3f..%.3f]", s.median, s.least, s.most);
+            std::printf("%-26s", cell);
+        }
+        if (subjects.size() > 1 && figures[0].started && figures[1].started && pick(figures[1]).median > 0)
+            std::printf("%.2f", pick(figures[0]).median / pick(figures[1]).median);
+        std::printf("\n");
+    };
+    for (size_t i = 0; i < std::size(kOffsetsMs); ++i)
+        row(std::to_string(kOffsetsMs[i]) + " ms after a frame", [&](const Figures& f) {
+            return i < f.afterFrame.size() ? f.afterFrame[i] : Spread{};
+        });
+    row(std::to_string(kBackToBack) + " keys back to back", [](const Figures& f) { return f.backToBack; });
+    std::printf("\nkeys a second:\n");
+    const auto rate = [&](const char* label, double Figures::*field, const char* unit) {
+        std::printf("%-28s", label);
+        for (size_t k = 0; k < subjects.size(); ++k) {
+            char cell[64];
+            std::snprintf(cell, sizeof cell, "%.1f %s", figures[k].*field, unit);
+            std::printf("%-26s", figures[k].started ? cell : "-");
+        }
+        if (subjects.size() > 1 && figures[1].*field > 0) std::printf("%.2f", figures[0].*field / figures[1].*field);
+        std::printf("\n");
+    };
+    rate("  back to back", &Figures::backToBackRate, "keys/s");
+    rate("  pasted in one write", &Figures::pasteRate, "keys/s");
+    rate("CPU per key (back to back)", &Figures::cpuPerKey, "us");
 }
 
 }  // namespace
@@ -254,9 +422,12 @@ int main(int argc, char** argv) {
         {"form (Company Info)", {"Right", "Right", "Enter"}, "Company name"},
         {"open pull-down", {"Right"}, "Backup Data Files"},
     };
-    std::printf("idle, %.0f s each, in tmux:\n", seconds);
-    for (const Place& place : places) Idle(program, dir, place, seconds);
+    if (seconds > 0) {
+        std::printf("idle, %.0f s each, in tmux:\n", seconds);
+        for (const Place& place : places) Idle(program, dir, place, seconds);
+    }
     Keys(program, dir);
+    AltToCommand(program, dir);
     fs::remove_all(dir);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "console/input.h"
 #include "console/runtime.h"
 #include "console/video.h"
+#include "platform/cp437.h"
 #include "platform/video.h"
 #include "platform/keyboard.h"
 #include "platform/runstate.h"
@@ -46,6 +47,7 @@ struct BarState {
     int lastMouseRow = 0, lastMouseColumn = 0;
     bool pressed = false;
     bool altSeen = false, chooseOnAltRelease = false;
+    bool altInCharacter = false;  // the Alt seen came as a character's eighth bit: let go already
 };
 
 std::string Fit(const std::string& text, int width) {
@@ -157,7 +159,7 @@ void Bar::setup() {
     bar_.width = 0;
     bar_.left = 0;
     bar_.shown = true;
-    bar_.pressed = bar_.altSeen = bar_.chooseOnAltRelease = false;
+    bar_.pressed = bar_.altSeen = bar_.chooseOnAltRelease = bar_.altInCharacter = false;
 }
 
 void Bar::close() {
@@ -272,17 +274,27 @@ void Bar::readKey(bool& alt) {
     if (bar_.altSeen && bar_.chooseOnAltRelease) {
         // Look before taking: when Alt has been let go the poll chooses, and a key typed meanwhile
         // stays in the buffer for whoever reads next.
-        console::PeekKey();
-        alt = console::AltKeyDown() != 0;
+        if (!bar_.altInCharacter) console::PeekKey();
+        alt = !bar_.altInCharacter && console::AltKeyDown() != 0;
         if (!alt) {
             key_ = std::string(1, kEnter);
-            bar_.altSeen = bar_.chooseOnAltRelease = false;
+            bar_.altSeen = bar_.chooseOnAltRelease = bar_.altInCharacter = false;
             return;
         }
         key_ = console::InKey();
     } else {
         key_ = console::InKey();
         alt = console::AltKeyDown() != 0;
+    }
+    // A terminal that sends Alt as the eighth bit (and not as ESC, as the back end asks) gives
+    // Alt+s as "ó". Elsewhere such a character types itself; on the bar no character types
+    // anything, so here it is the Alt key.
+    bar_.altInCharacter = false;
+    if (!alt && key_.size() == 1) {
+        if (const auto altKey = platform::EightBitAltKey(platform::Cp437ToUnicode(static_cast<uint8_t>(key_[0])))) {
+            key_ = std::string{'\0', static_cast<char>(altKey->scan)};
+            alt = bar_.altInCharacter = true;
+        }
     }
     if (alt) bar_.altSeen = true;
 }

@@ -19,6 +19,18 @@ uint8_t AltLetterScan(char letter) {
 }
 }  // namespace scan
 
+std::optional<BiosKey> AltKey(char c) {
+    if (const uint8_t letter = scan::AltLetterScan(c); letter != 0) return ExtendedKey(letter);
+    if (c == '0') return ExtendedKey(scan::kAltDigit1 + 9);
+    if (c >= '1' && c <= '9') return ExtendedKey(static_cast<uint8_t>(scan::kAltDigit1 + c - '1'));
+    return std::nullopt;
+}
+
+std::optional<BiosKey> EightBitAltKey(char32_t character) {
+    if (character < 0xA0 || character > 0xFF) return std::nullopt;
+    return AltKey(static_cast<char>(character - 0x80));
+}
+
 bool KeyboardBuffer::push(BiosKey key) {
     if (count_ == kCapacity) return false;
     keys_[(head_ + count_) % kCapacity] = key;

@@ -35,6 +35,13 @@ constexpr uint8_t kAltDigit1 = 120;  // Alt+1..Alt+9, Alt+0: 120..129
 uint8_t AltLetterScan(char letter);  // 0 when not a letter
 }  // namespace scan
 
+// The key of Alt with a letter or a digit, as the BIOS gives it; nothing for another character.
+std::optional<BiosKey> AltKey(char c);
+// A terminal that sends Alt as the eighth bit (a stock xterm) gives Alt+s as the character
+// 0x80 + 's', "ó", UTF-8 encoded. The Alt key such a character stands for, when its low seven
+// bits are a letter or a digit.
+std::optional<BiosKey> EightBitAltKey(char32_t character);
+
 class KeyboardBuffer {
 public:
     static constexpr int kCapacity = 15;

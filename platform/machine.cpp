@@ -40,7 +40,9 @@ int Machine::idleWaitMs(int64_t now) const {
 }
 
 void Machine::pollInput() {
-    // A terminal reports Alt with the key it modifies, so Alt is held for one poll only.
+    // A terminal reports Alt with the key it modifies, so Alt is held for one poll only. Letting
+    // go of it is news of its own, which the bar chooses on: that look does not sleep.
+    const bool altLetGo = keyboard.altDown;
     keyboard.altDown = false;
     if (idleWoke_) {
         if (video.changes() != changesBeforeSleep_) {
@@ -52,7 +54,7 @@ void Machine::pollInput() {
         }
     }
     idleWoke_ = false;
-    if (backend_.pumpInput(*this, 0) || !keyboard.empty()) return;
+    if (backend_.pumpInput(*this, 0) || !keyboard.empty() || altLetGo) return;
     backend_.present(*this);
     changesBeforeSleep_ = video.changes();
     const bool arrived = backend_.pumpInput(*this, idleWaitMs(MillisecondsSinceMidnight(clock_.now())));

@@ -53,7 +53,7 @@ public:
 
     // One look at the keyboard, as the BIOS keyboard check: takes waiting input; when none is
     // waiting, presents the screen and sleeps until input comes or the clock is due, so polled
-    // loops stay idle.
+    // loops stay idle. The look after an Alt key returns at once: Alt has been let go.
     void pollInput();
     void present() { backend_.present(*this); }
     // Presents, then lets the given time pass.

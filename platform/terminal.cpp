@@ -30,12 +30,17 @@ volatile sig_atomic_t gWanted = 0;   // the program holds the terminal (not give
 volatile sig_atomic_t gResized = 0, gRepaint = 0;
 int gWake[2] = {-1, -1};
 
-constexpr const char* kEnterKeys = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+// The alternate screen without wrap or cursor, and Alt sent as ESC before the key (xterm's
+// metaSendsEscape and altSendsEscape, saved first and put back on leaving): a stock xterm sends
+// Alt+i as "é", which cannot be told from a typed "é".
+constexpr const char* kEnterKeys = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h";
 constexpr const char* kEnterMouse =
-    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1000;1001;1002;1006s\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-constexpr const char* kLeaveKeys = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h"
+    "\x1b[?1000;1001;1002;1006s\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr const char* kLeaveKeys = "\x1b[?1036;1039r\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 constexpr const char* kLeaveMouse =
-    "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?1000;1001;1002;1006r\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+    "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?1000;1001;1002;1006r"
+    "\x1b[?1036;1039r\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 int64_t NowMs() {
     using namespace std::chrono;
@@ -200,12 +205,15 @@ void TerminalBackend::updateSize() {
 
 void TerminalBackend::presentNow(const Machine& machine) {
     framePending_ = false;
+    inputSinceFrame_ = false;
     shownStamp_ = StampFrame(machine);
     const std::string bytes = writer_.render(BuildFrame(machine), rows_, columns_);
     if (bytes.empty()) return;
     write(bytes);
-    frameCredit_ = std::max(frameCredit_, NowMs()) + kFrameMs;
+    lastFrameMs_ = NowMs();
 }
+
+bool TerminalBackend::frameDue(int64_t now) const { return now >= lastFrameMs_ + kFrameMs; }
 
 void TerminalBackend::present(const Machine& machine) {
     shown_ = &machine;
@@ -214,7 +222,9 @@ void TerminalBackend::present(const Machine& machine) {
         framePending_ = false;  // the terminal shows it already
         return;
     }
-    if (NowMs() < frameCredit_ - kFrameMs) {
+    // The machine presents only once the input it holds has been taken, so frames coalesce
+    // while keys are waiting; what answers input then goes at once.
+    if (!inputSinceFrame_ && !frameDue(NowMs())) {
         framePending_ = true;  // sent by the pump once the frame time has come
         return;
     }
@@ -245,7 +255,7 @@ bool TerminalBackend::deliver(Machine& machine) {
             }
         }
         pending_.pop_front();
-        delivered = true;
+        delivered = inputSinceFrame_ = true;
     }
     return delivered;
 }
@@ -317,11 +327,11 @@ bool TerminalBackend::pumpInput(Machine& machine, int timeoutMs) {
         // held has been taken; polling on would only spin.
         if (terminal & (POLLHUP | POLLERR | POLLNVAL)) ::raise(SIGHUP);
         const int64_t now = NowMs();
-        if (framePending_ && now >= frameCredit_ - kFrameMs) presentNow(machine);
+        if (framePending_ && frameDue(now)) presentNow(machine);
         if (now >= end) return false;
         wait = end - now;
         if (parser_.waiting()) wait = std::min(wait, std::max<int64_t>(parser_.deadline() - now, 0));
-        if (framePending_) wait = std::min(wait, std::max<int64_t>(frameCredit_ - kFrameMs - now, 0));
+        if (framePending_) wait = std::min(wait, std::max<int64_t>(lastFrameMs_ + kFrameMs - now, 0));
     }
 }
 
@@ -340,7 +350,7 @@ void TerminalBackend::suspend() {
     leave();
     // The program that gets the terminal starts on the screen this one made for it (cleared, a
     // line for the user), not on what the terminal showed before this program ran.
-    if (shown_) write(PlainScreen(BuildFrame(*shown_, false), colour_));
+    if (shown_) write(PlainScreen(BuildFrame(*shown_), colour_));
     // The child shares the terminal: its Ctrl+C is its own, as with the system() call.
     ::signal(SIGINT, SIG_IGN);
     ::signal(SIGQUIT, SIG_IGN);
@@ -359,7 +369,7 @@ void TerminalBackend::resume(Machine& machine) {
 
 void TerminalBackend::finish(const Machine& machine) {
     if (!active_) return;
-    const Frame frame = BuildFrame(machine, false);  // the pointer is no part of what is left
+    const Frame frame = BuildFrame(machine);
     std::string text;
     size_t kept = 0;
     for (int row = 0; row < frame.rows; ++row) {

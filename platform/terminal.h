@@ -15,7 +15,9 @@ namespace platform {
 
 class TerminalBackend : public Backend {
 public:
-    // At most about 60 frames a second in a burst; a frame after a quiet spell goes at once.
+    // A frame that answers input goes as soon as the program looks for more input and finds
+    // none; one the program makes on its own (the clock, a count while it works) goes at most
+    // once each kFrameMs.
     static constexpr int kFrameMs = 16;
 
     // Takes over the terminal on the descriptors (raw input, the alternate screen, mouse
@@ -45,6 +47,8 @@ private:
     void write(const std::string& bytes);
     void updateSize();
     void presentNow(const Machine& machine);
+    // Whether a frame the program made on its own may go now.
+    bool frameDue(int64_t now) const;
     void takeSignals();
     // Reads what the terminal holds (once poll has said it is readable) and settles key sequences
     // whose time is up; true when anything reached the machine.
@@ -66,9 +70,8 @@ private:
     const Machine* shown_ = nullptr;  // the machine last presented, for a frame put off
     std::optional<FrameStamp> shownStamp_;  // of the frame on the terminal, if it is whole
     bool framePending_ = false;
-    // Frame pacing: each frame moves this on by kFrameMs from now or from where it stood; a frame
-    // may go while it is at most kFrameMs ahead, so one frame may follow another at once.
-    int64_t frameCredit_ = 0;
+    bool inputSinceFrame_ = false;  // input reached the machine after the last frame was sent
+    int64_t lastFrameMs_ = -kFrameMs;
     int64_t bytesWritten_ = 0;
 };
 

@@ -72,9 +72,8 @@ InputEvent CharEvent(uint8_t c, bool alt) {
 // Alt with a character: letters and digits become their Alt scan codes, as on the BIOS.
 InputEvent AltChar(uint8_t c) {
     InputEvent e = CharEvent(c, true);
-    if (const uint8_t letter = scan::AltLetterScan(static_cast<char>(c)); letter != 0 && c < 0x80) e.key = ExtendedKey(letter);
-    else if (c >= '1' && c <= '9') e.key = ExtendedKey(static_cast<uint8_t>(scan::kAltDigit1 + c - '1'));
-    else if (c == '0') e.key = ExtendedKey(129);
+    if (c >= 0x80) return e;
+    if (const auto key = AltKey(static_cast<char>(c))) e.key = *key;
     else if (c == '-') e.key = ExtendedKey(130);
     else if (c == '=') e.key = ExtendedKey(131);
     return e;

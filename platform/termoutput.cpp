@@ -18,31 +18,15 @@ int CursorShape(const TextCursor& cursor) {
 
 }  // namespace
 
-Frame BuildFrame(const Machine& machine, bool withPointer) {
+Frame BuildFrame(const Machine& machine) {
     Frame frame;
     frame.rows = machine.video.rows();
     frame.cells.assign(machine.video.cells().begin(), machine.video.cells().end());
     frame.cursor = machine.video.cursor;
-    const MouseDriver& mouse = machine.mouse;
-    if (withPointer && mouse.pointerVisible() && machine.video.contains(mouse.row(), mouse.column())) {
-        Cell& cell = frame.cells[static_cast<size_t>(mouse.row()) * VideoMemory::kColumns + mouse.column()];
-        cell = mouse.pointerCell(cell);
-    }
     return frame;
 }
 
-FrameStamp StampFrame(const Machine& machine) {
-    const VideoMemory& video = machine.video;
-    const MouseDriver& mouse = machine.mouse;
-    FrameStamp stamp{video.changes(), video.rows(), video.cursor};
-    if (mouse.pointerVisible() && video.contains(mouse.row(), mouse.column())) {
-        stamp.pointer = true;
-        stamp.pointerRow = mouse.row();
-        stamp.pointerColumn = mouse.column();
-        stamp.pointerCell = mouse.pointerCell(video.at(mouse.row(), mouse.column()));
-    }
-    return stamp;
-}
+FrameStamp StampFrame(const Machine& machine) { return {machine.video.changes(), machine.video.rows(), machine.video.cursor}; }
 
 bool ScreenWriter::Visible(uint8_t attribute, bool colour) {
     if (colour) return true;

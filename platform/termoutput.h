@@ -11,14 +11,14 @@ namespace platform {
 
 class Machine;
 
-// What the terminal is to show: video memory with the mouse pointer drawn in, and the cursor.
+// What the terminal is to show: video memory and the cursor. The mouse pointer is the
+// terminal's own; one of ours drawn into the cells would hide the character under it.
 struct Frame {
     int rows = 25;
     std::vector<Cell> cells;  // rows × 80
     TextCursor cursor;
 };
-// The screen as the terminal shows it, with the mouse pointer unless told to leave it out.
-Frame BuildFrame(const Machine& machine, bool withPointer = true);
+Frame BuildFrame(const Machine& machine);
 // The frame written from the top of a cleared plain terminal, each row with its colours, the
 // cursor left where the frame has it: the screen a program given the terminal starts on.
 std::string PlainScreen(const Frame& frame, bool colour);
@@ -28,9 +28,6 @@ struct FrameStamp {
     uint64_t changes = 0;  // of video memory
     int rows = 0;
     TextCursor cursor;
-    bool pointer = false;
-    int pointerRow = 0, pointerColumn = 0;
-    Cell pointerCell = 0;
     bool operator==(const FrameStamp&) const = default;
 };
 FrameStamp StampFrame(const Machine& machine);

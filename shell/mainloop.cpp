@@ -93,9 +93,14 @@ private:
         clock_.tick();
         if (menuKey_ == kF1) showHelp();
         if (menuState_ != menus::action::kChosen) return Outcome::Continue;
-        // Esc leaves the bar as it is: only Enter (or a click, or letting go of Alt) runs an entry.
         menuState_ = menus::action::kReenter;
-        return menuKey_ == kEnter ? dispatch() : Outcome::Continue;
+        // Only Enter (or a click, or letting go of Alt) runs an entry.
+        if (menuKey_ == kEnter) return dispatch();
+        // Esc (or a click beside the box, or the right button) runs nothing and closes the box:
+        // the bar stands on the triple bar, which has none, as the main screen first shows it.
+        menuNumber_ = 0;
+        itemNumber_ = 0;
+        return Outcome::Continue;
     }
 
     Outcome dispatch() {

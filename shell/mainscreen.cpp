@@ -31,8 +31,8 @@ constexpr std::array<std::array<const char*, 7>, 5> kMenuTexts{{
 
 // What F1 shows for each entry (item 0: the menu itself), in the same shape.
 constexpr std::array<std::array<const char*, 7>, 6> kMenuHelp{{
-    {"The menu bar: click a title, then an entry. Or Left and Right open a menu, Up and Down pick an "
-     "entry, Enter runs it.",
+    {"The menu bar: click a title, then an entry. Or Left and Right open a menu, Up and Down pick, "
+     "Enter runs, Esc closes it.",
      "", "", "", "", "", ""},
     {"Backing up and restoring the data files, a command shell, rebuilding the files, the invoice "
      "layout, and Quit.",

@@ -246,6 +246,39 @@ TEST_F(PullDown, AltLetterPicksAndAltReleaseChooses) {
     Close();
 }
 
+// Alt+letter chooses in the frame of its key: looking for Alt's release neither sleeps nor
+// draws. A terminal that sends Alt as the eighth bit gives Alt+s as "ó", which is Alt on the bar.
+TEST_F(PullDown, AltLetterChoosesWithoutWaiting) {
+    const struct {
+        const char* name;
+        int16_t menu;
+        platform::BiosKey key;
+        bool alt;
+        int16_t chosen;
+    } cases[] = {
+        {"Alt+S", 1, Scan(platform::scan::AltLetterScan('s')), true, 3},
+        {"ó", 1, platform::CharKey(0xA2), false, 3},
+        {"É", 2, platform::CharKey(0x90), false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.menu);
+        backend.key(c.key, c.alt);
+        Poll();
+        EXPECT_EQ(item, c.chosen);
+        EXPECT_EQ(state, action::kPoll);
+        const double before = platform::SecondsSinceMidnight(clock.now());
+        const int presents = backend.presentCount();
+        Poll();
+        EXPECT_EQ(state, action::kChosen);
+        EXPECT_EQ(key, "\r");
+        EXPECT_EQ(item, c.chosen);
+        EXPECT_EQ(platform::SecondsSinceMidnight(clock.now()), before);
+        EXPECT_EQ(backend.presentCount(), presents);
+        Close();
+    }
+}
+
 TEST_F(PullDown, OtherKeysReturnUnchanged) {
     Open(2);
     PollKeys({Scan(platform::scan::kF1)});

@@ -134,6 +134,7 @@ TEST_F(TerminalTest, FramesResizeAndTheTerminalGivenBack) {
         const std::string entered = pty_.output();
         EXPECT_NE(entered.find("\x1b[?1049h"), std::string::npos);
         EXPECT_NE(entered.find("\x1b[?1006h"), std::string::npos);
+        EXPECT_NE(entered.find("\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h"), std::string::npos) << "Alt as ESC";
 
         m.video.at(0, 0) = MakeCell('V', 0x1F);
         m.present();
@@ -167,29 +168,55 @@ TEST_F(TerminalTest, FramesResizeAndTheTerminalGivenBack) {
     termios after{};
     tcgetattr(pty_.slave(), &after);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
-    EXPECT_NE(pty_.output().find("\x1b[?1000l"), std::string::npos);
+    const std::string left = pty_.output();
+    EXPECT_NE(left.find("\x1b[?1000l"), std::string::npos);
+    EXPECT_NE(left.find("\x1b[?1036;1039r"), std::string::npos);
 }
 
-// Frames in a burst are paced, but one after a quiet spell goes at once: a key that comes just
-// after the clock's frame is not held back.
-TEST_F(TerminalTest, AFrameAfterAQuietSpellGoesAtOnceABurstIsPaced) {
+// A frame that answers a key goes at once, however soon after the frame before; the program's
+// own frames (the clock, a count while it works) go at most one a frame time; while keys are
+// still waiting, their frames are one.
+TEST_F(TerminalTest, FramesAnsweringKeysGoAtOnceTheProgramsOwnArePaced) {
     TerminalBackend terminal(pty_.slave(), pty_.slave());
     MachineScope scope(terminal, clock_);
     Machine& m = scope.get();
     m.present();
     usleep(50000);
     pty_.output();
-    m.video.at(23, 70) = MakeCell('1', 0x4E);  // the clock
+    m.video.at(23, 70) = MakeCell('T', 0x4E);  // the clock, after a quiet spell: at once
     m.present();
-    m.video.at(5, 5) = MakeCell('K', 0x1F);  // a key's echo right after it
+    m.video.at(23, 71) = MakeCell('U', 0x4E);  // more of the program's own: waits its turn
     m.present();
-    m.video.at(5, 6) = MakeCell('L', 0x1F);
-    m.present();  // third in a row: waits its turn
-    const std::string burst = pty_.output();
-    EXPECT_NE(burst.find('K'), std::string::npos);
-    EXPECT_EQ(burst.find('L'), std::string::npos);
-    m.backend().pumpInput(m, 40);
-    EXPECT_NE(pty_.output().find('L'), std::string::npos);
+    std::string sent = pty_.output();
+    EXPECT_NE(sent.find('T'), std::string::npos);
+    EXPECT_EQ(sent.find('U'), std::string::npos);
+    for (const char key : {'K', 'L', 'M'}) {  // each typed key's echo goes at once
+        pty_.type(std::string(1, key));
+        PumpUntilKeys(m, 1);
+        m.video.at(5, key - 'K') = MakeCell(static_cast<uint8_t>(m.keyboard.read()->character), 0x1F);
+        m.present();
+        const std::string echo = pty_.output();
+        EXPECT_NE(echo.find(key), std::string::npos) << key;
+        sent += echo;
+    }
+    EXPECT_NE(sent.find('U'), std::string::npos) << "the waiting frame went with them";
+
+    // Keys already waiting: the poll that finds them presents nothing, the one that finds none
+    // presents what they made (and then sleeps until a key wakes it).
+    pty_.type("xyz");
+    PumpUntilKeys(m, 3);
+    std::thread typist([&] {
+        usleep(100000);
+        pty_.type("!");
+    });
+    for (int column = 10; m.keyboard.size() > 0 && m.keyboard.peek()->character != '!'; ++column) {
+        m.video.at(5, column) = MakeCell(m.keyboard.read()->character, 0x1F);
+        const int64_t before = terminal.bytesWritten();
+        m.pollInput();
+        EXPECT_EQ(terminal.bytesWritten() == before, column < 12) << column;
+    }
+    typist.join();
+    EXPECT_NE(pty_.output().find("xyz"), std::string::npos);
     const int64_t written = terminal.bytesWritten();
     m.present();  // nothing changed: nothing to send
     EXPECT_EQ(terminal.bytesWritten(), written);

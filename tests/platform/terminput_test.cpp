@@ -78,7 +78,10 @@ TEST(InputParser, KeySequences) {
 TEST(InputParser, Utf8BecomesCodePage437) {
     EXPECT_EQ(Parse("a\xc3\xa9\xe2\x95\x94z"), (std::vector<InputEvent>{Chr('a'), Chr(0x82), Chr(201), Chr('z')}));
     // No glyph in code page 437: dropped; so are broken and stray bytes, not their neighbours.
+    // A letter that a terminal sending Alt as the eighth bit makes of Alt+x or Alt+Shift+S is
+    // dropped too: a name pasted with it would otherwise bring Alt keys into a form.
     EXPECT_EQ(Parse("a\xe2\x82\xacz"), (std::vector<InputEvent>{Chr('a'), Chr('z')}));
+    EXPECT_EQ(Parse("S\xc3\xb8ren \xc3\x93"), (std::vector<InputEvent>{Chr('S'), Chr('r'), Chr('e'), Chr('n'), Chr(' ')}));
     EXPECT_EQ(Parse("a\xc3z\x80\xffq"), (std::vector<InputEvent>{Chr('a'), Chr('z'), Chr('q')}));
     EXPECT_EQ(Parse("\x1b\xc3\xa9"), (std::vector<InputEvent>{Key(CharKey(0x82), true)}));
 }

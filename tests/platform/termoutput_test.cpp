@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 #include "platform/headless.h"
 
@@ -78,21 +80,29 @@ TEST(ScreenWriter, TooSmallShowsANoticeUntilResized) {
     EXPECT_NE(writer.render(Blank(43), 30, 100).find("Please enlarge the terminal to 80 x 43"), std::string::npos);
 }
 
-TEST(ScreenWriter, PointerAndCursorAreOverlaysOnly) {
+// The terminal draws its own pointer: a frame is video memory as it stands, under a shown
+// pointer too, in colour and in monochrome (where a pointer of ours blanked the character).
+TEST(ScreenWriter, TheFrameHasNoPointerOfOurs) {
     FakeClock clock;
     HeadlessBackend backend(clock);
     MachineScope scope(backend, clock);
     Machine& m = scope.get();
-    m.video.at(4, 9) = MakeCell('M', 0x1F);
+    m.video.at(4, 9) = MakeCell('M', 0x07);
     m.mouse.reset(25);
-    m.mouse.setTextPointer(0xFFFF, 0x7700);
-    m.mouse.feedMotion(4, 9);
-    EXPECT_EQ(BuildFrame(m).cells[4 * 80 + 9], MakeCell('M', 0x1F));  // hidden pointer
+    m.mouse.setTextPointer(0x80FF, 0x4F00);  // the main screen's pointer: red, foreground inverted
     m.mouse.show();
-    EXPECT_EQ(BuildFrame(m).cells[4 * 80 + 9], MakeCell('M', 0x1F ^ 0x77));
-    EXPECT_EQ(m.video.at(4, 9), MakeCell('M', 0x1F));
-    // What is left on the terminal at the end, or handed to a child, has no pointer in it.
-    EXPECT_EQ(BuildFrame(m, false).cells[4 * 80 + 9], MakeCell('M', 0x1F));
+    m.mouse.feedMotion(4, 9);
+    ASSERT_TRUE(m.mouse.pointerVisible());
+    const Frame frame = BuildFrame(m);
+    EXPECT_TRUE(std::equal(frame.cells.begin(), frame.cells.end(), m.video.cells().begin()));
+    for (const bool colour : {true, false}) {
+        ScreenWriter writer(colour);
+        EXPECT_NE(writer.render(frame, 25, 80).find('M'), std::string::npos) << colour;
+    }
+    // Moving the pointer changes nothing the terminal is sent.
+    const FrameStamp stamp = StampFrame(m);
+    m.mouse.feedMotion(10, 20);
+    EXPECT_EQ(StampFrame(m), stamp);
 }
 
 // What a record file holds reaches video memory as it is: on the terminal every byte is a glyph,

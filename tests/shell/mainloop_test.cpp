@@ -149,10 +149,8 @@ TEST_F(MainLoopTest, EntriesAreChosenWithArrowsLettersAltAndTheMouse) {
 
 TEST_F(MainLoopTest, EscInTheBarAndInAReportMenuRunsNothing) {
     toDefaultInformation();
-    esc();
-    key(scan::kRight);
-    key(scan::kRight);
-    key(scan::kRight);  // "Reports"
+    esc();              // the box closes, the bar stands on the triple bar
+    key(scan::kLeft);   // "Reports"
     type("\r");         // its employee reports
     esc();
     key(scan::kLeft);
@@ -165,6 +163,31 @@ TEST_F(MainLoopTest, EscInTheBarAndInAReportMenuRunsNothing) {
     for (const auto& entry : std::filesystem::directory_iterator("."))
         if (entry.path().extension() != ".QSL" && entry.path().extension() != ".QFL") dataFiles.push_back(entry.path().filename());
     EXPECT_EQ(dataFiles, std::vector<std::string>{"COMPINF.DBF"});
+}
+
+// Esc, a click beside the box and the right button close an open box and run nothing: the
+// screen is the main screen as it first showed, and the bar goes on from there.
+TEST_F(MainLoopTest, EscClosesTheBoxAndLeavesTheBarAsFirstDrawn) {
+    type("k");
+    key(scan::kRight);  // event 1: the main screen; "File Maintance" opens
+    esc();              // event 2
+    key(scan::kLeft);   // event 3: "Reports" opens
+    click(12, 40);      // events 4 and 5: beside the box
+    key(scan::kRight);  // event 6: "File Maintance" opens again
+    key(scan::kDown);   // event 7
+    gap();
+    observed.mouseButton(1, true, 5, 40);  // events 8 and 9: the right button
+    observed.mouseButton(1, false, 5, 40);
+    key(scan::kDown);  // event 10: nothing to move on the triple bar
+    runToEnd();
+    const Frame& mainScreen = frame(1);
+    EXPECT_NE(frame(2), mainScreen);
+    EXPECT_EQ(frame(3), mainScreen);
+    EXPECT_NE(frame(4), mainScreen);
+    EXPECT_EQ(frame(6), mainScreen);
+    EXPECT_EQ(frame(7), frame(2));
+    EXPECT_EQ(frame(10), mainScreen);
+    EXPECT_EQ(observed.suspends, 0);
 }
 
 TEST_F(MainLoopTest, AReportMenuAndShellToDosGiveTheScreenBack) {
