@@ -68,6 +68,9 @@ help() {
 
 upper() { printf '%s' "$1" | tr '[:lower:]' '[:upper:]'; }
 
+# The data directory's locks (below), installed beside the folder of this script.
+locker=$(dirname -- "$(readlink -f -- "$0")")/../libexec/verdimo/verdimo-lock
+
 # Record, index, notes and layout files, the settings, and the journal of a save that was stopped
 # half way (the next start of TALY15 finishes it), matched in any letter case.
 is_data_file() {
@@ -102,6 +105,7 @@ present_name() {
 # and what it starts keep that descriptor open.
 hold_data_directory() {
     handed_use=$1
+    [ -x "$locker" ] || finish 1 "The data folder $PWD cannot be locked: $locker is missing; nothing was done."
     lock=$(present_name TALY15.LCK)
     handed=${VERDIMO_LOCK_FD:-}
     if ! { command exec 9<>"$lock"; } 2>/dev/null && ! { command exec 9<"$lock"; } 2>/dev/null; then
@@ -112,8 +116,6 @@ hold_data_directory() {
         [ "$program" = BUA ] && return
         finish 1 "The data folder $PWD cannot be written to (is it read-only?); nothing was restored."
     fi
-    locker=$(dirname -- "$(readlink -f -- "$0")")/../libexec/verdimo/verdimo-lock
-    [ -x "$locker" ] || finish 1 "The data folder $PWD cannot be locked: $locker is missing; nothing was done."
     status=0
     holders=$("$locker" "$handed_use" "$program" 9 $$) || status=$?
     case $status in
@@ -174,8 +176,9 @@ backup() {
     if [ -e "$archive" ]; then
         finish 1 "A backup named $archive is already there; wait a second and try again."
     fi
-    # Read back before it counts: a full or failing stick must not leave a backup that looks whole.
-    if tar -cf "$archive.part" -- "$@" 2>/dev/null && tar -tf "$archive.part" >/dev/null 2>&1 &&
+    # Read between the clerks' saves, so that no save is half in it. Read back before it counts: a
+    # full or failing stick must not leave a backup that looks whole.
+    if "$locker" read tar -cf "$archive.part" -- "$@" 2>/dev/null && tar -tf "$archive.part" >/dev/null 2>&1 &&
         sync -- "$archive.part" 2>/dev/null && mv -- "$archive.part" "$archive"; then
         sync -- "$folder" 2>/dev/null || true
         finish 0 "Backed up $# data files to $archive."

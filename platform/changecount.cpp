@@ -40,6 +40,15 @@ void CountChange(std::string_view fileName) {
     if (::pwrite(fd, bytes, sizeof bytes, CountAt(fileName)) != sizeof bytes) return;  // see the header
 }
 
+std::string ChangeCounts() {
+    const int fd = lockfile::Descriptor();
+    if (fd < 0) return {};
+    std::string counts(lockfile::kChangeCounts * 8, '\0');
+    const ssize_t got = ::pread(fd, counts.data(), counts.size(), lockfile::kChangeCountsAt);
+    counts.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return counts;
+}
+
 ChangeWatch::ChangeWatch(std::string_view fileName) : name_(fileName), seen_(ChangeCount(fileName)) {}
 
 }  // namespace platform

@@ -17,6 +17,9 @@ uint64_t ChangeCount(std::string_view fileName);
 // let be: the save stands, and other screens see the change at the next save of the file.
 void CountChange(std::string_view fileName);
 
+// Every count at once, as bytes: what a reader compares before and after it reads.
+std::string ChangeCounts();
+
 // A screen's view of a file: the count when it last took the file in.
 class ChangeWatch {
 public:

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "platform/changecount.h"
 #include "platform/diskio.h"
 #include "platform/dirlock.h"
 #include "platform/errors.h"
@@ -57,5 +58,26 @@ SaveLock::~SaveLock() {
 }
 
 bool SaveLock::holds() const { return nested_ || locked_; }
+
+namespace {
+
+std::string CountsBetweenSaves() {
+    SaveLock read(SaveLock::Use::Read);
+    return ChangeCounts();
+}
+
+}  // namespace
+
+void ReadBetweenSaves(const std::function<void()>& read) {
+    if (lockfile::Descriptor() >= 0) {
+        for (int attempt = 0; attempt < kOptimisticReads; ++attempt) {
+            const std::string before = CountsBetweenSaves();
+            read();
+            if (CountsBetweenSaves() == before) return;
+        }
+    }
+    SaveLock hold(SaveLock::Use::Read);
+    read();
+}
 
 }  // namespace platform

@@ -10,6 +10,8 @@
 // a clerk's stopped program never holds up the others' saves.
 #include <signal.h>
 
+#include <functional>
+
 namespace platform {
 
 class SaveLock {
@@ -29,5 +31,14 @@ private:
     bool locked_ = false;  // this one took the lock
     sigset_t signals_ {};  // the signal mask before it
 };
+
+// Runs `read` so that what it reads holds no save half made, without holding the office's saves up
+// for longer than one save: the change counts are noted between saves (under a read lock), `read`
+// runs, and the counts are looked at again between saves; when a save landed meanwhile, `read`
+// runs again. After kOptimisticReads such tries it runs once under a read lock, which holds the
+// saves up for that one read. So `read` must be one that can run again (it sets its result
+// afresh). Where this program holds no lock file it simply runs.
+inline constexpr int kOptimisticReads = 3;
+void ReadBetweenSaves(const std::function<void()>& read);
 
 }  // namespace platform

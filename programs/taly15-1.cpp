@@ -6,6 +6,7 @@
 
 #include "console/dates.h"
 #include "platform/clock.h"
+#include "platform/dirlock.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "programs/options.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
         ListReports(std::cerr);
         return kUnknownReport;
     }
+    // Clerks may be saving meanwhile: the report is read between their saves.
+    platform::WatchDataDirectory();
     if (format) {
         for (const auto& [option, date] : {std::pair{"--from", &from}, std::pair{"--to", &to}}) {
             if (date->empty() || reports::ReadDay(*date)) continue;

@@ -6,6 +6,7 @@
 #include "menus/screensetup.h"
 #include "platform/cp437.h"
 #include "platform/printer.h"
+#include "platform/savelock.h"
 #include "platform/settings.h"
 #include "reports/daterange.h"
 #include "reports/output.h"
@@ -21,6 +22,13 @@ void UsePrinterOfSettings() {
     std::vector<platform::SettingsProblem> problems;
     platform::settings() = platform::LoadSettings(problems);
     platform::printer().setTarget(platform::settings().printer);
+}
+
+// The report read between the clerks' saves, so that it holds no save half made.
+Report ReadReport(const ReportInfo& info, const DateRange& range) {
+    Report report;
+    platform::ReadBetweenSaves([&] { report = MakeReport(info, range); });
+    return report;
 }
 
 }  // namespace
@@ -40,13 +48,13 @@ void RunOnScreen(const ReportInfo& info) {
         if (!asked) return;
         range = *asked;
     }
-    const Report report = MakeReport(info, range);
+    const Report report = ReadReport(info, range);
     ShowReport(report, setup);
     console::ClearScreen();
 }
 
 void WriteReport(const ReportInfo& info, const DateRange& range, Format format, std::ostream& out) {
-    const Report report = MakeReport(info, range);
+    const Report report = ReadReport(info, range);
     if (format == Format::Csv) {
         out << RenderCsv(report);
         return;

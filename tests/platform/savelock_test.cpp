@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -50,6 +51,10 @@ public:
     void waitForGo() {
         char c;
         if (::read(toClerk_[0], &c, 1) != 1) ::_exit(3);
+    }
+    bool toldToGo() {
+        pollfd ready{toClerk_[0], POLLIN, 0};
+        return ::poll(&ready, 1, 0) == 1;
     }
     // In the test.
     char heard() {
@@ -98,26 +103,21 @@ protected:
 TEST_F(SaveLockTest, TwoClerksSavesExcludeEachOther) {
     Lock();
     Clerk clerk([](Clerk& self) {
-        {
-            SaveLock save;
-            self.say('H');
-            self.waitForGo();
-            ::usleep(50'000);
-        }
-        self.say('R');
+        SaveLock save;
+        self.say('H');
         self.waitForGo();
+        ::usleep(50'000);
     });
     ASSERT_EQ(clerk.heard(), 'H');
     EXPECT_TRUE(SaveHeldByOther());
+    const auto asked = std::chrono::steady_clock::now();
     clerk.go();
     {
         SaveLock save;  // waits for the clerk's save
         EXPECT_TRUE(save.holds());
-        EXPECT_TRUE(clerk.saidAlready()) << "taken before the clerk let go";
-        EXPECT_EQ(clerk.heard(), 'R');
+        EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(40)) << "taken before the clerk let go";
     }
     EXPECT_FALSE(SaveHeldByOther());
-    clerk.go();
 }
 
 TEST_F(SaveLockTest, AKilledSaverLeavesNothingLocked) {
@@ -142,33 +142,29 @@ TEST_F(SaveLockTest, ReadersShareAndWaitForASave) {
     Lock();
     Clerk saver([](Clerk& self) {
         self.waitForGo();
-        {
-            SaveLock save;
-            self.say('H');
-            self.waitForGo();
-            ::usleep(50'000);
-        }
-        self.say('R');
+        SaveLock save;
+        self.say('H');
         self.waitForGo();
+        ::usleep(50'000);
+    });
+    Clerk reader([](Clerk& self) {
+        self.waitForGo();
+        SaveLock read(SaveLock::Use::Read);
+        self.say('r');
     });
     UnlockDataDirectory();
     ASSERT_TRUE(WatchDataDirectory());
     {
         SaveLock read(SaveLock::Use::Read);
-        Clerk reader([](Clerk& self) {
-            SaveLock other(SaveLock::Use::Read);  // does not wait for the test's
-            self.say('r');
-        });
-        EXPECT_EQ(reader.heard(), 'r');
+        reader.go();
+        EXPECT_EQ(reader.heard(), 'r') << "a second reader does not wait for the first";
     }
     saver.go();
     ASSERT_EQ(saver.heard(), 'H');
+    const auto asked = std::chrono::steady_clock::now();
     saver.go();
-    {
-        SaveLock read(SaveLock::Use::Read);
-        EXPECT_TRUE(saver.saidAlready()) << "read while the save was under way";
-    }
-    saver.go();
+    SaveLock read(SaveLock::Use::Read);
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(40)) << "read while the save was under way";
 }
 
 TEST_F(SaveLockTest, NestedLocksTakeAndLetGoOnceAndASaveInsideAReadIsRefused) {
@@ -241,6 +237,57 @@ TEST_F(SaveLockTest, AClerksSaveIsSeenByTheChangeCountOfTheFile) {
     CountChange("CLIENT.DB");
     EXPECT_EQ(ChangeCount("Client.Db"), 2u);
     EXPECT_TRUE(clients.changed());
+}
+
+// A reader that reads between saves sees every save whole, though it holds no save up for
+// longer than a save; one that reads as it likes catches saves half made. The clerk's saves write
+// a record file in two halves with a pause between.
+TEST_F(SaveLockTest, AReadBetweenSavesSeesEverySaveWhole) {
+    Lock();
+    WriteFile("CLIENT.DB", std::string(4096, 'a'));
+    Clerk clerk([](Clerk& self) {
+        const int fd = ::open("CLIENT.DB", O_RDWR);
+        self.say('H');
+        for (char mark = 'b'; !self.toldToGo(); mark = mark == 'z' ? 'a' : static_cast<char>(mark + 1)) {
+            {
+                SaveLock save;
+                const std::string half(2048, mark);
+                if (::pwrite(fd, half.data(), half.size(), 0) < 0) ::_exit(5);
+                ::usleep(300);
+                if (::pwrite(fd, half.data(), half.size(), 2048) < 0) ::_exit(5);
+                CountChange("CLIENT.DB");
+            }
+            ::usleep(200);
+        }
+    });
+    ASSERT_EQ(clerk.heard(), 'H');
+    const auto whole = [] {
+        const std::string bytes = ReadFile("CLIENT.DB");
+        return bytes.find_first_not_of(bytes[0]) == std::string::npos;
+    };
+    bool torn = false;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         !torn && std::chrono::steady_clock::now() < until;)
+        torn = !whole();
+    EXPECT_TRUE(torn) << "the fixture never caught a save half made";
+
+    for (int read = 0; read < 300; ++read) {
+        bool seen = false;
+        ReadBetweenSaves([&] { seen = whole(); });
+        ASSERT_TRUE(seen) << "read " << read;
+    }
+    // A read that takes longer than the pause between saves is overtaken every time, and is
+    // read at last under the lock.
+    int slowTries = 0;
+    bool seen = false;
+    ReadBetweenSaves([&] {
+        ++slowTries;
+        ::usleep(3000);
+        seen = whole();
+    });
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(slowTries, kOptimisticReads + 1);
+    clerk.go();
 }
 
 }  // namespace
