@@ -69,7 +69,7 @@ void FirstScreen(const char* name, const reports::DateRange& range) {
         made.push_back(Ms(start));
         reports::ShowReport(report, setup);
         times.push_back(Ms(start));
-        rows = report.rows.size();
+        rows = report.rows->size();
     }
     std::vector<double> csv;
     for (int run = 0; run < kRuns; ++run) {

@@ -1,9 +1,11 @@
 // Figures for the returns screen over the installation's form library, with 100,000 clients (and
-// their CLIENT.NDX) and 100,000 returns: opening the screen (the client index built, sorted and
-// written as RETINP.NDX, the name list), and leaving the client field (a number issued from
-// RETNUM.DB, the return-number check over RETINP.DB, the client check over CLIENT.NDX, whose
-// only matching entry is its last). Usage: returns_bench [LIBRARY_DIR] (default: the build
-// tree's library/ folder).
+// their CLIENT.NDX), 100,000 returns and 10,000 employees: opening the screen (the client index
+// built, sorted and written as RETINP.NDX, the name list, the code tables read), leaving the
+// client field (a number issued from RETNUM.DB, the return-number check over RETINP.DB, the
+// client check over CLIENT.NDX, whose only matching entry is its last), and leaving the preparer
+// with the last employee's ID or with one no employee has (refused, with the message listing
+// what it may hold). Usage: returns_bench [LIBRARY_DIR] (default: the build tree's library/
+// folder).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,7 @@ using platform::CharKey;
 namespace {
 
 constexpr int kCount = 100000;
+constexpr int kEmployees = 10000;
 
 void WriteFiles() {
     std::mt19937 random(kCount);
@@ -63,6 +66,17 @@ void WriteFiles() {
     }
     std::ofstream(records::kReturnFile, std::ios::binary | std::ios::trunc) << returns;
     std::ofstream("RETNUM.DB", std::ios::binary | std::ios::trunc) << "A000";  // numbers no return has
+
+    std::string employees;
+    for (int i = 1; i <= kEmployees; ++i) {
+        std::string record(374, ' ');
+        char id[8];
+        std::snprintf(id, sizeof id, "%c%03d", i == kEmployees ? 'Z' : 'A' + i % 26, i % 1000);
+        record.replace(1, 4, id);
+        record.replace(7, 8, "Employee");
+        employees += record;
+    }
+    std::ofstream("EMPLOY.DB", std::ios::binary | std::ios::trunc) << employees;
 }
 
 }  // namespace
@@ -96,5 +110,22 @@ int main(int argc, char** argv) {
     std::printf("leaving the client field, median of 5:\n");
     std::printf("  changed (number issued, return-number check, client check): %6.2f ms\n", Median(changed));
     std::printf("  unchanged (number issued):                                  %6.2f ms\n", Median(unchanged));
+
+    // Tab on to the preparer; the last employee's ID typed (full, so the field is left and
+    // checked), then back and an ID no employee has (refused); the time to the next key is the cost.
+    std::vector<double> taken, refused;
+    for (int round = 0; round < 5; ++round) {
+        std::vector<platform::BiosKey> keys(9, tab);
+        for (const char c : std::string("Z000")) keys.push_back(CharKey(static_cast<uint8_t>(c)));
+        keys.push_back(platform::ExtendedKey(platform::scan::kShiftTab));
+        for (const char c : std::string("QQQQ")) keys.push_back(CharKey(static_cast<uint8_t>(c)));
+        for (const platform::BiosKey k : {esc, esc, CharKey('N')}) keys.push_back(k);
+        const std::vector<double> times = RunScreen("RETINP", records::ReturnsScreen, keys);
+        taken.push_back(times.at(13) - times.at(12));
+        refused.push_back(times.at(18) - times.at(17));
+    }
+    std::printf("leaving the preparer, %d employees, median of 5:\n", kEmployees);
+    std::printf("  the last employee's ID:                      %6.2f ms\n", Median(taken));
+    std::printf("  an ID no employee has (refused, with the message): %6.2f ms\n", Median(refused));
     return 0;
 }

@@ -31,12 +31,12 @@ void WriteRun(int64_t offset, std::string_view text, int attribute) {
 }
 
 int64_t Offset(int row, int column) {
-    return (static_cast<int64_t>(row) - 1) * platform::VideoMemory::kColumns + (static_cast<int64_t>(column) - 1);
+    return (static_cast<int64_t>(row) - 1) * Video().columns() + (static_cast<int64_t>(column) - 1);
 }
 
 int64_t CursorOffset() {
     const auto& cursor = Video().cursor;
-    return static_cast<int64_t>(cursor.row) * platform::VideoMemory::kColumns + cursor.column;
+    return static_cast<int64_t>(cursor.row) * Video().columns() + cursor.column;
 }
 
 // Characters start..start + width - 1 of the text, blank where the text has none. No row is
@@ -74,7 +74,7 @@ int DetectMonitor() {
 void GetVideoState(int& mode, int& page, int& pageSize, int& rows, int& columns) {
     const bool colour = detail::ColourDisplay();
     rows = Video().rows();
-    columns = platform::VideoMemory::kColumns;
+    columns = Video().columns();
     mode = colour ? 3 : 7;
     page = 0;
     // The BIOS rounds the page up to whole 256-byte units (4096 for 80 × 25).
@@ -82,6 +82,13 @@ void GetVideoState(int& mode, int& page, int& pageSize, int& rows, int& columns)
 }
 
 void SetScreenRows(int rows) { Video().setRows(rows); }
+
+int DisplayColumns() {
+    return std::clamp(platform::machine().backend().displayColumns(), platform::VideoMemory::kColumns,
+                      platform::VideoMemory::kMaxColumns);
+}
+
+void SetScreenColumns(int columns) { Video().setColumns(columns); }
 
 void PrintAtCursor(const std::string& text, int attribute) {
     MouseHide();
@@ -118,7 +125,7 @@ void PrintLinesOnPage(std::span<const std::string> lines, int count, int start, 
     const size_t n = std::min(lines.size(), static_cast<size_t>(std::max(count, 0)));
     const int64_t first = CursorOffset();
     for (size_t i = 0; i < n; ++i) {
-        WriteRun(first + static_cast<int64_t>(i) * platform::VideoMemory::kColumns, Slice(lines[i], start, width),
+        WriteRun(first + static_cast<int64_t>(i) * Video().columns(), Slice(lines[i], start, width),
                  attribute);
     }
 }
@@ -131,7 +138,7 @@ void PrintFixedLines(std::string_view table, int elementLength, int count, int s
     for (int i = 0; i < count; ++i) {
         const size_t at = static_cast<size_t>(i) * length;
         if (at >= table.size()) break;
-        WriteRun(first + static_cast<int64_t>(i) * platform::VideoMemory::kColumns,
+        WriteRun(first + static_cast<int64_t>(i) * Video().columns(),
                  Slice(table.substr(at, length), start, width), attribute);
     }
 }

@@ -16,10 +16,15 @@ constexpr int kKeepAttribute = 255;
 // Display code, probed once per machine: 7 for a colour terminal (VGA, analog colour), 1 for a
 // monochrome one (MDA, CRT port 3B4h). Later calls return the first result.
 int DetectMonitor();
-// mode 3 (colour) or 7 (monochrome), page 0, page size in bytes, screen rows, 80 columns.
+// mode 3 (colour) or 7 (monochrome), page 0, page size in bytes, screen rows, columns (80
+// unless a wide text mode is on).
 void GetVideoState(int& mode, int& page, int& pageSize, int& rows, int& columns);
 // Switches the text mode to 25, 43 or 50 rows (the font switch of an EGA or VGA).
 void SetScreenRows(int rows);
+// The columns of the widest text mode the display shows (80 to 512), and a text mode of that
+// many, as a wide text mode of a VGA for a report's long lines. The screen is cleared.
+int DisplayColumns();
+void SetScreenColumns(int columns);
 
 // None of the text writers moves the cursor.
 void PrintAtCursor(const std::string& text, int attribute);  // hides the mouse pointer meanwhile

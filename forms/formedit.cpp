@@ -26,6 +26,7 @@ namespace {
 struct EditLoop {
     ChoiceTable choices;
     int16_t monochrome = 0;
+    bool autoSkip = true;
     Session active;
     std::vector<Session> interrupted;
 };
@@ -35,6 +36,8 @@ EditLoop& Loop() { return platform::run().part<EditLoop>(); }
 }  // namespace
 
 ChoiceTable& Choices() { return Loop().choices; }
+
+bool AutoSkip() { return Loop().autoSkip; }
 
 namespace {
 
@@ -87,6 +90,11 @@ void EditCall::run() {
     if (state_.current != state_.previous || s_.commit) {
         if (!enterField()) return;
     }
+    if (!s_.fieldMessage.empty() && isField(state_.current)) {
+        const int row = def(state_.current).row();
+        OpenMessageWindow(s_.message, s_.fieldMessage, row, row, monochrome());
+    }
+    s_.fieldMessage.clear();
     keyTaken_ = false;
     if (state_.choiceOpen) {
         pollChoice();
@@ -95,6 +103,7 @@ void EditCall::run() {
     } else {
         readKeyAndMouse();
     }
+    dismissMessage();
     if (state_.mouseDown) handleMouse();
     if (s_.notesEditing && !keyTaken_) notesKeys();
     if (!keyTaken_ && !s_.notesEditing && !state_.choiceOpen) handleKey();
@@ -114,7 +123,9 @@ void EditCall::start() {
     CloseMessageWindow(s_.message);
     if (state_.choiceOpen) closeChoice();
     const bool pageMove = s_.pageMove;
+    std::string fieldMessage = std::move(s_.fieldMessage);
     s_ = Session{};
+    s_.fieldMessage = std::move(fieldMessage);
     // Paging between stacked forms changes no record: what was unsaved stays unsaved.
     if (!pageMove) state_.recordDirty = 0;
     state_.previous = 0;
@@ -165,6 +176,8 @@ bool EditCall::monochrome() const {
 
 bool EditCall::enterField() {
     s_.commit = false;
+    const bool nextField = s_.nextField;
+    s_.nextField = false;
     int k = state_.current;
     const bool clicked = k == s_.clickedField && isField(k) && def(k).protect() != -1 &&
                          (EffectiveType(def(k)) != FieldType::Choice || FindChoiceList(Choices(), k) >= 0);
@@ -173,7 +186,7 @@ bool EditCall::enterField() {
         const int direction = state_.previous < k ? 1 : -1;
         while (k > state_.base && k <= last_ && !enterable(k)) k += direction;
         if (k > last_) {
-            if (!pastLastField()) return false;
+            if (!pastLastField(nextField)) return false;
         } else if (k <= state_.base) {
             if (!atBase()) return false;
         } else {
@@ -267,12 +280,12 @@ void EditCall::refuseValue(int error) {
     }
     ShowFields(field, field, texts_, defs_);
     OpenMessageWindow(s_.message, message, d.row(), d.row(), monochrome());
-    s_.messageUntilKey = false;
     console::Beep();
     state_.current = static_cast<int16_t>(field);
     state_.cursorPos = 1;
     s_.replaceFirst = true;
     s_.commit = false;
+    s_.nextField = false;
     state_.key = 0;
 }
 
@@ -298,5 +311,11 @@ NestedForm::~NestedForm() {
 void SetChoiceTable(ChoiceTable choices) { formedit::Choices() = std::move(choices); }
 
 void SetMonochromeSwitch(int16_t flag) { formedit::Loop().monochrome = flag; }
+
+void SetAutoSkip(bool on) { formedit::Loop().autoSkip = on; }
+
+void ShowFieldMessage(const std::string& text) { formedit::Loop().active.fieldMessage = text; }
+
+const std::string& EnteredText() { return formedit::Loop().active.enteredText; }
 
 }  // namespace forms

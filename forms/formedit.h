@@ -2,6 +2,7 @@
 // FORMEDIT: the form edit loop. Each call handles at most one key or mouse press on the loaded
 // form and returns; the screen that owns the form looks at FormEditState after every call.
 #include <cstdint>
+#include <string>
 
 #include "formmodel/form.h"
 #include "menus/screensetup.h"
@@ -57,5 +58,17 @@ void SetChoiceTable(ChoiceTable choices);
 // -1 when the command line asked for the monochrome scheme: message windows are then drawn
 // black on grey even on a colour display.
 void SetMonochromeSwitch(int16_t flag);
+
+// On (the built-in way): typing into a field's last position moves on to the next field, as Tab
+// does. Off: the cursor stays on the last position until the user leaves the field.
+void SetAutoSkip(bool on);
+
+// A message about the field that has the cursor, for a screen that refuses what was typed: the
+// edit loop shows it in its message window when its next call takes the field up, and closes it
+// as it closes help.
+void ShowFieldMessage(const std::string& text);
+// The text of the field the edit loop entered last, as it was when the cursor came onto it: what
+// a screen that refuses what was typed there puts back.
+const std::string& EnteredText();
 
 }  // namespace forms

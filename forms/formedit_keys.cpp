@@ -26,6 +26,11 @@ bool ReplacedByFirstKey(FieldType type) {
 
 }  // namespace
 
+void EditCall::nextField() {
+    ++state_.current;
+    s_.nextField = true;
+}
+
 void EditCall::handleKey() {
     const int key = state_.key;
     if (key == 0) return;
@@ -47,7 +52,7 @@ void EditCall::handleKey() {
             break;
         case kRight:
             if (button) {
-                ++state_.current;
+                nextField();
             } else {
                 ++state_.cursorPos;
                 s_.replaceFirst = false;
@@ -78,10 +83,10 @@ void EditCall::handleKey() {
             } else if (button) {
                 pressButton(false);
             } else {
-                ++state_.current;
+                nextField();
             }
             break;
-        case kTab: ++state_.current; break;
+        case kTab: nextField(); break;
         case kShiftTab: --state_.current; break;
         case kUp: goAbove(); break;
         case kDown: goBelow(); break;
@@ -153,7 +158,8 @@ void EditCall::typeCharacter(int code) {
     rewriteText();
     state_.fieldEdited = -1;
     if (s_.editKind == kToggleField) fields::RecalculateFields(state_.base, state_.previous, defs_, texts_);
-    if (!toggleSpace) ++state_.cursorPos;
+    // Without autoskip a full field keeps the cursor on its last position.
+    if (!toggleSpace && (AutoSkip() || pos < static_cast<int>(text.size()))) ++state_.cursorPos;
 }
 
 void EditCall::backspace() {
@@ -222,7 +228,7 @@ void EditCall::moveInField() {
             for (pos = 1; pos <= size && fixedAt(pos);) ++pos;
     }
     if (pos > size) {
-        ++state_.current;
+        nextField();
         pos = 1;
     } else if (pos < 1) {
         --state_.current;
@@ -278,11 +284,27 @@ void EditCall::goBelow() {
 }
 
 void EditCall::showHelp() {
-    if (s_.message.open()) return;
+    if (s_.message.open() || s_.messageDismissed) return;
     const std::string& help = edited().help;
     OpenMessageWindow(s_.message, help.empty() ? "No help for this field." : help, console::CursorRow(),
                       def(state_.previous).row(), monochrome());
-    s_.messageUntilKey = s_.notesEditing;
+}
+
+// Any key or click closes the message window. It then goes on as usual, except Esc and F1,
+// which only close it, and a click on the window itself.
+void EditCall::dismissMessage() {
+    s_.messageDismissed = false;
+    if (!s_.message.open() || (state_.key == 0 && state_.mouseDown == 0)) return;
+    const MessageWindow& window = s_.message;
+    const bool onWindow = state_.mouseDown != 0 && state_.mouseRow >= window.top && state_.mouseRow <= window.bottom &&
+                          state_.mouseCol >= window.left && state_.mouseCol <= window.right;
+    CloseMessageWindow(s_.message);
+    s_.messageDismissed = true;
+    if (onWindow) state_.mouseDown = 0;
+    if (state_.key == kEsc || state_.key == kF1) {
+        state_.key = 0;
+        s_.notesKey.clear();  // the notes editor's copy of the key
+    }
 }
 
 }  // namespace forms::formedit

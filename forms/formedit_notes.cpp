@@ -67,7 +67,6 @@ void EditCall::pollNotes() {
     state_.mouseDown = static_cast<int16_t>(s_.editor.clicks > 0 ? -1 : 0);
     state_.mouseRow = s_.editor.clickRow;
     state_.mouseCol = s_.editor.clickCol;
-    if (state_.key != 0 && s_.messageUntilKey) CloseMessageWindow(s_.message);
 }
 
 // Keys that leave the notes area go on as if typed in a one-line field.

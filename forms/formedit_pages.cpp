@@ -49,8 +49,9 @@ int EditCall::earlierBlock() const {
     return header == state_.base ? found : -1;
 }
 
-// Past the last field: on to the next stacked page, or back to the last field of this one.
-bool EditCall::pastLastField() {
+// Past the last field: on to the next stacked page; past the last page Tab's move goes round to
+// the first field of the form, any other back to the last field of this page.
+bool EditCall::pastLastField(bool nextField) {
     const int next = last_ + 1;
     if (next < static_cast<int>(defs_.size()) - 1 && def(next).isHeader() && def(next).fieldCount() != 0 &&
         firstEnterable(next) != 0) {
@@ -59,6 +60,17 @@ bool EditCall::pastLastField() {
         action_ = kFormStart;
         s_.pageMove = true;
         return false;
+    }
+    if (nextField && state_.base != 0 && firstEnterable(0) != 0) {
+        state_.base = 0;
+        state_.current = static_cast<int16_t>(firstEnterable(0));
+        action_ = kFormStart;
+        s_.pageMove = true;
+        return false;
+    }
+    if (nextField) {
+        state_.current = static_cast<int16_t>(firstEnterable(state_.base));
+        return true;
     }
     state_.current = static_cast<int16_t>(lastEnterable(state_.base));
     state_.previous = 0;

@@ -54,8 +54,10 @@ struct Session {
     int markedButton = 0;
     std::vector<platform::Cell> buttonCells;
 
-    MessageWindow message;
-    bool messageUntilKey = false;  // opened over a notes area: closes at the next key
+    MessageWindow message;           // closes at the next key or click, or when the field is left
+    std::string fieldMessage;        // to show at the field when the next call takes it up
+    bool messageDismissed = false;   // this call's key or click closed the window
+    bool nextField = false;          // the move under way is Tab's: past the last field it wraps
 
     bool notesEditing = false;
     fields::EditorState editor;
@@ -94,7 +96,9 @@ private:
     int firstEnterable(int header) const;  // 0 when none
     int lastEnterable(int header) const;
     int earlierBlock() const;  // -1 when none
-    bool pastLastField();      // false: a page move ended the call
+    // Past the last field: the next page, or for Tab's move the first field of the form, else
+    // the last field again. false: a page move ended the call.
+    bool pastLastField(bool nextField);
     bool atBase();
 
     // formedit_input.cpp
@@ -107,6 +111,7 @@ private:
     void unmarkButton();
 
     // formedit_keys.cpp
+    void nextField();  // Tab's move
     void handleKey();
     void typeCharacter(int code);
     bool acceptCharacter(char& c, bool& toggleSpace) const;
@@ -121,6 +126,7 @@ private:
     int nearestRowField(int direction) const;
     int cursorColumn() const;
     void showHelp();
+    void dismissMessage();
 
     // formedit_notes.cpp
     void openNotes();
@@ -149,6 +155,8 @@ private:
 
 // The lists SetChoiceTable gave.
 ChoiceTable& Choices();
+// Whether typing into a field's last position moves on to the next field (SetAutoSkip).
+bool AutoSkip();
 
 // 0 for no key, the character code, or minus the scan code of an extended key.
 int16_t KeyCode(const std::string& key);

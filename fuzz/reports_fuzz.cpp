@@ -1,8 +1,11 @@
 // The report program over record files of any content, read through the installation's form
-// library: every report is made, and no control byte of the files reaches its text or CSV.
+// library: every report is made, and no control byte of the files reaches its screen texts,
+// its text or its CSV.
 #include <cstdint>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "fuzz/scratch.h"
 #include "platform/headless.h"
@@ -62,11 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::HeadlessBackend backend(clock);
     platform::MachineScope scope(backend, clock);
     const reports::Report report = reports::MakeReport(info, range);
-    for (const auto& row : report.rows)
-        for (const auto& cell : row.cells) fuzz::Check(Printable(cell));
+    std::vector<reports::Cell> cells;
+    std::vector<std::string> texts;
+    for (size_t row = 0; row < report.rows->size(); ++row) {
+        reports::ShownTexts(report, row, cells, texts);
+        for (const auto& text : texts) fuzz::Check(Printable(text));
+    }
     fuzz::Check(Printable(report.office));
-    for (const auto& line : reports::RenderText(report).lines) fuzz::Check(Printable(line));
-    for (const char c : reports::RenderCsv(report))
-        fuzz::Check((static_cast<unsigned char>(c) >= 32 && c != 127) || c == '\r' || c == '\n');
+    std::ostringstream text, csv;
+    reports::WriteText(report, text);
+    reports::WriteCsv(report, true, csv);
+    for (const std::string& out : {text.str(), csv.str()})
+        for (const char c : out) fuzz::Check((static_cast<unsigned char>(c) >= 32 && c != 127) || c == '\r' || c == '\n');
     return 0;
 }

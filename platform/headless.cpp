@@ -111,7 +111,7 @@ void HeadlessBackend::sleep(Machine& machine, int milliseconds) {
 std::string HeadlessBackend::RowText(const Machine& machine, int row) {
     std::string out;
     if (row < 1 || row > machine.video.rows()) return out;
-    for (int column = 0; column < VideoMemory::kColumns; ++column)
+    for (int column = 0; column < machine.video.columns(); ++column)
         AppendUtf8(out, Cp437ToUnicode(CellChar(machine.video.at(row - 1, column))));
     return out;
 }

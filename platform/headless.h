@@ -37,13 +37,15 @@ public:
     int idleLimit = 100000;
 
     // The screen as last presented (or as video memory now).
-    static std::string RowText(const Machine& machine, int row);  // 1-based, UTF-8, 80 glyphs
+    static std::string RowText(const Machine& machine, int row);  // 1-based, UTF-8, a glyph a column
     static std::string ScreenText(const Machine& machine);        // rows joined by '\n'
     static uint8_t AttributeAt(const Machine& machine, int row, int column);  // 1-based
     int presentCount() const { return presentCount_; }
 
     bool colour() const override { return colour_; }
     bool mouseAvailable() const override { return mouse_; }
+    int displayColumns() const override { return columns; }
+    int columns = VideoMemory::kColumns;  // of the display a test pretends
     bool pumpInput(Machine& machine, int timeoutMs) override;
     void present(const Machine& machine) override;
     void sleep(Machine& machine, int milliseconds) override;

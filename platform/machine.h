@@ -22,6 +22,8 @@ public:
     virtual bool colour() const = 0;
     // Whether mouse reports arrive, i.e. whether a mouse driver would answer its reset.
     virtual bool mouseAvailable() const = 0;
+    // The columns the display shows, for a program that would use a wide text mode.
+    virtual int displayColumns() const { return VideoMemory::kColumns; }
     // Moves waiting input into the keyboard buffer and the mouse driver. When nothing is waiting,
     // sleeps up to timeoutMs for something to arrive (a back end may wake earlier for work of its
     // own, such as a frame put off or a key sequence to settle). True when anything arrived.

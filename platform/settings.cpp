@@ -50,13 +50,15 @@ std::string Apply(Settings& settings, const std::string& key, std::string_view v
         settings.backup = value;
         return {};
     }
-    if (key == "sound") {
+    const auto onOrOff = [&](bool& field) -> std::string {
         const std::string v = Lower(value);
-        if (v == "on" || v == "yes" || v == "1" || v == "true") settings.sound = true;
-        else if (v == "off" || v == "no" || v == "0" || v == "false") settings.sound = false;
-        else return "sound is on or off";
+        if (v == "on" || v == "yes" || v == "1" || v == "true") field = true;
+        else if (v == "off" || v == "no" || v == "0" || v == "false") field = false;
+        else return key + " is on or off";
         return {};
-    }
+    };
+    if (key == "sound") return onOrOff(settings.sound);
+    if (key == "autoskip") return onOrOff(settings.autoskip);
     return "unknown setting \"" + key + "\"";
 }
 

@@ -17,6 +17,9 @@ struct Settings {
     // "pdf FOLDER" or "pdf | COMMAND" for each print job as a PDF document.
     std::string printer = "PRINTER.PRN";
     bool sound = true;
+    // A field typed full moves the cursor on to the next field by itself; off, only Tab and the
+    // other moving keys leave a field.
+    bool autoskip = true;
     // The folder the backup and restore commands use (they read it from the file themselves);
     // empty for their built-in rule.
     std::string backup{};
@@ -29,7 +32,8 @@ struct SettingsProblem {
 
 inline constexpr std::string_view kSettingsFile = "TALY15.INI";
 
-// Keys are city, state, zip, printer, backup and sound (on/off, yes/no, 1/0, true/false), in any case.
+// Keys are city, state, zip, printer, backup, sound and autoskip (on/off, yes/no, 1/0, true/false),
+// in any case.
 // Blank lines and lines starting with ";" or "#" are comments. A bad line is reported and
 // leaves its setting at the built-in value.
 Settings ParseSettings(std::string_view text, std::vector<SettingsProblem>& problems);

@@ -277,7 +277,7 @@ bool TerminalBackend::readInput(Machine& machine, bool readable) {
     parser_.expire(NowMs(), events);
     // While the notice to enlarge the terminal stands in for the screen, what is typed would go
     // blind into a form the user cannot see: it is dropped.
-    if (rows_ < machine.video.rows() || columns_ < VideoMemory::kColumns) {
+    if (rows_ < machine.video.rows() || columns_ < machine.video.columns()) {
         pending_.clear();
         return false;
     }
@@ -374,8 +374,8 @@ void TerminalBackend::finish(const Machine& machine) {
     size_t kept = 0;
     for (int row = 0; row < frame.rows; ++row) {
         std::string line;
-        for (int column = 0; column < VideoMemory::kColumns; ++column) {
-            const Cell cell = frame.cells[static_cast<size_t>(row) * VideoMemory::kColumns + column];
+        for (int column = 0; column < frame.columns; ++column) {
+            const Cell cell = frame.cells[static_cast<size_t>(row) * frame.columns + column];
             AppendUtf8(line, ScreenWriter::Visible(CellAttr(cell), colour_) ? Cp437ToUnicode(CellChar(cell)) : U' ');
         }
         line.erase(line.find_last_not_of(' ') + 1);

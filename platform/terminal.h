@@ -29,6 +29,7 @@ public:
 
     bool colour() const override { return colour_; }
     bool mouseAvailable() const override { return mouse_; }
+    int displayColumns() const override { return columns_; }
     bool pumpInput(Machine& machine, int timeoutMs) override;
     void present(const Machine& machine) override;
     void sleep(Machine& machine, int milliseconds) override;

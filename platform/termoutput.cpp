@@ -21,6 +21,7 @@ int CursorShape(const TextCursor& cursor) {
 Frame BuildFrame(const Machine& machine) {
     Frame frame;
     frame.rows = machine.video.rows();
+    frame.columns = machine.video.columns();
     frame.cells.assign(machine.video.cells().begin(), machine.video.cells().end());
     frame.cursor = machine.video.cursor;
     return frame;
@@ -53,8 +54,8 @@ std::string PlainScreen(const Frame& frame, bool colour) {
     std::string out = ScreenWriter::Rendition(0x07, colour) + "\x1b[H\x1b[2J";
     int attribute = 0x07;
     for (int row = 0; row < frame.rows; ++row) {
-        const auto first = frame.cells.begin() + static_cast<std::ptrdiff_t>(row) * VideoMemory::kColumns;
-        int end = VideoMemory::kColumns;  // blanks in the cleared screen's colours need not be written
+        const auto first = frame.cells.begin() + static_cast<std::ptrdiff_t>(row) * frame.columns;
+        int end = frame.columns;  // blanks in the cleared screen's colours need not be written
         while (end > 0 && first[end - 1] == MakeCell(' ', 0x07)) --end;
         if (end == 0) continue;
         out += "\x1b[" + std::to_string(row + 1) + "H";
@@ -79,7 +80,7 @@ void ScreenWriter::moveTo(std::string& out, int row, int column) {
 }
 
 void ScreenWriter::renderNotice(std::string& out, const Frame& frame, int terminalRows, int terminalColumns) {
-    const std::string text = "Please enlarge the terminal to " + std::to_string(VideoMemory::kColumns) + " x " +
+    const std::string text = "Please enlarge the terminal to " + std::to_string(frame.columns) + " x " +
                              std::to_string(frame.rows) + " (now " + std::to_string(terminalColumns) + " x " +
                              std::to_string(terminalRows) + ")";
     out += Rendition(0x07, colour_) + "\x1b[2J";
@@ -94,7 +95,7 @@ void ScreenWriter::renderNotice(std::string& out, const Frame& frame, int termin
 
 std::string ScreenWriter::render(const Frame& frame, int terminalRows, int terminalColumns) {
     std::string out;
-    const bool fits = terminalRows >= frame.rows && terminalColumns >= VideoMemory::kColumns;
+    const bool fits = terminalRows >= frame.rows && terminalColumns >= frame.columns;
     if (!fits) {
         if (!noticeShown_ || valid_ || terminalRows != shownRows_) {
             if (cursorShown_) out += "\x1b[?25l";
@@ -104,7 +105,7 @@ std::string ScreenWriter::render(const Frame& frame, int terminalRows, int termi
         }
         return out;
     }
-    const bool full = !valid_ || frame.rows != shownRows_ || shown_.size() != frame.cells.size();
+    const bool full = !valid_ || frame.rows != shownRows_ || frame.columns != shownColumns_ || shown_.size() != frame.cells.size();
     if (full) {
         out += Rendition(0x07, colour_) + "\x1b[2J";  // the clear paints in that background
         attribute_ = 0x07;
@@ -113,8 +114,8 @@ std::string ScreenWriter::render(const Frame& frame, int terminalRows, int termi
     }
     bool hidden = false;
     for (int row = 0; row < frame.rows; ++row) {
-        for (int column = 0; column < VideoMemory::kColumns; ++column) {
-            const size_t at = static_cast<size_t>(row) * VideoMemory::kColumns + column;
+        for (int column = 0; column < frame.columns; ++column) {
+            const size_t at = static_cast<size_t>(row) * frame.columns + column;
             const Cell cell = frame.cells[at];
             if (!full && cell == shown_[at]) continue;
             if (full && CellChar(cell) == ' ' && CellAttr(cell) == 0x07) continue;  // the clear made it
@@ -131,17 +132,18 @@ std::string ScreenWriter::render(const Frame& frame, int terminalRows, int termi
             }
             AppendUtf8(out, Visible(attribute, colour_) ? Cp437ToUnicode(CellChar(cell)) : U' ');
             // Auto-wrap is off; the cursor stays on the last column there.
-            column_ = column + 1 < VideoMemory::kColumns ? column + 1 : -1;
+            column_ = column + 1 < frame.columns ? column + 1 : -1;
         }
     }
     shown_ = frame.cells;
     shownRows_ = frame.rows;
+    shownColumns_ = frame.columns;
     valid_ = true;
     noticeShown_ = false;
 
     const TextCursor& cursor = frame.cursor;
     const bool wantCursor = cursor.visible && cursor.row >= 0 && cursor.row < frame.rows && cursor.column >= 0 &&
-                            cursor.column < VideoMemory::kColumns;
+                            cursor.column < frame.columns;
     if (wantCursor) {
         moveTo(out, cursor.row, cursor.column);
         const int shape = CursorShape(cursor);

@@ -15,7 +15,8 @@ class Machine;
 // terminal's own; one of ours drawn into the cells would hide the character under it.
 struct Frame {
     int rows = 25;
-    std::vector<Cell> cells;  // rows × 80
+    int columns = VideoMemory::kColumns;
+    std::vector<Cell> cells;  // rows × columns
     TextCursor cursor;
 };
 Frame BuildFrame(const Machine& machine);
@@ -60,7 +61,7 @@ private:
     bool valid_ = false;
     bool noticeShown_ = false;
     std::vector<Cell> shown_;
-    int shownRows_ = 0;
+    int shownRows_ = 0, shownColumns_ = 0;
     int attribute_ = -1;  // the terminal's current rendition, -1 unknown
     int row_ = -1, column_ = -1;  // the terminal's cursor, -1 unknown
     int cursorShape_ = -1;  // DECSCUSR value last sent

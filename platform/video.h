@@ -25,25 +25,30 @@ struct TextCursor {
 
 class VideoMemory {
 public:
+    // The columns of the text modes; a wide one (for lines longer than a screen) has up to
+    // kMaxColumns.
     static constexpr int kColumns = 80;
+    static constexpr int kMaxColumns = 512;
     static constexpr Cell kBlank = MakeCell(' ', 0x07);
 
     explicit VideoMemory(int rows = 25);
 
     int rows() const { return rows_; }
-    int columns() const { return kColumns; }
+    int columns() const { return columns_; }
     // 25, 43 or 50; anything else is taken as 25. The screen is cleared.
     void setRows(int rows);
+    // kColumns to kMaxColumns; anything else is taken as kColumns. The screen is cleared.
+    void setColumns(int columns);
 
     bool contains(int row, int column) const {
-        return row >= 0 && row < rows_ && column >= 0 && column < kColumns;
+        return row >= 0 && row < rows_ && column >= 0 && column < columns_;
     }
     // 0-based; callers check `contains` first. Writable access counts as a change.
     Cell& at(int row, int column) {
         ++changes_;
-        return cells_[static_cast<size_t>(row) * kColumns + column];
+        return cells_[static_cast<size_t>(row) * columns_ + column];
     }
-    Cell at(int row, int column) const { return cells_[static_cast<size_t>(row) * kColumns + column]; }
+    Cell at(int row, int column) const { return cells_[static_cast<size_t>(row) * columns_ + column]; }
     std::span<Cell> cells() {
         ++changes_;
         return cells_;
@@ -58,6 +63,7 @@ public:
 
 private:
     int rows_;
+    int columns_ = kColumns;
     std::vector<Cell> cells_;
     uint64_t changes_ = 0;
 };

@@ -21,11 +21,13 @@ const ProgramText kRebuildText{
     "             whatever is wrong with it; exit status 1 when anything is, else 0\n"};
 
 const ProgramText kReportText{
-    "TALY15-1", "REPORT [--csv | --text] [--from DATE] [--to DATE]",
+    "TALY15-1", "REPORT [--csv [--totals] | --text] [--from DATE] [--to DATE]",
     "Verdimo's report program: shows, prints and exports the report named REPORT from the\n"
     "files of the current directory. TALY15 starts it from its report menus. See TALY15-1(1).\n"
     "\n"
-    "  --csv              the report as CSV (RFC 4180, UTF-8) on standard output\n"
+    "  --csv              the report as CSV (RFC 4180, UTF-8) on standard output: one\n"
+    "                     heading row, a row per record, plain numbers, ISO dates\n"
+    "  --totals           with --csv: the total rows too, at the end, \"Total\" first\n"
     "  --text             the report as plain text on standard output\n"
     "  --from DATE        with --csv or --text: the first date of EMPLOY3 and INV2\n"
     "  --to DATE          and the last (MM-DD-YYYY, M/D/YYYY, YYYY-MM-DD; a two-digit\n"

@@ -26,14 +26,14 @@ void ListReports(std::ostream& out) {
     for (const auto& info : reports::Catalogue()) out << "  " << info.name << std::string(9 - info.name.size(), ' ') << info.title << "\n";
 }
 
-int WriteOut(const reports::ReportInfo& info, const reports::DateRange& range, reports::Format format) {
+int WriteOut(const reports::ReportInfo& info, const reports::DateRange& range, reports::Format format, bool totals) {
     // Nothing is shown: the files are read on a machine without a terminal.
     platform::FakeClock unused;
     platform::HeadlessBackend backend(unused, false, false);
     platform::SystemClock clock;
     platform::MachineScope scope(backend, clock);
     try {
-        reports::WriteReport(info, range, format, std::cout);
+        reports::WriteReport(info, range, format, std::cout, totals);
     } catch (const reports::ReportError& error) {
         std::cerr << "TALY15-1: " << error.what() << "\n";
         return 1;
@@ -48,9 +48,11 @@ int main(int argc, char** argv) {
     if (auto status = programs::AnswerStandardOptions(argc, argv, kReportText, programs::Arguments::Own)) return *status;
     std::string name, from, to;
     std::optional<reports::Format> format;
+    bool totals = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--csv") format = reports::Format::Csv;
+        else if (arg == "--totals") totals = true;
         else if (arg == "--text") format = reports::Format::Text;
         else if (arg == "--from" || arg == "--to") {
             if (i + 1 >= argc) return programs::UsageError(arg + " needs a date", kReportText);
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
         ListReports(std::cerr);
         return kUnknownReport;
     }
+    if (totals && format != reports::Format::Csv) return programs::UsageError("--totals goes with --csv", kReportText);
     // Clerks may be saving meanwhile: the report is read between their saves.
     platform::WatchDataDirectory();
     if (format) {
@@ -78,7 +81,7 @@ int main(int argc, char** argv) {
         }
         const auto range = reports::RangeOf(from, to);
         if (!range) return programs::UsageError("the date of --from lies after that of --to", kReportText);
-        return WriteOut(*info, *range, *format);
+        return WriteOut(*info, *range, *format, totals);
     }
     return RunOnTerminal("TALY15-1", [&] {
         reports::RunOnScreen(*info);

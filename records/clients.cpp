@@ -6,6 +6,7 @@
 #include "forms/formedit.h"
 #include "forms/taly15io.h"
 #include "platform/settings.h"
+#include "records/codefields.h"
 #include "records/conventions.h"
 #include "records/indexfiles.h"
 #include "records/recordscan.h"
@@ -19,6 +20,7 @@ namespace keys = forms::keys;
 constexpr int16_t kIdentifierField = 3;
 constexpr int16_t kNameField = 5;
 constexpr int16_t kCityField = 12, kStateField = 13, kZipField = 14;
+constexpr int16_t kPreparerField = 21;
 constexpr int kLastClientField = 21;  // the fields this screen fills from a record
 
 // Where the converted fields stand in a client record.
@@ -31,7 +33,9 @@ constexpr std::array kPhones{StoredField{18, 169}, StoredField{19, 179}};
 
 class Clients {
 public:
-    explicit Clients(forms::FormScreen& screen) : screen_(screen), direct_("CLIENT.DB", kClientRecordLength) {}
+    explicit Clients(forms::FormScreen& screen)
+        : screen_(screen), direct_("CLIENT.DB", kClientRecordLength),
+          codes_({{kPreparerField, "Preparer", &kEmployeeIds}}) {}
 
     void run() {
         putDefaults();
@@ -39,6 +43,7 @@ public:
         if (screen_.recordCount > 0) index_ = WriteOpeningIndex(kClientIndex, direct_.number(), screen_.recordCount);
         for (;;) {
             forms::EditOnce(screen_);
+            if (int16_t taken = 0; codes_.handle(screen_, taken)) continue;
             switch (screen_.state.key) {
                 case keys::kF2: newClient(); break;
                 case keys::kF3: add(); break;
@@ -46,7 +51,7 @@ public:
                 case keys::kF5: find(); break;
                 case keys::kF7: remove(); break;
                 case keys::kEsc:
-                    if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW") && !add()) break;
+                    if (!offerUnsaved()) break;
                     forms::FinishScreen(screen_);
                     return;
                 default:
@@ -70,9 +75,14 @@ private:
         SortAndWrite(index_, kClientIndexFile, kNameIndexFile);
     }
 
-    // A fresh form, the retrieved client forgotten; unsaved changes are offered for adding first.
+    // Unsaved changes are offered for adding before the form gives them up.
+    bool offerUnsaved() {
+        return OfferUnsaved(screen_, [&] { return add(); });
+    }
+
+    // A fresh form, the retrieved client forgotten.
     void newClient() {
-        if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW") && !add()) return;
+        if (!offerUnsaved()) return;
         clearForm();
     }
 
@@ -112,7 +122,8 @@ private:
 
     void find() {
         // A deleted client leaves the form on the client retrieved before; F4 and F7 still act on it.
-        const std::optional<ChosenRecord> chosen = ChooseLiveRecord(screen_, index_, "NOCLOO", direct_);
+        const std::optional<ChosenRecord> chosen =
+            ChooseLiveRecord(screen_, index_, "NOCLOO", direct_, [&] { return offerUnsaved(); });
         if (index_.count() == 0) RequestRepaint(screen_);
         if (!chosen) return;
         const int32_t record = chosen->number;
@@ -158,6 +169,7 @@ private:
 
     forms::FormScreen& screen_;
     DirectFile direct_;
+    CodeFields codes_;
     NameIndex index_;
     int32_t retrieved_ = 0;
 };

@@ -73,6 +73,10 @@ void RefuseField(forms::FormScreen& screen, int16_t field, const std::string& me
     PutCursorOn(screen, field);
 }
 
+bool OfferUnsaved(forms::FormScreen& screen, const std::function<bool()>& save) {
+    return screen.state.recordDirty == 0 || !Confirmed(screen, "SAVENOW") || save();
+}
+
 int32_t ChooseByName(forms::FormScreen& screen, const NameIndex& index, const std::string& none) {
     if (index.count() == 0) {
         forms::AskAndResume(screen, none);
@@ -82,11 +86,12 @@ int32_t ChooseByName(forms::FormScreen& screen, const NameIndex& index, const st
     std::string key;
     console::Locate(12, 20);
     menus::LookupList(index.names(), current, bottom, key, action, screen.setup);
+    if (key != "\r") return 0;  // left with Esc
     return current >= 1 && current <= index.count() ? current : 0;  // 0: a list of blank names only
 }
 
 std::optional<ChosenRecord> ChooseLiveRecord(forms::FormScreen& screen, const NameIndex& index, const std::string& none,
-                                             const DirectFile& file) {
+                                             const DirectFile& file, const std::function<bool()>& beforeTaking) {
     const int32_t chosen = ChooseByName(screen, index, none);
     if (chosen == 0) return std::nullopt;
     const int32_t number = index.entry(chosen).recordNumber;
@@ -94,6 +99,10 @@ std::optional<ChosenRecord> ChooseLiveRecord(forms::FormScreen& screen, const Na
     if (IsDeleted(bytes)) {
         Warn(screen, "DELETED");
         return std::nullopt;
+    }
+    if (beforeTaking) {
+        if (!beforeTaking()) return std::nullopt;
+        bytes = file.read(number);
     }
     return ChosenRecord{chosen, number, std::move(bytes)};
 }

@@ -16,7 +16,9 @@
 //   ShowAllFromRecord(screen)  every field's display text rebuilt from the record buffer
 //   Confirmed(screen, form)    the question form answered with its first button
 //   Warn(screen, form)         the warning tune, then the message form
-//   ChooseByName(screen, index, none)  F5's lookup list of the index's names; the entry chosen
+//   OfferUnsaved(screen, save) SAVENOW when the form has unsaved changes, and save on a yes
+//   ChooseByName(screen, index, none)  F5's lookup list of the index's names; the entry chosen,
+//                              none when the list was left with Esc
 //   ChooseLiveRecord(screen, index, none, file)  the same, and the chosen record read from file;
 //                              a deleted one is refused with DELETED
 //   IsDeleted(record)          byte 0 is the deletion mark kDeletedMark
@@ -27,6 +29,7 @@
 //                              and written as bytes
 //   RewriteRecords(rewrites)   records of open files rewritten in place as one change
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,9 +57,14 @@ bool Confirmed(forms::FormScreen& screen, const std::string& question);
 void Warn(forms::FormScreen& screen, const std::string& message);
 void RefuseField(forms::FormScreen& screen, int16_t field, const std::string& message);
 
+// Before the form's unsaved changes are given up: the question "SAVENOW", and on a yes the
+// screen's save. false when the save was refused (and did not happen), so that the form stays.
+bool OfferUnsaved(forms::FormScreen& screen, const std::function<bool()>& save);
+
 // The lookup list of the index's names below row 12, column 20 and down to row 18 at most,
-// from entry 1, kept until Enter or Esc, which both take the entry highlighted. With no
-// entries the message form `none` is shown instead. The entry chosen (1-based), or 0.
+// from entry 1, kept until Enter (or a double click), which takes the entry highlighted, or Esc
+// (or a right double click), which takes none. With no entries the message form `none` is shown
+// instead. The entry chosen (1-based), or 0.
 int32_t ChooseByName(forms::FormScreen& screen, const NameIndex& index, const std::string& none);
 
 inline constexpr char kDeletedMark = '!';
@@ -94,7 +102,8 @@ private:
     int recordLength_;
 };
 
-// A record chosen from F5's list: its entry in the index, its number and its bytes.
+// A record chosen from F5's list: its entry in the index (as the index stood when it was chosen),
+// its number and its bytes.
 struct ChosenRecord {
     int32_t entry;
     int32_t number;
@@ -102,9 +111,11 @@ struct ChosenRecord {
 };
 // ChooseByName, then the chosen entry's record read from file. Nothing when nothing was chosen,
 // or when the record is marked deleted, which is said with the DELETED message form and leaves
-// the form as it was.
+// the form as it was. A screen whose form the record replaces gives beforeTaking, which runs
+// before a live record is taken (OfferUnsaved, typically): false leaves the form as it was,
+// and after it the record is read again, as the save may have rewritten it.
 std::optional<ChosenRecord> ChooseLiveRecord(forms::FormScreen& screen, const NameIndex& index, const std::string& none,
-                                             const DirectFile& file);
+                                             const DirectFile& file, const std::function<bool()>& beforeTaking = {});
 
 // One record rewritten in place: the file number, the record, its bytes before and after.
 struct RecordRewrite {

@@ -7,6 +7,7 @@
 #include "formmodel/lebytes.h"
 #include "forms/formedit.h"
 #include "forms/taly15io.h"
+#include "records/codefields.h"
 #include "records/conventions.h"
 #include "records/indexfiles.h"
 #include "records/recordscan.h"
@@ -38,6 +39,15 @@ constexpr int16_t DescriptionField(int slot) { return static_cast<int16_t>(RateF
 constexpr int16_t CodeField(int slot) { return static_cast<int16_t>(RateField(slot) + 2); }
 static_assert(CodeField(kRateSlotCount) == kLastEmployeeField);
 
+// Slot j bills the rate of work code 0j, so that is the one code it may hold.
+std::vector<CodeFieldRule> SlotCodeFields() {
+    std::vector<CodeFieldRule> fields;
+    for (int slot = 1; slot <= kRateSlotCount; ++slot)
+        fields.push_back({CodeField(slot), "Slot " + std::to_string(slot) + "'s work code", &kWorkCodes, true, true,
+                          "0" + std::to_string(slot)});
+    return fields;
+}
+
 struct StoredDate {
     int field;
     size_t offset;
@@ -52,7 +62,7 @@ class Employees {
 public:
     explicit Employees(forms::FormScreen& screen)
         : screen_(screen), direct_(kEmployeeFile, kEmployeeRecordLength),
-          workCodes_(kWorkCodeFile, kWorkCodeRecordLength) {}
+          workCodes_(kWorkCodeFile, kWorkCodeRecordLength), codes_(SlotCodeFields()) {}
 
     void run() {
         RequestRepaint(screen_);
@@ -60,6 +70,10 @@ public:
         for (;;) {
             forms::EditOnce(screen_);
             noteRateTyped();
+            if (int16_t taken = 0; codes_.handle(screen_, taken)) {
+                if (taken != 0) checkWorkCode((taken - CodeField(1)) / 3 + 1);
+                continue;
+            }
             switch (screen_.state.key) {
                 case keys::kF2: newEmployee(); break;
                 case keys::kF3: save(); break;
@@ -67,7 +81,7 @@ public:
                 case keys::kF5: find(); break;
                 case keys::kF7: remove(); break;
                 case keys::kEsc:
-                    if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW") && !save()) break;
+                    if (!offerUnsaved()) break;
                     forms::FinishScreen(screen_);
                     return;
                 default:
@@ -87,8 +101,13 @@ private:
         SortAndWrite(index_, kEmployeeIndexFile, kNameIndexFile);
     }
 
+    // Unsaved changes are offered for saving before the form gives them up.
+    bool offerUnsaved() {
+        return OfferUnsaved(screen_, [&] { return save(); });
+    }
+
     void newEmployee() {
-        if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW") && !save()) return;
+        if (!offerUnsaved()) return;
         clearForm();
     }
 
@@ -138,7 +157,8 @@ private:
 
     void find() {
         // A deleted employee leaves the form on the one found before; F3, F4 and F7 still act on it.
-        const std::optional<ChosenRecord> chosen = ChooseLiveRecord(screen_, index_, "NOELOO", direct_);
+        const std::optional<ChosenRecord> chosen =
+            ChooseLiveRecord(screen_, index_, "NOELOO", direct_, [&] { return offerUnsaved(); });
         if (index_.count() == 0) RequestRepaint(screen_);
         if (!chosen) return;
         const int32_t record = chosen->number;
@@ -203,26 +223,25 @@ private:
     // The form stays as typed, still unsaved: no repaint, which would count it saved.
     void refuseIdentifier() { RefuseField(screen_, kIdentifierField, "EMPEX"); }
 
-    // The slot takes the description of the first work code of WORKCO.DB that has its code.
+    // The slot takes the description of the first work code of WORKCO.DB that has its code,
+    // deleted ones included; the code fields have refused any other code.
     void checkWorkCode(int slot) {
         const int16_t codeField = CodeField(slot), descriptionField = DescriptionField(slot);
         const std::string code(TrimmedField(text(codeField)));
         if (code.empty()) return;
-        std::optional<std::string> description;
         ScanRecords(workCodes_.number(), kWorkCodeRecordLength, workCodes_.recordCount(),
                     [&](int32_t, std::string_view record) {
                         if (TrimmedField(record.substr(kWorkCodeAt, kWorkCodeWidth)) != code) return true;
-                        description = record.substr(kWorkDescriptionAt, kWorkDescriptionWidth);
+                        PutField(screen_, descriptionField, record.substr(kWorkDescriptionAt, kWorkDescriptionWidth));
                         return false;
                     });
-        if (description) PutField(screen_, descriptionField, *description);
-        else RefuseField(screen_, codeField, "NOWCO");
         CheckFields(screen_, descriptionField, codeField);
     }
 
     forms::FormScreen& screen_;
     DirectFile direct_;
     DirectFile workCodes_;
+    CodeFields codes_;
     NameIndex index_;
     int32_t retrieved_ = 0;
     std::array<std::optional<RateBytes>, kRateSlotCount> keptRates_{};

@@ -7,6 +7,7 @@
 #include "forms/formedit.h"
 #include "forms/taly15io.h"
 #include "records/clients.h"
+#include "records/codefields.h"
 #include "records/conventions.h"
 #include "records/indexfiles.h"
 #include "records/nameindex.h"
@@ -21,11 +22,16 @@ namespace keys = forms::keys;
 
 // Field numbers of the RETINP form.
 constexpr int16_t kNumberField = 2, kClientField = 3, kClientNameField = 4;
+constexpr int16_t kTypeField = 5, kStatusField = 6, kPreparerField = 12, kReviewerField = 13;
 
 class Returns {
 public:
     explicit Returns(forms::FormScreen& screen)
-        : screen_(screen), returns_(kReturnFile, kReturnRecordLength), clients_("CLIENT.DB", kClientRecordLength) {}
+        : screen_(screen), returns_(kReturnFile, kReturnRecordLength), clients_("CLIENT.DB", kClientRecordLength),
+          codes_({{kTypeField, "Return type", &kReturnTypes},
+                  {kStatusField, "Status", &kStatusCodes},
+                  {kPreparerField, "Preparer", &kEmployeeIds},
+                  {kReviewerField, "Reviewer", &kEmployeeIds}}) {}
 
     void run() {
         // The client check looks identifiers up in the client screen's index as it stands now.
@@ -33,6 +39,7 @@ public:
         index_ = WriteOpeningIndex(kReturnIndex, clients_.number(), clients_.recordCount());
         for (;;) {
             forms::EditOnce(screen_);
+            if (int16_t taken = 0; codes_.handle(screen_, taken)) continue;
             switch (screen_.state.key) {
                 case keys::kF2: clear(); break;
                 case keys::kF3: add(); break;
@@ -196,6 +203,7 @@ private:
     forms::BrowseBack browse_{forms::BrowseBack::Wrap::AtOnce};  // shown(): the return on the form
     std::string shownBytes_;                                     // as F6 read it
     std::optional<std::string> issued_;        // the number most recently issued on this visit
+    CodeFields codes_;
 };
 
 }  // namespace

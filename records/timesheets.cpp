@@ -12,6 +12,7 @@
 #include "forms/formedit.h"
 #include "forms/scrndisp.h"
 #include "forms/taly15io.h"
+#include "records/codefields.h"
 #include "records/conventions.h"
 #include "records/employees.h"
 #include "records/recordscan.h"
@@ -47,7 +48,8 @@ uint64_t ReturnNumberKey(std::string_view trimmed, bool deleted = false) {
 class TimeSheets {
 public:
     explicit TimeSheets(forms::FormScreen& screen)
-        : screen_(screen), employees_(kEmployeeFile, kEmployeeRecordLength), returns_(kReturnFile, kReturnRecordLength) {}
+        : screen_(screen), employees_(kEmployeeFile, kEmployeeRecordLength), returns_(kReturnFile, kReturnRecordLength),
+          codes_({{kWorkCode, "Work code", &kWorkCodes, false}}) {}
 
     void run() {
         indexEmployees();
@@ -67,6 +69,10 @@ public:
                        kTimeSheetIndexFile);
         for (;;) {
             forms::EditOnce(screen_);
+            if (int16_t taken = 0; codes_.handle(screen_, taken)) {
+                if (taken != 0) checkWorkCode();
+                continue;
+            }
             switch (screen_.state.key) {
                 case keys::kF2: clear(); break;
                 case keys::kF3: add(); break;
@@ -225,20 +231,18 @@ private:
         CheckFields(screen_, kStatus, kStatus);
     }
 
-    // The live work code typed gives its description; codes 01 to 08 also give the rate of
-    // that slot of the employee looked up or brought onto the form last, and the amount follows.
+    // The live work code typed gives its description (the code fields have refused any other
+    // code); codes 01 to 08 also give the rate of that slot of the employee looked up or brought
+    // onto the form last, and the amount follows.
     void checkWorkCode() {
         const std::string wanted(TrimmedField(text(kWorkCode)));
-        bool found = false;
         ScanRecords(workCodes_->number(), kWorkCodeRecordLength, workCodeCount_, [&](int32_t, std::string_view record) {
             if (IsDeleted(record) || TrimmedField(record.substr(kWorkCodeAt, kWorkCodeWidth)) != wanted) return true;
             PutField(screen_, kWorkDescription,
                      WithoutTrailingBlanks(record.substr(kWorkDescriptionAt, kWorkDescriptionWidth)));
             CheckFields(screen_, kWorkCode, kWorkDescription);
-            found = true;
             return false;
         });
-        if (!found) RefuseField(screen_, kWorkCode, "NOWCO");
         const std::optional<size_t> slot = RateSlotOf(TrimmedField(text(kWorkCode)));
         if (!slot) return;
         // A slot that holds no rate the rate field can take (blank, negative, not a number,
@@ -292,6 +296,7 @@ private:
     DirectFile employees_;
     DirectFile returns_;
     std::optional<DirectFile> workCodes_;
+    CodeFields codes_;
     std::optional<DirectFile> sheets_;
     NameIndex employeeIndex_;
     NameIndex returnIndex_;

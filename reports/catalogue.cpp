@@ -1,20 +1,19 @@
 // The eleven reports: which records each takes, in what order, and its totals.
 #include <algorithm>
 #include <cctype>
-#include <cmath>
-#include <cstdio>
 #include <map>
-#include <tuple>
+#include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "console/dates.h"
 #include "console/runtime.h"
-#include "console/strings.h"
-#include "formmodel/fieldconvert.h"
 #include "formmodel/recordslot.h"
+#include "reports/cells.h"
 #include "reports/daterange.h"
 #include "reports/formdata.h"
 #include "reports/linesums.h"
+#include "reports/listrows.h"
 #include "reports/report.h"
 
 namespace reports {
@@ -34,47 +33,26 @@ const std::vector<ReportInfo> kCatalogue = {
     {"RET4", "Returns That need more Info", false},
 };
 
-Column ColumnOf(const FormData& data, int field, std::string heading) {
-    const auto type = forms::EffectiveType(data.def(field));
-    const int width = std::max<int>(data.def(field).width(), static_cast<int>(heading.size()));
-    return Column{std::move(heading), width, forms::IsNumberType(type)};
-}
-
-// The report's columns and a row maker for a list of plain fields.
-class FieldList {
-public:
-    FieldList(FormData& data, std::vector<std::pair<std::string_view, std::string>> fields) : data_(data) {
-        for (auto& [name, heading] : fields) {
-            fields_.push_back(data.field(name));
-            columns_.push_back(ColumnOf(data, fields_.back(), heading));
-        }
-    }
-    const std::vector<Column>& columns() const { return columns_; }
-    Row row() const {
-        Row r;
-        for (int field : fields_) r.cells.push_back(data_.text(field));
-        return r;
-    }
-
-private:
-    FormData& data_;
-    std::vector<int> fields_;
-    std::vector<Column> columns_;
+struct Field {
+    std::string_view name;
+    std::string heading;
+    bool grouped = false;
 };
 
-std::string Money(double value, const forms::FieldDef& def) {
-    std::string text = forms::FormatNumber(value, def, def.width());
-    const auto first = text.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first);
+// A list whose columns are the fields as they stand.
+std::unique_ptr<ListRows> FieldList(Report& report, const char* form, const char* file, const std::vector<Field>& fields) {
+    auto list = std::make_unique<ListRows>(form, file);
+    for (const Field& f : fields) {
+        const int field = list->data().field(f.name);
+        list->column(field);
+        report.columns.push_back(Column{f.heading, forms::IsNumberType(list->data().place(field).type), f.grouped});
+    }
+    return list;
 }
 
-// A day number as a key that sorts as the days do, before 1980 included; a blank day sorts as
-// `blank`.
-std::string DayKey(std::optional<double> day, int blank) {
-    char key[16];
-    std::snprintf(key, sizeof key, "%06d", 100000 + static_cast<int>(day.value_or(blank)));
-    return key;
-}
+bool Every() { return true; }
+
+Cell Amount(double value, const forms::FieldDef& def) { return Cell{Cell::Kind::Number, {}, value, &def}; }
 
 // "1 return", "2 returns".
 std::string Count(size_t n, const char* thing) { return std::to_string(n) + " " + thing + (n == 1 ? "" : "s"); }
@@ -85,274 +63,272 @@ std::string Upper(std::string_view text) {
     return out;
 }
 
-// Live records only: the list's rows with the key each is ordered by.
-template <typename Take>
-std::vector<std::pair<std::string, Row>> LiveRows(FormData& data, Take take) {
-    std::vector<std::pair<std::string, Row>> rows;
-    data.visit([&] {
-        if (data.deleted()) return;
-        take(rows);
-    });
-    return rows;
-}
-
-void Sorted(Report& report, std::vector<std::pair<std::string, Row>> keyed) {
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [key, row] : keyed) report.rows.push_back(std::move(row));
-}
-
-Row TotalRow(size_t columns, std::initializer_list<std::pair<size_t, std::string>> cells) {
-    Row row{std::vector<std::string>(columns), true};
-    for (const auto& [index, text] : cells) row.cells.at(index) = text;
-    return row;
-}
-
 std::string OfficeName() {
     FormData company("COMPINF", "COMPINF.DBF");
     const int name = company.field("NAME");
-    std::string office;
+    std::string office, scratch;
     company.visit([&] {
-        if (office.empty()) office = company.text(name);
+        if (office.empty()) office = Shown(company.cell(name, scratch));
     });
     return office;
 }
 
-// Status code -> its text, from the live codes of the status table.
-std::map<std::string, std::string> StatusTexts() {
-    FormData status("STATUS", "STATUS.DB");
-    const int code = status.field("CODE"), text = status.field("TEXT");
-    std::map<std::string, std::string> texts;
-    status.visit([&] {
-        if (!status.deleted()) texts.emplace(std::string(status.raw(code)), status.text(text));
-    });
-    return texts;
-}
-
 void Clients1(Report& report) {
-    FormData data("CLIENT", "CLIENT.DB");
-    FieldList list(data, {{"CLIENT", "ID"}, {"NAME", "Name"}, {"SSN", "SSN"}, {"BORN", "Born"}, {"SPOUSE", "Spouse"},
-                          {"SSSN", "Spouse SSN"}, {"SBORN", "Born"}, {"FILING", "FS"}, {"DEPEND", "Dep"}});
-    report.columns = list.columns();
-    const int name = data.field("NAME");
-    Sorted(report, LiveRows(data, [&](auto& rows) { rows.emplace_back(std::string(data.raw(name)), list.row()); }));
+    auto list = FieldList(report, "CLIENT", "CLIENT.DB",
+                          {{"CLIENT", "ID"}, {"NAME", "Name"}, {"SSN", "SSN"}, {"BORN", "Born"}, {"SPOUSE", "Spouse"},
+                           {"SSSN", "Spouse SSN"}, {"SBORN", "Born"}, {"FILING", "FS"}, {"DEPEND", "Dep"}});
+    list->read({KeyPart::Text(1)}, Every);
+    report.fixedColumns = 2;
+    report.rows = std::move(list);
 }
 
 void Clients2(Report& report) {
-    FormData data("CLIENT", "CLIENT.DB");
-    FieldList list(data, {{"NAME", "Name"}, {"STREET", "Street"}, {"CITY", "City"}, {"STATE", "St"}, {"ZIP", "ZIP"},
-                          {"PHONE", "Home phone"}, {"WORKPH", "Work phone"}});
-    report.columns = list.columns();
-    const int name = data.field("NAME");
-    Sorted(report, LiveRows(data, [&](auto& rows) { rows.emplace_back(std::string(data.raw(name)), list.row()); }));
+    auto list = FieldList(report, "CLIENT", "CLIENT.DB",
+                          {{"NAME", "Name"}, {"STREET", "Street"}, {"CITY", "City"}, {"STATE", "St"}, {"ZIP", "ZIP"},
+                           {"PHONE", "Home phone"}, {"WORKPH", "Work phone"}});
+    list->read({KeyPart::Text(0)}, Every);
+    report.fixedColumns = 1;
+    report.rows = std::move(list);
 }
 
 void Employees1(Report& report) {
-    FormData data("EMPLOY", "EMPLOY.DB");
-    FieldList list(data, {{"EMPLOYEE", "ID"}, {"NAME", "Name"}, {"STREET", "Street"}, {"CITY", "City"}, {"STATE", "St"},
-                          {"ZIP", "ZIP"}, {"SSN", "SSN"}, {"HIRED", "Hired"}, {"BORN", "Born"}, {"LEFT", "Left"}});
-    report.columns = list.columns();
-    const int name = data.field("NAME");
-    Sorted(report, LiveRows(data, [&](auto& rows) { rows.emplace_back(std::string(data.raw(name)), list.row()); }));
+    auto list = FieldList(report, "EMPLOY", "EMPLOY.DB",
+                          {{"EMPLOYEE", "ID"}, {"NAME", "Name"}, {"STREET", "Street"}, {"CITY", "City"}, {"STATE", "St"},
+                           {"ZIP", "ZIP"}, {"SSN", "SSN"}, {"HIRED", "Hired"}, {"BORN", "Born"}, {"LEFT", "Left"}});
+    list->read({KeyPart::Text(1)}, Every);
+    report.fixedColumns = 2;
+    report.rows = std::move(list);
 }
 
 void Employees2(Report& report) {
-    FormData data("EMPLOY", "EMPLOY.DB");
-    const int id = data.field("EMPLOYEE"), name = data.field("NAME");
-    const int rate1 = data.field("RATE1"), desc1 = data.field("DESC1"), code1 = data.field("CODE1");
-    report.columns = {ColumnOf(data, id, "ID"), ColumnOf(data, name, "Name"), Column{"Slot", 4, true},
-                      ColumnOf(data, code1, "Code"), ColumnOf(data, desc1, "Description"), ColumnOf(data, rate1, "Rate")};
-    // Slot j's rate, description and code follow slot j - 1's, three fields on.
-    Sorted(report, LiveRows(data, [&](auto& rows) {
-        const std::string key(data.raw(name));
-        for (int slot = 0; slot < 8; ++slot) {
-            const int step = 3 * slot;
-            rows.emplace_back(key, Row{{slot == 0 ? data.text(id) : "", slot == 0 ? data.text(name) : "",
-                                        std::to_string(slot + 1), data.text(code1 + step), data.text(desc1 + step),
-                                        data.text(rate1 + step)}});
-        }
-    }));
+    auto list = FieldList(report, "EMPLOY", "EMPLOY.DB", {{"EMPLOYEE", "ID", true}, {"NAME", "Name", true}});
+    list->rowNumberColumn();
+    report.columns.push_back(Column{"Slot", true});
+    // Slot j's code, description and rate follow slot j - 1's, three fields on.
+    const size_t first = report.columns.size();
+    for (const Field& f : std::vector<Field>{{"CODE1", "Code"}, {"DESC1", "Description"}, {"RATE1", "Rate"}}) {
+        const int field = list->data().field(f.name);
+        list->column(field);
+        report.columns.push_back(Column{f.heading, forms::IsNumberType(list->data().place(field).type)});
+    }
+    list->repeat(8, 3, {first, first + 1, first + 2});
+    list->read({KeyPart::Text(1)}, Every);
+    report.fixedColumns = 2;
+    report.rows = std::move(list);
 }
 
 void EmployeeProduction(Report& report, const DateRange& range) {
-    FormData data("TIMESH", "TIMESH.DB");
-    const int employee = data.field("EMPLOYEE"), empName = data.field("EMPNAME"), worked = data.field("WORKED");
-    const int code = data.field("WORKCODE"), desc = data.field("WORKDESC"), hours = data.field("HOURS");
-    const int amount = data.field("AMOUNT"), billed = data.field("BILLED");
-    struct Line {
-        std::string employee, code, name, description;
-        size_t sums;  // its number in the table
+    auto list = FieldList(report, "TIMESH", "TIMESH.DB",
+                          {{"EMPLOYEE", "ID", true}, {"EMPNAME", "Employee", true}, {"WORKCODE", "Code"}, {"WORKDESC", "Work"}});
+    FormData& data = list->data();
+    const int employee = data.field("EMPLOYEE"), worked = data.field("WORKED"), code = data.field("WORKCODE");
+    const int hours = data.field("HOURS"), amount = data.field("AMOUNT"), billed = data.field("BILLED");
+    const forms::FieldDef &hoursDef = data.def(hours), &moneyDef = data.def(amount);
+    constexpr size_t kEmployee = 0, kCode = 2;
+    // Each employee and work code is one row, kept from its first line, with the sums of all.
+    auto table = std::make_shared<LineTable>();
+    struct Sum {
+        const char* heading;
+        double (*of)(const LineSums&);
+        const forms::FieldDef& def;
     };
-    LineTable table;
-    std::vector<Line> lines;
-    data.visit([&] {
-        if (data.deleted()) return;
+    for (const Sum& sum : {Sum{"Hours", [](const LineSums& s) { return s.hours; }, hoursDef},
+                           Sum{"Amount", [](const LineSums& s) { return s.amount; }, moneyDef},
+                           Sum{"Billed", [](const LineSums& s) { return s.billed; }, moneyDef},
+                           Sum{"Unbilled", [](const LineSums& s) { return s.amount - s.billed; }, moneyDef}}) {
+        list->column([table, of = sum.of, &def = sum.def](const ListRows::Kept& row) {
+            return Amount(of(*table->sums(Trimmed(row.bytes(kEmployee)), Trimmed(row.bytes(kCode)))), def);
+        });
+        report.columns.push_back(Column{sum.heading, true});
+    }
+    list->groupBy(kEmployee);
+    list->read({KeyPart::Text(kEmployee), KeyPart::Text(kCode)}, [&] {
         const auto day = data.number(worked);
-        if (!day || !range.contains(static_cast<int>(*day))) return;
-        const std::string_view id = data.raw(employee), work = data.raw(code);
+        if (!day || !range.contains(static_cast<int>(*day))) return false;
         bool fresh = false;
-        LineSums& sums = table.find(id, work, fresh);
-        if (fresh) lines.push_back(Line{std::string(id), std::string(work), data.text(empName), data.text(desc), lines.size()});
+        LineSums& line = table->find(data.raw(employee), data.raw(code), fresh);
         const double lineAmount = data.number(amount).value_or(0);
-        sums.hours += data.number(hours).value_or(0);
-        sums.amount += lineAmount;
-        if (data.raw(billed) == "B") sums.billed += lineAmount;
+        line.hours += data.number(hours).value_or(0);
+        line.amount += lineAmount;
+        if (data.raw(billed) == "B") line.billed += lineAmount;
+        return fresh;
     });
-    std::sort(lines.begin(), lines.end(),
-              [](const Line& a, const Line& b) { return std::tie(a.employee, a.code) < std::tie(b.employee, b.code); });
-    const auto& moneyDef = data.def(amount);
-    const auto& hoursDef = data.def(hours);
-    report.columns = {ColumnOf(data, employee, "ID"), ColumnOf(data, empName, "Employee"), ColumnOf(data, code, "Code"),
-                      ColumnOf(data, desc, "Work"),    ColumnOf(data, hours, "Hours"),       ColumnOf(data, amount, "Amount"),
-                      ColumnOf(data, amount, "Billed"), ColumnOf(data, amount, "Unbilled")};
-    const auto row = [&](std::vector<std::string> cells, const LineSums& s, bool total) {
-        for (std::string cell : {Money(s.hours, hoursDef), Money(s.amount, moneyDef), Money(s.billed, moneyDef),
-                                 Money(s.amount - s.billed, moneyDef)})
-            cells.push_back(std::move(cell));
-        report.rows.push_back(Row{std::move(cells), total});
+    // A total after each employee's rows, and one of all.
+    const auto totalRow = [&](size_t before, const std::string& label, const LineSums& s) {
+        list->add(before, true, {Cell{}, Cell::Text(label), Cell{}, Cell{}, Amount(s.hours, hoursDef), Amount(s.amount, moneyDef),
+                                 Amount(s.billed, moneyDef), Amount(s.amount - s.billed, moneyDef)});
     };
     LineSums overall, own;
-    for (size_t k = 0; k < lines.size(); ++k) {
-        const Line& line = lines[k];
-        const bool first = k == 0 || line.employee != lines[k - 1].employee;
-        // Grouped by the stored bytes, shown printable.
-        const std::string id = console::Printable(line.employee);
-        row({first ? id : "", first ? line.name : "", console::Printable(line.code), line.description}, table.sums(line.sums), false);
-        own.add(table.sums(line.sums));
-        if (k + 1 == lines.size() || lines[k + 1].employee != line.employee) {
-            row({"", "Total " + id, "", ""}, own, true);
+    std::string id;
+    const size_t lines = list->keptRows();
+    for (size_t n = 0; n < lines; ++n) {
+        const ListRows::Kept& row = list->kept(n);
+        id = Trimmed(row.bytes(kEmployee));
+        own.add(*table->sums(id, Trimmed(row.bytes(kCode))));
+        if (n + 1 == lines || Trimmed(list->kept(n + 1).bytes(kEmployee)) != id) {
+            // Grouped by the stored bytes, shown printable.
+            totalRow(n + 1, "Total " + Shown(Cell::Text(id)), own);
             overall.add(own);
             own = LineSums{};
         }
     }
-    if (!lines.empty()) row({"", "All employees", "", ""}, overall, true);
+    if (lines > 0) totalRow(lines, "All employees", overall);
+    report.fixedColumns = 2;
+    report.rows = std::move(list);
 }
 
 void InvoicesPending(Report& report) {
-    FormData data("INVINP", "INVINP.DB");
-    FieldList list(data, {{"INVDATE", "Date"}, {"RETNUM", "No."}, {"CLIENT", "ID"}, {"CLINAME", "Client"},
-                          {"AMOUNT", "Amount"}, {"TOTAL", "Total"}});
-    report.columns = list.columns();
-    const int date = data.field("INVDATE"), printed = data.field("PRINTED"), total = data.field("TOTAL");
-    const int amount = data.field("AMOUNT");
+    auto list = FieldList(report, "INVINP", "INVINP.DB",
+                          {{"INVDATE", "Date"}, {"RETNUM", "No."}, {"CLIENT", "ID"}, {"CLINAME", "Client"}, {"AMOUNT", "Amount"},
+                           {"TOTAL", "Total"}});
+    FormData& data = list->data();
+    const int printed = data.field("PRINTED"), total = data.field("TOTAL"), amount = data.field("AMOUNT");
     double amounts = 0, totals = 0;
-    Sorted(report, LiveRows(data, [&](auto& rows) {
-        if (data.raw(printed) == "P") return;
+    list->read({KeyPart::Day(0, -32768)}, [&] {
+        if (data.raw(printed) == "P") return false;
         amounts += data.number(amount).value_or(0);
         totals += data.number(total).value_or(0);
-        rows.emplace_back(DayKey(data.number(date), -32768), list.row());
-    }));
-    if (!report.rows.empty())
-        report.rows.push_back(TotalRow(6, {{3, "Total of " + Count(report.rows.size(), "invoice")},
-                                           {4, Money(amounts, data.def(amount))}, {5, Money(totals, data.def(total))}}));
+        return true;
+    });
+    if (const size_t n = list->keptRows())
+        list->add(n, true, {Cell{}, Cell{}, Cell{}, Cell::Count(n, "Total of " + Count(n, "invoice")),
+                            Amount(amounts, data.def(amount)), Amount(totals, data.def(total))});
+    report.fixedColumns = 2;
+    report.rows = std::move(list);
 }
 
 void InvoicesPrinted(Report& report, const DateRange& range) {
-    FormData data("INVINP", "INVINP.DB");
-    FieldList list(data, {{"INVDATE", "Date"}, {"RETNUM", "No."}, {"CLINAME", "Client"}, {"TOTAL", "Total"},
-                          {"PAID", "Paid"}, {"BALANCE", "Balance"}});
-    report.columns = list.columns();
+    auto list = FieldList(report, "INVINP", "INVINP.DB",
+                          {{"INVDATE", "Date"}, {"RETNUM", "No."}, {"CLINAME", "Client"}, {"TOTAL", "Total"}, {"PAID", "Paid"},
+                           {"BALANCE", "Balance"}});
+    FormData& data = list->data();
     const int date = data.field("INVDATE"), printed = data.field("PRINTED");
     const int total = data.field("TOTAL"), paid = data.field("PAID"), balance = data.field("BALANCE");
     double sums[3] = {0, 0, 0};
-    Sorted(report, LiveRows(data, [&](auto& rows) {
+    list->read({KeyPart::Day(0, 0)}, [&] {
         const auto day = data.number(date);
-        if (data.raw(printed) != "P" || !day || !range.contains(static_cast<int>(*day))) return;
+        if (data.raw(printed) != "P" || !day || !range.contains(static_cast<int>(*day))) return false;
         sums[0] += data.number(total).value_or(0);
         sums[1] += data.number(paid).value_or(0);
         sums[2] += data.number(balance).value_or(0);
-        rows.emplace_back(DayKey(day, 0), list.row());
-    }));
-    if (!report.rows.empty())
-        report.rows.push_back(TotalRow(6, {{2, "Total of " + Count(report.rows.size(), "invoice")},
-                                           {3, Money(sums[0], data.def(total))}, {4, Money(sums[1], data.def(paid))},
-                                           {5, Money(sums[2], data.def(balance))}}));
+        return true;
+    });
+    if (const size_t n = list->keptRows())
+        list->add(n, true, {Cell{}, Cell{}, Cell::Count(n, "Total of " + Count(n, "invoice")), Amount(sums[0], data.def(total)),
+                            Amount(sums[1], data.def(paid)), Amount(sums[2], data.def(balance))});
+    report.fixedColumns = 2;
+    report.rows = std::move(list);
 }
 
-// The returns not yet filed, each with its status text; the key orders the list.
-struct ReturnList {
-    enum class Order { Number, DueDate, Status };
-    FormData data{"RETINP", "RETINP.DB"};
-    int number = data.field("RETNUM"), client = data.field("CLIENT"), name = data.field("CLINAME");
-    int type = data.field("RETTYPE"), status = data.field("STATUS"), due = data.field("DUE");
-    int filed = data.field("FILED"), preparer = data.field("PREPARER"), moreInfo = data.field("MOREINFO");
-    std::map<std::string, std::string> statusTexts = StatusTexts();
+// Status code -> its text, from the live codes of the status table.
+std::shared_ptr<const std::map<std::string, std::string, std::less<>>> StatusTexts() {
+    FormData status("STATUS", "STATUS.DB");
+    const int code = status.field("CODE"), text = status.field("TEXT");
+    auto texts = std::make_shared<std::map<std::string, std::string, std::less<>>>();
+    std::string scratch;
+    status.visit([&] {
+        if (!status.deleted()) texts->emplace(std::string(status.raw(code)), Shown(status.cell(text, scratch)));
+    });
+    return texts;
+}
 
-    bool active() { return !data.deleted() && !data.number(filed); }
-    bool marked(int toggle) { return Upper(data.text(toggle)) == "Y"; }
-    std::string statusText() {
-        const auto found = statusTexts.find(std::string(data.raw(status)));
-        return found == statusTexts.end() ? std::string() : found->second;
+// The returns not yet filed, with the columns that say which return it is.
+enum class Order { Number, DueDate, Status };
+constexpr size_t kNumber = 0, kClient = 1;
+
+struct ReturnList {
+    std::unique_ptr<ListRows> list = std::make_unique<ListRows>("RETINP", "RETINP.DB");
+    FormData& data = list->data();
+    Report& report;
+    int filed = data.field("FILED");
+
+    explicit ReturnList(Report& report) : report(report) {
+        column("RETNUM", "No.");
+        column("CLIENT", "ID");
+        column("CLINAME", "Client");
+        report.fixedColumns = 3;
     }
-    std::string key(Order order) {
-        const std::string byNumber(data.raw(number));
-        if (order == Order::Number) return byNumber;
-        if (order == Order::Status) return std::string(data.raw(status)) + '\x01' + byNumber;
-        // Blank due dates come last.
-        return DayKey(data.number(due), 99999) + byNumber;
+    size_t column(std::string_view field, std::string heading) {
+        report.columns.push_back(Column{std::move(heading)});
+        return list->column(data.field(field));
     }
-    std::vector<Column> columns() {
-        return {ColumnOf(data, number, "No."),      ColumnOf(data, client, "ID"),  ColumnOf(data, name, "Client"),
-                ColumnOf(data, type, "Type"),       ColumnOf(data, status, "S"),   Column{"Status", 35, false},
-                ColumnOf(data, due, "Due"),         ColumnOf(data, preparer, "Prep")};
-    }
-    Row row() {
-        return Row{{data.text(number), data.text(client), data.text(name), data.text(type), data.text(status), statusText(),
-                    data.text(due), data.text(preparer)}};
-    }
+    bool active() const { return !data.number(filed); }
+    bool marked(int toggle) const { return Upper(Trimmed(data.bytes(toggle))) == "Y"; }
 };
 
 // marked: the toggle a return must have on, empty for every active return.
-void Returns(Report& report, ReturnList::Order order, std::string_view marked) {
-    ReturnList list;
-    report.columns = list.columns();
-    const int toggle = marked.empty() ? 0 : list.data.field(marked);
-    std::vector<std::pair<std::string, Row>> keyed;
-    list.data.visit([&] {
-        if (!list.active() || (toggle != 0 && !list.marked(toggle))) return;
-        keyed.emplace_back(list.key(order), list.row());
+void Returns(Report& report, Order order, std::string_view marked) {
+    ReturnList returns(report);
+    returns.column("RETTYPE", "Type");
+    const size_t code = returns.column("STATUS", "S");
+    const auto texts = StatusTexts();
+    const size_t text = returns.list->column([texts, code](const ListRows::Kept& row) {
+        const auto found = texts->find(Trimmed(row.bytes(code)));
+        return found == texts->end() ? Cell{} : Cell::Text(found->second);
     });
-    Sorted(report, std::move(keyed));
-}
-
-void ReturnsByStatus(Report& report) {
-    Returns(report, ReturnList::Order::Status, "");
-    // A heading row with the count before each group of one status code.
-    std::vector<Row> grouped;
-    for (size_t first = 0; first < report.rows.size();) {
-        size_t end = first;
-        while (end < report.rows.size() && report.rows[end].cells[4] == report.rows[first].cells[4]) ++end;
-        const auto& sample = report.rows[first].cells;
-        Row heading = TotalRow(report.columns.size(), {{4, sample[4]}, {5, sample[5].empty() ? "(no status text)" : sample[5]},
-                                                       {6, Count(end - first, "return")}});
-        grouped.push_back(std::move(heading));
-        for (size_t k = first; k < end; ++k) grouped.push_back(std::move(report.rows[k]));
-        first = end;
+    report.columns.push_back(Column{"Status"});
+    const size_t due = returns.column("DUE", "Due");
+    returns.column("PREPARER", "Prep");
+    const int toggle = marked.empty() ? 0 : returns.data.field(marked);
+    std::vector<KeyPart> key = {KeyPart::Text(kNumber)};
+    if (order == Order::Status) key.insert(key.begin(), KeyPart::Text(code));
+    // Blank due dates come last.
+    if (order == Order::DueDate) key.insert(key.begin(), KeyPart::Day(due, 99999));
+    returns.list->read(key, [&] { return returns.active() && (toggle == 0 || returns.marked(toggle)); });
+    if (order == Order::Status) {
+        // A heading row with the count before each group of one status code.
+        ListRows& list = *returns.list;
+        std::vector<std::pair<size_t, size_t>> groups;  // first row, rows
+        std::string last;
+        for (size_t n = 0; n < list.keptRows(); ++n) {
+            const std::string_view status = Trimmed(list.kept(n).bytes(code));
+            if (n == 0 || status != last) groups.emplace_back(n, 0);
+            ++groups.back().second;
+            last = status;
+        }
+        std::vector<Cell> cells;
+        for (const auto& [first, rows] : groups) {
+            list.keptCells(first, cells);
+            const std::string count = Count(rows, "return");
+            std::vector<Cell> heading(report.columns.size());
+            heading[code] = cells[code];
+            heading[text] = cells[text].text.empty() ? Cell::Text("(no status text)") : cells[text];
+            heading[due] = Cell::Count(rows, count);
+            list.add(first, true, heading);
+        }
     }
-    report.rows = std::move(grouped);
+    report.rows = std::move(returns.list);
 }
 
 void ReturnsNeedingInfo(Report& report) {
+    ReturnList returns(report);
+    // The telephone numbers of the clients listed, by their identifier.
+    using Phones = std::unordered_map<std::string, std::pair<std::string, std::string>>;
+    auto phones = std::make_shared<Phones>();
+    for (const bool home : {true, false}) {
+        returns.list->column([phones, home](const ListRows::Kept& row) {
+            const auto found = phones->find(std::string(Trimmed(row.bytes(kClient))));
+            if (found == phones->end()) return Cell{};
+            return Cell::Text(home ? found->second.first : found->second.second);
+        });
+        report.columns.push_back(Column{home ? "Home phone" : "Work phone"});
+    }
+    returns.column("DUE", "Due");
+    const int moreInfo = returns.data.field("MOREINFO");
+    returns.list->read({KeyPart::Text(kNumber)}, [&] { return returns.active() && returns.marked(moreInfo); });
+    std::unordered_set<std::string> wanted;
+    for (size_t n = 0; n < returns.list->keptRows(); ++n) wanted.emplace(Trimmed(returns.list->kept(n).bytes(kClient)));
     FormData clients("CLIENT", "CLIENT.DB");
     const int clientId = clients.field("CLIENT"), phone = clients.field("PHONE"), work = clients.field("WORKPH");
-    std::unordered_map<std::string, std::pair<std::string, std::string>> phones;
+    std::string scratch;
     clients.visit([&] {
-        if (!clients.deleted()) phones.try_emplace(std::string(clients.raw(clientId)), clients.text(phone), clients.text(work));
+        if (clients.deleted()) return;
+        std::string id(clients.raw(clientId));
+        if (!wanted.contains(id) || phones->contains(id)) return;
+        std::string home = Shown(clients.cell(phone, scratch));
+        phones->try_emplace(std::move(id), std::move(home), Shown(clients.cell(work, scratch)));
     });
-    ReturnList list;
-    report.columns = {ColumnOf(list.data, list.number, "No."), ColumnOf(list.data, list.client, "ID"),
-                      ColumnOf(list.data, list.name, "Client"), ColumnOf(clients, phone, "Home phone"),
-                      ColumnOf(clients, work, "Work phone"), ColumnOf(list.data, list.due, "Due")};
-    std::vector<std::pair<std::string, Row>> keyed;
-    list.data.visit([&] {
-        if (!list.active() || !list.marked(list.moreInfo)) return;
-        const auto found = phones.find(std::string(list.data.raw(list.client)));
-        const auto none = std::pair<std::string, std::string>{};
-        const auto& [home, office] = found == phones.end() ? none : found->second;
-        keyed.emplace_back(list.key(ReturnList::Order::Number),
-                           Row{{list.data.text(list.number), list.data.text(list.client), list.data.text(list.name), home,
-                                office, list.data.text(list.due)}});
-    });
-    Sorted(report, std::move(keyed));
+    report.rows = std::move(returns.list);
 }
 
 }  // namespace
@@ -381,9 +357,9 @@ Report MakeReport(const ReportInfo& info, const DateRange& range) {
     else if (name == "EMPLOY3") EmployeeProduction(report, range);
     else if (name == "INV1") InvoicesPending(report);
     else if (name == "INV2") InvoicesPrinted(report, range);
-    else if (name == "RET1") Returns(report, ReturnList::Order::Number, "");
-    else if (name == "RET2") Returns(report, ReturnList::Order::DueDate, "URGENT");
-    else if (name == "RET3") ReturnsByStatus(report);
+    else if (name == "RET1") Returns(report, Order::Number, "");
+    else if (name == "RET2") Returns(report, Order::DueDate, "URGENT");
+    else if (name == "RET3") Returns(report, Order::Status, "");
     else if (name == "RET4") ReturnsNeedingInfo(report);
     return report;
 }

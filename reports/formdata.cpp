@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
-#include "console/strings.h"
 #include "formmodel/fieldconvert.h"
 #include "formmodel/recordslot.h"
 #include "forms/formlib.h"
@@ -15,18 +13,45 @@
 namespace reports {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\0'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+bool Blank(char c) { return c == ' ' || c == '\0'; }
+
+std::string_view TrimEnd(std::string_view text) {
+    while (!text.empty() && Blank(text.back())) text.remove_suffix(1);
     return text;
 }
 
 }  // namespace
 
+std::string_view Trimmed(std::string_view bytes) {
+    while (!bytes.empty() && Blank(bytes.front())) bytes.remove_prefix(1);
+    return TrimEnd(bytes);
+}
+
+Cell FieldCell(const forms::FieldDef& def, const FieldPlace& place, std::string_view bytes, std::string& scratch) {
+    const auto* stored = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (forms::IsNumberType(place.type) || forms::IsDateType(place.type)) {
+        // A number missing some of its bytes shows as blank.
+        if (bytes.size() < place.stored || place.size != place.stored) return {};
+        const auto value = forms::DecodeNumber(place.type, stored);
+        if (!value) return {};
+        if (!std::isfinite(*value)) return Cell::Text("?");
+        return Cell{forms::IsDateType(place.type) ? Cell::Kind::Date : Cell::Kind::Number, {}, *value, &def};
+    }
+    if (place.type == forms::FieldType::Notes || place.type == forms::FieldType::Button) return {};
+    if (!place.mask.empty()) {
+        scratch = place.mask;
+        for (size_t i = 0; i < std::min(bytes.size(), place.typed.size()); ++i) scratch[place.typed[i]] = bytes[i];
+        scratch.resize(place.width, ' ');
+        if (scratch == place.mask) return {};
+        return Cell::Text(TrimEnd(scratch));
+    }
+    return Cell::Text(TrimEnd(bytes.substr(0, std::min(bytes.size(), place.width))));
+}
+
 FormData::FormData(std::string_view form, std::string_view fileName) : fileName_(fileName) {
     int error = 0;
-    forms::LoadFormTables(std::string(kLibrary), std::string(form), defs_, texts_, error);
+    forms::FieldTextTable texts;
+    forms::LoadFormTables(std::string(kLibrary), std::string(form), defs_, texts, error);
     // The fields come from the library's field file, not from the screen file kLibrary names.
     const std::string fieldFile = forms::FieldLibraryName(std::string(kLibrary));
     if (error == -1) throw ReportError("the form library's field file " + fieldFile + " cannot be read");
@@ -35,13 +60,18 @@ FormData::FormData(std::string_view form, std::string_view fileName) : fileName_
     recordLength_ = defs_[0].recordLength();
     if (recordLength_ < 1) throw ReportError("the form " + std::string(form) + " has no record");
     for (const auto& def : defs_) {
-        Place place;
+        FieldPlace place;
         place.type = forms::EffectiveType(def);
         place.stored = static_cast<size_t>(forms::StoredSize(place.type));
+        place.width = static_cast<size_t>(std::max(def.width(), 0));
         const auto slot = forms::FieldSlot(def, static_cast<size_t>(recordLength_), place.stored == 0 ? INT_MAX : static_cast<int>(place.stored));
         place.offset = slot.offset;
         place.size = slot.size;
-        places_.push_back(place);
+        if (!forms::IsDateType(place.type)) place.mask = forms::BlankMaskText(place.type);
+        const std::string edit = forms::EditMask(place.type, static_cast<int>(place.mask.size()));
+        for (size_t k = 0; k < edit.size(); ++k)
+            if (edit[k] == forms::kMaskTyped) place.typed.push_back(k);
+        places_.push_back(std::move(place));
     }
 }
 
@@ -60,7 +90,8 @@ void FormData::forEachBlock(const std::function<void(std::string_view)>& each) {
     const int number = files.freeFile();
     try {
         files.open(number, fileName_, platform::FileMode::Input);
-        platform::ScanRecords(number, recordLength_, files.length(number) / recordLength_, [&](int32_t, std::string_view record) {
+        records_ = files.length(number) / recordLength_;
+        platform::ScanRecords(number, recordLength_, records_, [&](int32_t, std::string_view record) {
             each(record);
             return true;
         });
@@ -69,46 +100,27 @@ void FormData::forEachBlock(const std::function<void(std::string_view)>& each) {
     }
     files.close(number);
     record_ = {};
+    records_ = 0;
 }
 
-std::string FormData::text(int field) {
-    texts_[0].value.assign(record_);
-    forms::LoadFieldsFromRecord(field, field, texts_, defs_);
-    if (unreadableNumber(field)) return "?";
-    const std::string& shown = texts_.at(static_cast<size_t>(field)).value;
-    // A blank masked field shows its mask on a screen; a list leaves it empty.
-    const forms::FieldType type = forms::EffectiveType(def(field));
-    if (shown == forms::BlankMaskText(type)) return {};
-    std::string out = console::Printable(shown);
-    // A number is right-aligned in its field; a list aligns its columns itself, and CSV wants
-    // the bare value.
-    if (forms::IsNumberType(type)) out.erase(0, std::min(out.size(), out.find_first_not_of(' ')));
-    return out;
+std::string_view FormData::bytes(int field) const {
+    const FieldPlace& at = place(field);
+    if (at.offset >= record_.size()) return {};
+    return record_.substr(at.offset, at.size);
 }
 
 std::string_view FormData::raw(int field) const {
-    const Place& place = places_.at(static_cast<size_t>(field));
-    if (place.offset + place.size > record_.size()) return {};
-    return Trim(record_.substr(place.offset, place.size));
-}
-
-// The stored value, NaN and infinities included; nothing when blank or cut off.
-std::optional<double> FormData::stored(int field) const {
-    const Place& place = places_.at(static_cast<size_t>(field));
-    if (place.stored == 0 || place.size != place.stored || place.offset + place.size > record_.size()) return std::nullopt;
-    return forms::DecodeNumber(place.type, reinterpret_cast<const uint8_t*>(record_.data() + place.offset));
+    const FieldPlace& at = place(field);
+    if (at.offset + at.size > record_.size()) return {};
+    return Trimmed(record_.substr(at.offset, at.size));
 }
 
 std::optional<double> FormData::number(int field) const {
-    const auto value = stored(field);
+    const FieldPlace& at = place(field);
+    if (at.stored == 0 || at.size != at.stored || at.offset + at.size > record_.size()) return std::nullopt;
+    const auto value = forms::DecodeNumber(at.type, reinterpret_cast<const uint8_t*>(record_.data() + at.offset));
     if (value && !std::isfinite(*value)) return std::nullopt;
     return value;
-}
-
-bool FormData::unreadableNumber(int field) const {
-    if (!forms::IsNumberType(places_.at(static_cast<size_t>(field)).type)) return false;
-    const auto value = stored(field);
-    return value && !std::isfinite(*value);
 }
 
 }  // namespace reports

@@ -1,14 +1,16 @@
 #include "reports/program.h"
 
+#include <new>
+
 #include "console/input.h"
 #include "console/runtime.h"
 #include "console/video.h"
 #include "menus/screensetup.h"
-#include "platform/cp437.h"
 #include "platform/printer.h"
 #include "platform/savelock.h"
 #include "platform/settings.h"
 #include "reports/daterange.h"
+#include "reports/formdata.h"
 #include "reports/output.h"
 #include "reports/viewer.h"
 
@@ -16,6 +18,8 @@ namespace reports {
 namespace {
 
 constexpr int kMonochromeDisplay = 1;
+constexpr int kScreenColumns = 80;
+constexpr const char* kNoMemory = "there is not enough memory for the report";
 
 // The printer of the settings file, as TALY15 sets it at start-up.
 void UsePrinterOfSettings() {
@@ -48,18 +52,24 @@ void RunOnScreen(const ReportInfo& info) {
         if (!asked) return;
         range = *asked;
     }
-    const Report report = ReadReport(info, range);
-    ShowReport(report, setup);
+    try {
+        const Report report = ReadReport(info, range);
+        ShowReport(report, setup);
+    } catch (const std::bad_alloc&) {
+        throw ReportError(kNoMemory);
+    }
+    console::SetScreenColumns(kScreenColumns);
     console::ClearScreen();
 }
 
-void WriteReport(const ReportInfo& info, const DateRange& range, Format format, std::ostream& out) {
-    const Report report = ReadReport(info, range);
-    if (format == Format::Csv) {
-        out << RenderCsv(report);
-        return;
+void WriteReport(const ReportInfo& info, const DateRange& range, Format format, std::ostream& out, bool totals) {
+    try {
+        const Report report = ReadReport(info, range);
+        if (format == Format::Csv) WriteCsv(report, totals, out);
+        else WriteText(report, out);
+    } catch (const std::bad_alloc&) {
+        throw ReportError(kNoMemory);
     }
-    for (const auto& line : RenderText(report).lines) out << platform::Cp437ToUtf8(line) << "\n";
 }
 
 }  // namespace reports

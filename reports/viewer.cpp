@@ -14,9 +14,10 @@ namespace {
 
 namespace scan = platform::scan;
 
-constexpr int kColumns = 80;
-constexpr int kSideStep = 20;
 constexpr int kWheelLines = 3;
+// The fewest columns that must be left beside the identifying ones for them to stay in place.
+constexpr size_t kSideRoom = 20;
+constexpr const char* kMoreToTheRight = "more columns \x1A";
 // Colours of the record screens: white on blue, headings cyan, totals and keys yellow.
 constexpr int kBodyAttr = 0x1F, kHeadingAttr = 0x1B, kTotalAttr = 0x1E, kKeyAttr = 0x1E, kMeaningAttr = 0x13;
 constexpr int kMessageAttr = 0x4E;
@@ -45,18 +46,20 @@ const std::vector<LegendItem>& Legend() {
 class Viewer {
 public:
     Viewer(const Report& report, const menus::ScreenSetup& setup)
-        : report_(report), text_(RenderText(report, kColumns)), setup_(setup) {
-        int mode = 0, page = 0, pageSize = 0, columns = 0;
-        console::GetVideoState(mode, page, pageSize, rows_, columns);
-        for (size_t k = 0; k < text_.lines.size(); ++k)
-            if (k >= text_.headingLines) widest_ = std::max(widest_, text_.lines[k].size());
-        for (size_t k = 0; k < text_.headingLines; ++k) widest_ = std::max(widest_, text_.lines[k].size());
+        : report_(report), widths_(ColumnWidths(report)), setup_(setup) {
+        for (const Column& column : report.columns) headings_.push_back(column.heading);
     }
 
     void run() {
+        fit();
         console::MouseShow();
         draw();
         for (;;) {
+            // A terminal made wider or narrower shows as many columns as it now has.
+            if (console::DisplayColumns() != columns_) {
+                fit();
+                draw();
+            }
             std::string key = console::InKey();
             if (key.empty()) key = clickedKey();
             if (key.empty()) {
@@ -74,9 +77,42 @@ public:
     }
 
 private:
-    int bodyRows() const { return std::max(1, rows_ - static_cast<int>(text_.headingLines) - 1); }
-    size_t bodyLines() const { return text_.lines.size() - text_.headingLines; }
+    static constexpr int kHeadingLines = 5;
+
+    // As many columns as the display shows.
+    void fit() {
+        console::MouseHide();
+        console::SetScreenColumns(console::DisplayColumns());
+        int mode = 0, page = 0, pageSize = 0;
+        console::GetVideoState(mode, page, pageSize, rows_, columns_);
+        // The identifying columns stay only where they leave room for others beside them.
+        fixed_ = std::min(report_.fixedColumns, report_.columns.size());
+        size_t fixedWidth = 0;
+        for (size_t c = 0; c < fixed_; ++c) fixedWidth += widths_[c] + 1;
+        if (fixedWidth + kSideRoom > static_cast<size_t>(columns_)) fixed_ = 0;
+        first_ = std::max(first_, fixed_);
+        console::MouseShow();
+    }
+
+    int bodyRows() const { return std::max(1, rows_ - kHeadingLines - 1); }
+    size_t bodyLines() const { return std::max<size_t>(report_.rows->size(), 1); }
     size_t lastTop() const { return bodyLines() > static_cast<size_t>(bodyRows()) ? bodyLines() - bodyRows() : 0; }
+
+    // The fixed columns, then the others from the first one scrolled to.
+    std::string line(const std::vector<std::string>& texts) const {
+        std::string out;
+        AppendColumns(out, report_, widths_, texts, 0, fixed_);
+        if (fixed_ > 0 && first_ < texts.size()) out += ' ';
+        AppendColumns(out, report_, widths_, texts, first_, texts.size());
+        return out;
+    }
+    size_t lineWidth() const {
+        size_t width = 0;
+        for (size_t c = 0; c < widths_.size(); ++c)
+            if (c < fixed_ || c >= first_) width += widths_[c] + 1;
+        return width > 0 ? width - 1 : 0;
+    }
+    bool moreToTheRight() const { return lineWidth() > static_cast<size_t>(columns_); }
 
     void move(const std::string& key) {
         if (key.size() != 2 || key[0] != '\0') return;
@@ -86,11 +122,11 @@ private:
             case scan::kDown: top_ = std::min(top_ + 1, lastTop()); break;
             case scan::kPgUp: top_ = top_ > page ? top_ - page : 0; break;
             case scan::kPgDn: top_ = std::min(top_ + page, lastTop()); break;
-            case scan::kHome: top_ = 0, left_ = 0; break;
+            case scan::kHome: top_ = 0, first_ = fixed_; break;
             case scan::kEnd: top_ = lastTop(); break;
-            case scan::kLeft: left_ = left_ > kSideStep ? left_ - kSideStep : 0; break;
+            case scan::kLeft: first_ = first_ > fixed_ ? first_ - 1 : fixed_; break;
             case scan::kRight:
-                if (widest_ > static_cast<size_t>(kColumns)) left_ = std::min(left_ + kSideStep, widest_ - kColumns);
+                if (moreToTheRight()) ++first_;
                 break;
             default: break;
         }
@@ -116,26 +152,28 @@ private:
         }
     }
 
-    std::string visible(const std::string& line) const {
-        std::string part = left_ < line.size() ? line.substr(left_, kColumns) : std::string();
-        return part + std::string(kColumns - part.size(), ' ');
+    void put(std::string text, int row, int attribute) const {
+        text.resize(static_cast<size_t>(columns_), ' ');
+        console::PrintAt(text, row, 1, attribute);
     }
 
     void draw() {
         console::MouseHide();
-        // The title line keeps its place; the headings move sideways with the rows.
-        for (size_t k = 0; k < text_.headingLines; ++k) {
-            const std::string& line = text_.lines[k];
-            const std::string shown = k < 2 ? line.substr(0, kColumns) + std::string(kColumns - std::min<size_t>(kColumns, line.size()), ' ')
-                                            : visible(line);
-            console::PrintAt(shown, static_cast<int>(k) + 1, 1, k == 0 ? setup_.barAttr : k < 3 ? kBodyAttr : kHeadingAttr);
-        }
+        // The title, the office and the range keep their place; the headings go with the rows.
+        put(TitleLine(report_, static_cast<size_t>(columns_), moreToTheRight() ? kMoreToTheRight : ""), 1, setup_.barAttr);
+        put(report_.office + (report_.range.empty() ? "" : "   " + report_.range), 2, kBodyAttr);
+        put("", 3, kBodyAttr);
+        put(line(headings_), 4, kHeadingAttr);
+        put(std::string(std::min(lineWidth(), static_cast<size_t>(columns_)), kRule), 5, kHeadingAttr);
         for (int r = 0; r < bodyRows(); ++r) {
-            const size_t index = text_.headingLines + top_ + static_cast<size_t>(r);
-            const bool exists = index < text_.lines.size();
-            console::PrintAt(exists ? visible(text_.lines[index]) : std::string(kColumns, ' '),
-                             static_cast<int>(text_.headingLines) + 1 + r, 1,
-                             exists && text_.total[index] ? kTotalAttr : kBodyAttr);
+            const size_t row = top_ + static_cast<size_t>(r);
+            const int at = kHeadingLines + 1 + r;
+            if (row >= report_.rows->size()) {
+                put(row == 0 ? std::string(kNothingToList) : "", at, kBodyAttr);
+                continue;
+            }
+            ShownTexts(report_, row, cells_, texts_);
+            put(line(texts_), at, report_.rows->total(row) ? kTotalAttr : kBodyAttr);
         }
         drawLegend();
         console::MouseShow();
@@ -144,7 +182,7 @@ private:
     void drawLegend() {
         legendColumns_.clear();
         int column = 1;
-        console::PrintAt(std::string(kColumns, ' '), rows_, 1, kBodyAttr);
+        put("", rows_, kBodyAttr);
         for (const auto& item : Legend()) {
             legendColumns_.push_back({column, column + static_cast<int>(item.key.size() + item.meaning.size()) - 1});
             console::PrintAt(item.key, rows_, column, kKeyAttr);
@@ -152,11 +190,13 @@ private:
             column += static_cast<int>(item.key.size() + item.meaning.size()) + 2;
         }
         const size_t shownTo = std::min(bodyLines(), top_ + static_cast<size_t>(bodyRows()));
-        const std::string where = message_.empty()
-                                      ? "Lines " + std::to_string(bodyLines() == 0 ? 0 : top_ + 1) + "-" +
-                                            std::to_string(shownTo) + " of " + std::to_string(bodyLines())
-                                      : message_;
-        console::PrintAt(where, rows_, kColumns - static_cast<int>(where.size()) + 1,
+        std::string where = message_;
+        if (where.empty()) {
+            where = std::to_string(top_ + 1) + "-" + std::to_string(shownTo) + " of " + std::to_string(bodyLines());
+            // "Lines" where it leaves a blank after the legend.
+            if (column + 6 + static_cast<int>(where.size()) <= columns_) where = "Lines " + where;
+        }
+        console::PrintAt(where, rows_, columns_ - static_cast<int>(where.size()) + 1,
                          message_.empty() ? kBodyAttr : kMessageAttr);
     }
 
@@ -173,12 +213,17 @@ private:
     }
 
     const Report& report_;
-    TextReport text_;
+    const std::vector<size_t> widths_;
+    std::vector<std::string> headings_;
     const menus::ScreenSetup& setup_;
-    int rows_ = 25;
-    size_t top_ = 0, left_ = 0, widest_ = 0;
+    int rows_ = 25, columns_ = 80;
+    size_t fixed_ = 0;  // the columns that stay in place
+    size_t first_ = 0;  // the first of the others shown
+    size_t top_ = 0;
     std::string message_;
     std::vector<std::pair<int, int>> legendColumns_;
+    std::vector<Cell> cells_;
+    std::vector<std::string> texts_;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "records/clients.h"
+#include "records/codefields.h"
 #include "records/conventions.h"
 #include "records/nameindex.h"
 #include "records/recordscan.h"
@@ -35,7 +36,7 @@ constexpr int kOverflow = 6;  // the runtime's overflow error
 // Fields of the INVINP form.
 enum Field : int16_t {
     kMark = 1, kDate, kReturnNumber, kClient, kClientName, kService, kTimeTotal,
-    kTerms = 9, kTermsText = 10, kLastFilled = 17, kPrinted = 24
+    kTerms = 9, kTermsText = 10, kReturnType = 13, kPreparer = 14, kLastFilled = 17, kPrinted = 24
 };
 
 struct SheetRecord {
@@ -59,7 +60,10 @@ public:
           sheets_("TIMESH.DB", kSheetLength),
           clients_("CLIENT.DB", records::kClientRecordLength),
           terms_("INVTERM.DB", kTermsLength),
-          invoices_("INVINP.DB", kInvoiceRecordLength) {}
+          invoices_("INVINP.DB", kInvoiceRecordLength),
+          codes_({{kTerms, "Terms code", &records::kTermsCodes, false, true},
+                  {kReturnType, "Return type", &records::kReturnTypes},
+                  {kPreparer, "Preparer", &records::kEmployeeIds}}) {}
 
     void run() {
         if (returns_.recordCount() == 0 || sheets_.recordCount() == 0) {
@@ -70,6 +74,10 @@ public:
         buildPickList();
         for (;;) {
             forms::EditOnce(screen_);
+            if (int16_t taken = 0; codes_.handle(screen_, taken)) {
+                if (taken == kTerms) lookUpTerms();
+                continue;
+            }
             switch (screen_.state.key) {
             case keys::kF2: startNew(); continue;
             case keys::kF3: markAndSave(); continue;
@@ -191,31 +199,23 @@ private:
         });
     }
 
-    // Deleted terms are still found.
+    // Deleted terms are still found; the code fields have refused any other code.
     void lookUpTerms() {
         const std::string wanted(TrimmedField(text(kTerms)));
-        bool found = false;
         records::ScanRecords(terms_.number(), kTermsLength, terms_.recordCount(), [&](int32_t, std::string_view record) {
             if (TrimmedField(record.substr(1, 1)) != wanted) return true;
             termsText_ = record.substr(2, 35);
-            found = true;
             return false;
         });
-        if (!found) {
-            records::Warn(screen_, "NOTER");
-            text(kTerms).clear();
-            records::PutCursorOn(screen_, kTerms);
-        }
         text(kTermsText) = termsText_;
         records::CheckFields(screen_, kTerms, kTermsText);
     }
 
     void pickReturn() {
-        // Drawn again after the list, unless a deleted return's message takes the form up again.
-        records::RequestRepaint(screen_);
         const std::optional<records::ChosenRecord> chosen =
             records::ChooseLiveRecord(screen_, pickList_, "NOTLOO", returns_);
-        if (!chosen) return;
+        if (!chosen) return;  // the form as it was
+        records::RequestRepaint(screen_);
         const std::string& record = chosen->bytes;
         fillFromReturn(record);
         text(kClientName) = std::string(records::kReturnClientNameSlot.of(record));
@@ -328,6 +328,7 @@ private:
 
     forms::FormScreen& screen_;
     records::DirectFile returns_, sheets_, clients_, terms_, invoices_;
+    records::CodeFields codes_;
     records::NameIndex pickList_;
     InvoicePrintHeader header_;
     std::string printDescription_, termsText_;

@@ -1,5 +1,6 @@
 #include "shell/mainscreen.h"
 
+#include <algorithm>
 #include <array>
 
 #include "console/input.h"
@@ -40,7 +41,7 @@ constexpr std::array<std::array<const char*, 7>, 6> kMenuHelp{{
      "is done.",
      "Copies the backed-up data files back with the office's restore command (REA), over the files "
      "here.",
-     "A command shell in the data directory. Type EXIT there to come back to the program.",
+     "A command shell in the data directory. Type exit there to come back to Verdimo.",
      "Removes deleted records from the time sheet, invoice, return and employee files for good. Esc "
      "stops it between files.",
      "Chooses the invoice layout: P, Q or S in its field. F3 saves, Esc leaves.",
@@ -83,6 +84,9 @@ constexpr std::array<std::array<const char*, 7>, 6> kMenuHelp{{
 constexpr int kPanelLeft = 22;
 constexpr int kPanelWidth = 36;
 constexpr int kPanelAttr = 0x1F;  // bright white on blue
+
+constexpr std::array<const char*, 4> kNoCompanyYet = {"No company information saved yet.", "To fill it in, choose",
+                                                      "Default Information,", "Company Information."};
 
 bool IsBlankOrNul(char c) { return c == ' ' || c == '\0'; }
 
@@ -167,6 +171,11 @@ int DrawCompanyPanel() {
 
     const std::string blanks(kPanelWidth, ' ');
     for (int row = 10; row <= 16; row += 2) console::PrintAt(blanks, row, kPanelLeft, kPanelAttr);
+    // A fresh office is told where its name and address come from.
+    if (failure == 0 && std::all_of(record.begin(), record.end(), IsBlankOrNul)) {
+        for (int line = 0; line < 4; ++line) PrintCentred(kNoCompanyYet[static_cast<size_t>(line)], 10 + 2 * line);
+        return 0;
+    }
     const std::string_view r(record);
     PrintCentred(TrimBlanksAndNuls(r.substr(0, 30)), 10);
     PrintCentred(TrimBlanksAndNuls(r.substr(30, 30)), 12);

@@ -76,7 +76,7 @@ constexpr std::array kCommands{
     CommandEntry{1, 2, [](const std::string&, const menus::ScreenSetup&) { RunOnDataDirectory("REA"); }, true},
     CommandEntry{1, 3,
                  [](const std::string&, const menus::ScreenSetup&) {
-                     console::PrintAt("Type EXIT to Return to Program.", 25, 1, 2);
+                     console::PrintAt("Type exit to return to Verdimo.", 25, 1, 2);
                      platform::Shell("");
                  }},
     CommandEntry{1, 4, Rebuild},

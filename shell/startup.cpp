@@ -8,6 +8,7 @@
 #include "console/input.h"
 #include "console/runtime.h"
 #include "console/video.h"
+#include "forms/formedit.h"
 #include "forms/formload.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
@@ -40,11 +41,12 @@ std::vector<std::string> Wrapped(const std::string& text, size_t width) {
     return lines;
 }
 
-// TALY15.INI put in force: the sound, the printer, a new client's city, state and ZIP code. Lines
+// TALY15.INI put in force: the sound, the autoskip, the printer, a new client's city, state and ZIP code. Lines
 // it cannot use are added to `problems`.
 void UseSettings(std::vector<platform::SettingsProblem>& problems) {
     platform::settings() = platform::LoadSettings(problems);
     console::SetSound(platform::settings().sound);
+    forms::SetAutoSkip(platform::settings().autoskip);
     platform::printer().setTarget(platform::settings().printer);
 }
 

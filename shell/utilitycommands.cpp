@@ -9,6 +9,7 @@
 #include "forms/scrndisp.h"
 #include "forms/taly15io.h"
 #include "platform/files.h"
+#include "records/codefields.h"
 #include "records/conventions.h"
 #include "records/recordscan.h"
 #include "records/returnnumber.h"
@@ -136,14 +137,35 @@ void NextReturnNumberScreen(FormScreen& screen) {
 void ChangeStatus(FormScreen& screen) {
     records::DirectFile sheets("TIMESH.DB", kSheetStatus.recordLength);
     records::DirectFile returns(records::kReturnFile, records::kReturnRecordLength);
+    records::CodeFields codes({{4, "New status code", &records::kStatusCodes}});
     const auto refuse = [&](int16_t field, const char* message) {
         records::Warn(screen, message);
         screen.texts.at(field).value.clear();
         records::CheckFields(screen, field, field);
         records::PutCursorOn(screen, field);
     };
+    // The status goes into the pair's returns when it was changed, and into their time sheets
+    // every time.
+    const auto applyStatus = [&](bool changed) {
+        const std::string_view client = Trimmed(screen, 2), number = Trimmed(screen, 3), status = Trimmed(screen, 4);
+        // An empty form tabbed through would otherwise blank the status of every unnumbered line.
+        if (client.empty() || number.empty() || status.empty()) return;
+        // The returns and their time sheets change together or not at all.
+        std::vector<records::RecordRewrite> rewrites;
+        if (changed) CollectStatus(rewrites, returns, kReturnStatus, client, number, status.front());
+        CollectStatus(rewrites, sheets, kSheetStatus, client, number, status.front());
+        std::vector<records::JournaledRecord> journal;
+        for (const records::RecordRewrite& r : rewrites)
+            journal.push_back({r.file == returns.number() ? kReturnStatus.name : kSheetStatus.name, r.record, r.old, r.changed});
+        const records::SaveJournal saving(journal);
+        records::RewriteRecords(rewrites);
+    };
     for (;;) {
         forms::EditOnce(screen);
+        if (int16_t taken = 0; codes.handle(screen, taken)) {
+            if (taken != 0) applyStatus(true);  // a code taken from the list is a change made
+            continue;
+        }
         switch (screen.state.key) {
         case keys::kF2:
             forms::StartNewRecord(screen);
@@ -164,19 +186,7 @@ void ChangeStatus(FormScreen& screen) {
         if (records::FieldChanged(screen.state, 3) &&
             !AnyLiveReturn(returns, records::kReturnNumberSlot, Trimmed(screen, 3)))
             refuse(3, "NORTN");
-        if (!records::LeftField(screen.state, 4)) continue;
-        const std::string_view client = Trimmed(screen, 2), number = Trimmed(screen, 3), status = Trimmed(screen, 4);
-        // An empty form tabbed through would otherwise blank the status of every unnumbered line.
-        if (client.empty() || number.empty() || status.empty()) continue;
-        // The returns and their time sheets change together or not at all.
-        std::vector<records::RecordRewrite> rewrites;
-        if (screen.state.fieldEdited != 0) CollectStatus(rewrites, returns, kReturnStatus, client, number, status.front());
-        CollectStatus(rewrites, sheets, kSheetStatus, client, number, status.front());
-        std::vector<records::JournaledRecord> journal;
-        for (const records::RecordRewrite& r : rewrites)
-            journal.push_back({r.file == returns.number() ? kReturnStatus.name : kSheetStatus.name, r.record, r.old, r.changed});
-        const records::SaveJournal saving(journal);
-        records::RewriteRecords(rewrites);
+        if (records::LeftField(screen.state, 4)) applyStatus(screen.state.fieldEdited != 0);
     }
 }
 

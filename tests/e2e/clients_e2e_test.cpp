@@ -164,6 +164,99 @@ TEST_F(Clients, ReplacingAfterNewIsAReportedBadRecordNumberAndTheMainScreenComes
     quit(session);
 }
 
+// A clerk who opens F5 and changes their mind leaves with Esc and keeps what was typed; taking a
+// client over it asks first. F1's help closes with the Esc that leaves the form on.
+TEST_F(Clients, EscLeavesTheListTakingNothingAndTakingAClientOverTypedChangesAsksFirst) {
+    std::ofstream(data_ / "CLIENT.DB", std::ios::binary) << Record("A1", "Able") + Record("B1", "Brown");
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    open(session);
+    press(session, {"Tab", "Tab", "Tab"});
+    type(session, "Newcomer, Nora");
+    press(session, {"F1"});
+    ASSERT_TRUE(session.waitFor("as it should sort")) << session.screen();
+    press(session, {"Escape"});
+    std::string screen = settled(session);
+    EXPECT_EQ(screen.find("as it should sort"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("═ Clients ═"), std::string::npos) << screen;
+    press(session, {"F5"});
+    ASSERT_TRUE(session.waitFor("LOOKUP")) << session.screen();
+    press(session, {"Down", "Escape"});
+    screen = settled(session);
+    EXPECT_EQ(screen.find("LOOKUP"), std::string::npos) << screen;
+    EXPECT_NE(row(screen, 6).find("Newcomer, Nora"), std::string::npos) << screen;
+    press(session, {"F5"});
+    ASSERT_TRUE(session.waitFor("LOOKUP")) << session.screen();
+    press(session, {"Down", "Enter"});
+    answer(session, "Save them now?", "n");
+    ASSERT_TRUE(session.waitFor("Brown")) << session.screen();
+    EXPECT_EQ(read("CLIENT.DB"), Record("A1", "Able") + Record("B1", "Brown"));
+    press(session, {"Escape"});  // Brown unchanged: no question
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    quit(session);
+}
+
+// The same by mouse alone: a right double click leaves the list, a double click takes an entry.
+TEST_F(Clients, ByMouseAloneTheRightDoubleClickLeavesTheListAndTakingAsksFirst) {
+    std::ofstream(data_ / "CLIENT.DB", std::ios::binary) << Record("A1", "Able") + Record("B1", "Brown");
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    open(session);
+    click(session, 6, 20);  // the name
+    std::this_thread::sleep_for(100ms);
+    type(session, "Newcomer, Nora");
+    click(session, 21, 42);  // F5 Find
+    ASSERT_TRUE(session.waitFor("LOOKUP")) << session.screen();
+    session.click(14, 25, 1);
+    std::this_thread::sleep_for(50ms);
+    session.click(14, 25, 1);
+    std::string screen = settled(session);
+    EXPECT_EQ(screen.find("LOOKUP"), std::string::npos) << screen;
+    EXPECT_NE(row(screen, 6).find("Newcomer, Nora"), std::string::npos) << screen;
+    click(session, 21, 42);
+    ASSERT_TRUE(session.waitFor("LOOKUP")) << session.screen();
+    session.click(14, 25);
+    std::this_thread::sleep_for(50ms);
+    session.click(14, 25);  // Brown
+    ASSERT_TRUE(session.waitFor("Save them now?")) << session.screen();
+    settled(session);
+    const auto cells = session.cells();
+    int yes = 0;
+    for (size_t c = 0; c + 2 < cells[13].size() && yes == 0; ++c)
+        if (cells[13][c].glyph == "Y" && cells[13][c + 1].glyph == "e") yes = static_cast<int>(c) + 1;
+    ASSERT_NE(yes, 0) << session.screen();
+    click(session, 14, yes);
+    ASSERT_TRUE(session.waitFor("Brown")) << session.screen();
+    EXPECT_EQ(read("CLIENT.DB").substr(2 * kRecord + 8, 14), "Newcomer, Nora");
+    click(session, 21, 62);  // Esc Done
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    quit(session);
+}
+
+// An office that prefers to Tab sets autoskip = off: a state typed full keeps the cursor, and
+// the Tab after it goes to the ZIP code instead of past it.
+TEST_F(Clients, WithAutoskipOffATabAfterAFullFieldGoesToTheNextField) {
+    std::ofstream(data_ / "TALY15.INI") << "city = Springfield\nstate = IL\nzip = 62701\nsound = off\nautoskip = off\n";
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    open(session);
+    press(session, {"Tab", "Tab", "Tab"});
+    type(session, "Tabber, Tom");
+    press(session, std::vector<std::string>(8, "Tab"));  // on to the state
+    type(session, "ny");
+    press(session, {"Tab"});
+    type(session, "10001");
+    press(session, {"F3"});
+    std::this_thread::sleep_for(300ms);
+    const std::string file = read("CLIENT.DB");
+    ASSERT_EQ(file.size(), kRecord);
+    EXPECT_EQ(file.substr(110, 20), "Springfield  NY10001");
+    EXPECT_EQ(file.substr(130, 30), std::string(30, ' '));  // the occupation after it
+    press(session, {"Escape"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    quit(session);
+}
+
 TEST_F(Clients, NotesTypedWithTheMouseAloneAreThereAfterARestart) {
     {
         Tmux session(TALY15_PATH, data_.string());

@@ -122,12 +122,15 @@ TEST_F(Employees, RatesSavedFoundByNameRenamedAndSavedInPlaceAndAnUnknownWorkCod
     EXPECT_NE(row(found, 4).find("Employee ID    J1"), std::string::npos) << found;
     EXPECT_NE(row(found, 18).find("8          $12.25    Clerical Work              08"), std::string::npos) << found;
 
-    // Slot 5 given a work code the file does not hold: refused, the code set to a blank.
+    // Slot 5 given a work code the file does not hold: refused, the code set to a blank, and the
+    // message says what the slot may hold.
     tabs(session, 2);
     type(session, "Aaron, Mary");
     tabs(session, 22);
     type(session, "09");
-    answer(session, "There is no work code like this one.", "Enter");
+    ASSERT_TRUE(session.waitFor("Slot 5's work code \"09\" is not one of the work codes.")) << session.screen();
+    EXPECT_NE(session.screen().find("hold 05, or stay blank. F5 lists the work codes."), std::string::npos)
+        << session.screen();
     EXPECT_NE(row(session.screen(), 15).find("5                                             "), std::string::npos)
         << session.screen();
 

@@ -1,7 +1,7 @@
 // The Reports menu in a real terminal over the demo office: each of the four report menus opened,
 // a report run by TALY15-1, scrolled, printed to the printer file with F10 and left with Esc onto
-// the main screen as it was; a menu left with Esc runs nothing; the same by mouse alone, the
-// wheel scrolling too.
+// the main screen as it was; a wide report scrolled sideways and shown on a wider terminal; a
+// menu left with Esc runs nothing; the same by mouse alone, the wheel scrolling too.
 #include <cstdlib>
 #include <regex>
 
@@ -103,6 +103,46 @@ TEST_F(ReportsStory, EachMenuRunsAReportThatScrollsPrintsAndGivesTheScreenBack) 
     const std::string was = time(session.screen());
     std::this_thread::sleep_for(1500ms);
     EXPECT_NE(time(session.screen()), was);
+    quit(session);
+}
+
+// The active returns at 80 columns: the return, its client's ID and name stay in place while the
+// other columns go by, and the title says while columns lie off to the right. A terminal made
+// 132 wide shows them all; the main screen comes back as it was.
+TEST_F(ReportsStory, AWideListScrollsSidewaysUnderItsIdentifyingColumnsAndFillsAWiderTerminal) {
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    press(session, {"Left", "R"});
+    const std::string before = mainScreen(session);
+    press(session, {"Enter"});
+    ASSERT_TRUE(session.waitFor("Active Return List.........")) << session.screen();
+    press(session, {"Enter"});
+    std::string shown = report(session, "RET1  Active Return List");
+    const auto more = [](const std::string& screen) { return row(screen, 1).find("more columns →") != std::string::npos; };
+    EXPECT_TRUE(more(shown)) << shown;
+    EXPECT_TRUE(row(shown, 4).starts_with("No.  ID   Client")) << shown;
+    EXPECT_NE(row(shown, 4).find("Type"), std::string::npos) << shown;
+    EXPECT_EQ(row(shown, 4).find("Prep"), std::string::npos) << shown;
+    const std::string firstReturn = row(shown, 6).substr(0, 30);
+    press(session, {"Right"});
+    shown = settled(session);
+    EXPECT_FALSE(more(shown)) << shown;
+    EXPECT_TRUE(row(shown, 4).starts_with("No.  ID   Client")) << shown;
+    EXPECT_EQ(row(shown, 4).find("Type"), std::string::npos) << shown;
+    EXPECT_NE(row(shown, 4).find("Prep"), std::string::npos) << shown;
+    EXPECT_EQ(row(shown, 6).substr(0, 30), firstReturn);
+    press(session, {"Left"});
+    EXPECT_TRUE(more(settled(session))) << session.screen();
+
+    session.resize(132, 25);
+    ASSERT_TRUE(session.waitFor("Prep")) << session.screen();
+    shown = settled(session);
+    EXPECT_FALSE(more(shown)) << shown;
+    EXPECT_NE(row(shown, 4).find("Type"), std::string::npos) << shown;
+    EXPECT_NE(row(shown, 25).find("Lines 1-19 of"), std::string::npos) << shown;
+    press(session, {"Escape"});
+    session.resize(80, 25);
+    EXPECT_EQ(mainScreen(session), before);
     quit(session);
 }
 

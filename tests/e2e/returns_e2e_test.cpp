@@ -38,6 +38,9 @@ protected:
         write("CLIENT.DB", Client("C001", "Smith John") + Client("C002", "Adams Mary") + Client("C003", "Brown Ann"));
         write("CLIENT.NDX", Number32(2) + "C002" + Padded("Adams Mary", 26) + Number32(3) + "C003" +
                                 Padded("Brown Ann", 26) + Number32(1) + "C001" + Padded("Smith John", 26));
+        // The code tables an office starts with.
+        for (const char* table : {"STATUS.DB", "RETTYPE.DB"})
+            std::filesystem::copy_file(kLibraryDir.parent_path() / "installation/data" / table, data_ / table);
     }
     static void open(Tmux& session) {
         press(session, {"Right", "Right", "Right", "Right", "Down", "Down", "Enter"});  // Enter / Returns
@@ -73,7 +76,7 @@ TEST_F(Returns, TheFirstReturnIsNumberedOneOnceAndKeepsWhatWasTypedAndItsNotes) 
         EXPECT_EQ(read("RETNUM.DB"), "");
         type(session, "1040");
         press(session, {"Tab"});
-        type(session, "A");  // the status fills its field
+        type(session, "P");  // the status fills its field
         type(session, "Individual return");
         click(session, 15, 10);  // into the notes
         std::this_thread::sleep_for(200ms);
@@ -81,8 +84,8 @@ TEST_F(Returns, TheFirstReturnIsNumberedOneOnceAndKeepsWhatWasTypedAndItsNotes) 
         press(session, {"F3"});
         std::this_thread::sleep_for(300ms);
         EXPECT_EQ(read("RETNUM.DB"), "0001");
-        EXPECT_EQ(read("RETINP.DB"), Return("0001", "C001", "Smith John", "1040", 'A', "Individual return", 1));
-        EXPECT_EQ(read("RETINP.DB").substr(40, 18), "AIndividual return");
+        EXPECT_EQ(read("RETINP.DB"), Return("0001", "C001", "Smith John", "1040", 'P', "Individual return", 1));
+        EXPECT_EQ(read("RETINP.DB").substr(40, 18), "PIndividual return");
         const std::string notes = read("RETINP.NOT");
         EXPECT_EQ(notes.substr(2), "Papers in the blue folder\x14");
         EXPECT_EQ(notes.substr(0, 2), std::string(1, static_cast<char>(notes.size() - 2)) + '\0');
@@ -106,6 +109,44 @@ TEST_F(Returns, TheFirstReturnIsNumberedOneOnceAndKeepsWhatWasTypedAndItsNotes) 
     ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
     quit(session);
     EXPECT_EQ(read("RETNUM.DB"), "0001");
+}
+
+// The status takes the codes of the status table and the preparer an employee's ID: a code the
+// table lacks is refused with what the field may hold, and F5 there lists the codes.
+TEST_F(Returns, AStatusOrPreparerNotInItsTableIsRefusedAndF5ListsTheCodes) {
+    write("EMPLOY.DB", std::string(" LID1  Lindqvist, Diane") + std::string(374 - 23, ' '));
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    open(session);
+    press(session, {"Tab"});
+    type(session, "c001");
+    ASSERT_TRUE(session.waitFor("Smith John")) << session.screen();
+    press(session, {"Tab"});  // the type left blank
+    type(session, "q");
+    ASSERT_TRUE(session.waitFor("Status \"Q\" is not one of the status codes.")) << session.screen();
+    EXPECT_NE(session.screen().find("V, C, E or F, or stay blank. F5 lists them."), std::string::npos)
+        << session.screen();
+    press(session, {"F5"});
+    ASSERT_TRUE(session.waitFor("P  In preparation")) << session.screen();
+    press(session, {"Down", "Down", "Enter"});
+    ASSERT_TRUE(session.waitFor("Status    P")) << session.screen();
+    press(session, {"Down", "Down", "Down"});  // the preparer
+    type(session, "xx");
+    press(session, {"Tab"});
+    ASSERT_TRUE(session.waitFor("Preparer \"XX\" is not one of the employee IDs. It may hold LID1,"))
+        << session.screen();
+    press(session, {"F5"});
+    ASSERT_TRUE(session.waitFor("LID1  Lindqvist, Diane")) << session.screen();
+    press(session, {"Enter"});
+    ASSERT_TRUE(session.waitFor("Preparer       LID1")) << session.screen();
+    press(session, {"F3"});
+    std::this_thread::sleep_for(300ms);
+    const std::string file = read("RETINP.DB");
+    ASSERT_EQ(file.size(), 113u);
+    EXPECT_EQ(file.substr(35, 6), "     P");
+    EXPECT_EQ(file.substr(99, 4), "LID1");
+    leave(session);
+    quit(session);
 }
 
 TEST_F(Returns, AnUnknownClientAndANumberInUseAreRefused) {

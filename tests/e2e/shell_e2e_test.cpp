@@ -34,7 +34,8 @@ TEST_F(Shell, OpeningScreenThenTheMainScreenWithARunningClock) {
     EXPECT_TRUE(std::regex_match(time, std::regex("\\d\\d:\\d\\d:\\d\\d"))) << time;
     EXPECT_EQ(cells[23][4].background, 1);  // yellow on red, in the terminal's colour order
     EXPECT_EQ(cells[23][68].background, 1);
-    EXPECT_NE(screen.find("Phone ("), std::string::npos);
+    // A fresh office is told where its company information comes from.
+    EXPECT_NE(row(screen, 10).find("No company information saved yet."), std::string::npos) << screen;
     // The title panel shows the version the program reports, as major.minor.
     std::string reported;
     if (FILE* out = ::popen(TALY15_PATH " --version", "r")) {
@@ -90,6 +91,10 @@ TEST_F(Shell, EntriesChosenWithArrowsLettersAltAndTheMouseLeaveTheScreenAsItWas)
 TEST_F(Shell, CompanyInformationIsSavedAndShownOnThePanel) {
     Tmux session(TALY15_PATH, data_.string());
     start(session);
+    const std::string fresh = settled(session);
+    EXPECT_NE(row(fresh, 12).find("To fill it in, choose"), std::string::npos) << fresh;
+    EXPECT_NE(row(fresh, 14).find("Default Information,"), std::string::npos) << fresh;
+    EXPECT_NE(row(fresh, 16).find("Company Information."), std::string::npos) << fresh;
     press(session, {"Right", "Right", "Enter"});
     ASSERT_TRUE(session.waitFor("Company name")) << session.screen();
     type(session, "Acme Tax");
@@ -98,8 +103,7 @@ TEST_F(Shell, CompanyInformationIsSavedAndShownOnThePanel) {
     press(session, {"Tab"});
     type(session, "springfield");
     press(session, {"Tab"});
-    type(session, "ny100012125551234");
-    press(session, {"Tab"});
+    type(session, "ny100012125551234");  // each field typed full moves on by itself
     type(session, "2125559999");
     press(session, {"F3", "Escape"});
     ASSERT_TRUE(session.waitFor("Acme Tax  ")) << session.screen();
@@ -107,6 +111,7 @@ TEST_F(Shell, CompanyInformationIsSavedAndShownOnThePanel) {
     EXPECT_NE(row(screen, 10).find("  Acme Tax  "), std::string::npos) << screen;
     EXPECT_NE(row(screen, 14).find("Springfield  NY  10001"), std::string::npos) << screen;
     EXPECT_NE(row(screen, 16).find("Phone (212)555-1234 Fax (212)555-9999"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("To fill it in"), std::string::npos) << screen;
     EXPECT_EQ(read("COMPINF.DBF"), std::string("Acme Tax").append(22, ' ') + std::string("12 Main St").append(20, ' ') +
                                        std::string("Springfield").append(9, ' ') + "NY10001" + "2125551234    " +
                                        "2125559999    ");
@@ -233,7 +238,7 @@ TEST_F(Shell, F4AfterADeletedRecordUpdatesTheRecordOnTheForm) {
 }
 
 // Shell To Dos: the shell starts on a cleared terminal with the line to come back by at its
-// foot in green, not on what the terminal showed before; EXIT brings the main screen back.
+// foot in green, not on what the terminal showed before; exit brings the main screen back.
 TEST_F(Shell, ShellToDosStartsOnAClearedTerminalWithTheWayBack) {
     Tmux session(TALY15_PATH, data_.string(), {}, {"SHELL=/bin/sh", "PS1=dos$ "});
     start(session);
@@ -242,8 +247,8 @@ TEST_F(Shell, ShellToDosStartsOnAClearedTerminalWithTheWayBack) {
     press(session, {"Down", "Down", "Enter"});
     ASSERT_TRUE(session.waitFor("dos$")) << session.screen();
     const std::string shell = session.screen();
-    EXPECT_EQ(shell.find("Verdimo"), std::string::npos) << shell;
-    EXPECT_EQ(row(shell, 25), "Type EXIT to Return to Program.") << shell;
+    EXPECT_EQ(shell.find("File Maintance"), std::string::npos) << shell;
+    EXPECT_EQ(row(shell, 25), "Type exit to return to Verdimo.") << shell;
     EXPECT_EQ(session.cells()[24][0].foreground, 2) << "green";
     session.text("exit");
     press(session, {"Enter"});
@@ -311,7 +316,12 @@ TEST_F(Shell, TheMouseAloneLeavesTheOpeningScreenAndWorksACodeTableThroughItsKey
     click(session, 21, 50);  // Yes
     click(session, 14, 12);  // F1 Help: the help of the field with the cursor
     ASSERT_TRUE(session.waitFor("One letter or digit")) << session.screen();
-    click(session, 14, 68);  // Esc Done, as Esc typed there would: the help closes and the table ends
+    // Esc Done lies under the help box: the click closes the box only, as Esc typed there would.
+    click(session, 14, 68);
+    screen = settled(session);
+    EXPECT_EQ(screen.find("One letter or digit"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" Invoice Terms Codes "), std::string::npos) << screen;
+    click(session, 14, 68);  // Esc Done: the table ends
     ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
     EXPECT_EQ(read("INVTERM.DB"), std::string(" Nnet 30 days").append(24, ' ') + std::string("!Ccash").append(31, ' '));
     quit(session);

@@ -228,6 +228,65 @@ TEST_F(TimeSheets, ADeletedReturnIsRefusedAndCode09LeavesTheRateTypedAlone) {
     quit(session);
 }
 
+// F5 on the work code lists the work codes; the one taken gives description and rate. Typed past
+// the end of the last field, the reference goes on to the first field as Tab does, instead of
+// writing over its own start.
+TEST_F(TimeSheets, F5OnTheWorkCodeListsTheCodesAndTypingPastTheReferenceGoesOnToTheFirstField) {
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    open(session);
+    type(session, "E01");
+    press(session, {"Tab"});
+    ASSERT_TRUE(session.waitFor("Baker Tom")) << session.screen();
+    press(session, {"Tab"});
+    type(session, "0001");  // full: on to the work code
+    ASSERT_TRUE(session.waitFor("Smith John")) << session.screen();
+    press(session, {"F5"});
+    ASSERT_TRUE(session.waitFor("LOOKUP")) << session.screen();
+    EXPECT_NE(settled(session).find("03  Bookkeeping"), std::string::npos) << session.screen();
+    press(session, {"Down", "Down", "Enter"});
+    ASSERT_TRUE(session.waitFor("Bookkeeping")) << session.screen();
+    EXPECT_EQ(line(session, 10), "Work code      03  Bookkeeping                 Status A");
+    EXPECT_EQ(line(session, 12), "Hours                       Rate        $45.50");
+    press(session, {"Tab", "Tab", "Tab", "Tab"});  // hours, rate, expenses, reference
+    type(session, "ABCDEFGH");
+    EXPECT_EQ(line(session, 14), "Expenses                    Reference ABCDEF");
+    EXPECT_EQ(line(session, 4).substr(0, 19), "Employee ID    GH1 ");  // typed over, as the form types
+    press(session, {"Escape"});
+    ASSERT_TRUE(session.waitFor("Save them now?")) << session.screen();
+    press(session, {"n"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    EXPECT_EQ(read("TIMESH.DB"), "");
+    quit(session);
+}
+
+// A work code the file lacks is refused with what the field may hold; by mouse alone the F5 item
+// of the key legend lists the codes and a double click takes one.
+TEST_F(TimeSheets, ByMouseAloneAnUnknownWorkCodeIsRefusedAndOneIsTakenFromTheList) {
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    open(session);
+    click(session, 10, 19);  // the work code
+    std::this_thread::sleep_for(100ms);
+    type(session, "10");
+    ASSERT_TRUE(session.waitFor("Work code \"10\" is not one of the work codes.")) << session.screen();
+    EXPECT_NE(session.screen().find("03, 04, 05, 06, 07, 08 or 09. F5 lists them."), std::string::npos)
+        << session.screen();
+    click(session, 21, 31);  // F5 List: the message goes, the list comes
+    ASSERT_TRUE(session.waitFor("LOOKUP")) << session.screen();
+    EXPECT_EQ(session.screen().find("is not one of"), std::string::npos) << session.screen();
+    session.click(15, 30);
+    std::this_thread::sleep_for(50ms);
+    session.click(15, 30);  // a double click takes the fourth entry
+    ASSERT_TRUE(session.waitFor("Payroll")) << session.screen();
+    EXPECT_EQ(line(session, 10).substr(0, 26), "Work code      04  Payroll");
+    click(session, 21, 60);  // Esc Done
+    ASSERT_TRUE(session.waitFor("Save them now?")) << session.screen();
+    press(session, {"n"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    quit(session);
+}
+
 TEST_F(TimeSheets, WithNoReturnsTheScreenSaysSoAndCloses) {
     write("RETINP.DB", "");
     Tmux session(TALY15_PATH, data_.string());

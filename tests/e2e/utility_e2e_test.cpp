@@ -51,6 +51,7 @@ TEST_F(Utility, AStatusChangeOverTwoReturnsAndTheirTimeSheets) {
                            Return(' ', "0002", "C001", 'A') + Return('!', "0003", "C009", 'A'));
     write("TIMESH.DB", Sheet(' ', "0001", "C001", 'A') + Sheet('!', "0001", "C001", 'A') +
                            Sheet(' ', "0001", "C001", 'A') + Sheet(' ', "0002", "C001", 'A'));
+    std::filesystem::copy_file(kLibraryDir.parent_path() / "installation/data/STATUS.DB", data_ / "STATUS.DB");
     Tmux session(TALY15_PATH, data_.string());
     start(session);
     press(session, {"Right", "Right", "Right", "Right", "Up", "Up", "Enter"});  // Enter / Change Status

@@ -203,6 +203,7 @@ Files Office() {
             {"RETNUM.DB", "0001"},
             {"EMPLOY.DB", Employee("E1", "Jones, Mary")},
             {"WORKCO.DB", WorkCodes()},
+            {"STATUS.DB", Code('D', "Done", 37)},
             {"TIMESH.DB", Sheet("0001", "01", 40) + Sheet("0001", "03", 5) + Sheet("0002", "01", 9) +
                               Sheet("0001", "02", 25)}};
 }

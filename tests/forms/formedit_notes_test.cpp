@@ -77,7 +77,7 @@ TEST_F(Notes, EscStoresTheTextBeforeTheScreenSeesItAndInsKeepsItsMode) {
     EXPECT_EQ(state.current, 2);
 }
 
-TEST_F(Notes, HelpOverANotesAreaClosesAtTheNextKey) {
+TEST_F(Notes, HelpOverANotesAreaClosesAtTheNextKeyAndTheEscThatClosesItStaysThere) {
     texts[2].help = "Free text.";
     Open(2);
     const std::string under = Chars(7, 1, 80);
@@ -85,31 +85,90 @@ TEST_F(Notes, HelpOverANotesAreaClosesAtTheNextKey) {
     EXPECT_EQ(Chars(7, 34, 12), "\xB3" "Free text.\xB3");
     Press(platform::CharKey('z'));
     EXPECT_EQ(Chars(7, 1, 80), under);
+    Ext(scan::kF1);
+    Esc();
+    EXPECT_EQ(Chars(7, 1, 80), under);
+    Call();
+    EXPECT_EQ(state.key, 0);
+    EXPECT_EQ(state.current, 2);
     Tab();
     EXPECT_EQ(Text(2), "z" + kEnd);
 }
 
 using Help = FormEditTest;
 
-TEST_F(Help, F1ShowsTheHelpUntilTheFieldIsLeft) {
+// The help box closes at the next key or click, which then goes on as usual: Esc and F1 only
+// close it, so the clerk who closes help does not leave the form; a click on the box only
+// closes it too.
+TEST_F(Help, F1ShowsTheHelpUntilTheNextKeyAndEscOnlyClosesIt) {
     Add(FieldType::Text, 5, 10, 6);
     Add(FieldType::Text, 6, 10, 6);
     texts[1].help = "Type the client's code.";
     Open();
     const std::string under = Chars(6, 1, 80) + Chars(7, 1, 80) + Chars(8, 1, 80);
+    const auto shown = [&] { return Chars(7, 28, 25) == "\xB3Type the client's code.\xB3"; };
     Ext(scan::kF1);
-    EXPECT_EQ(Chars(7, 28, 25), "\xB3Type the client's code.\xB3");
+    EXPECT_TRUE(shown());
     EXPECT_EQ(Attr(7, 29), 48);
+    Esc();
+    EXPECT_EQ(state.key, 0);
+    EXPECT_EQ(state.current, 1);
+    EXPECT_EQ(Chars(6, 1, 80) + Chars(7, 1, 80) + Chars(8, 1, 80), under);
+    Ext(scan::kF1);
     Char('a');
-    Ext(scan::kF1);  // already open: nothing more
-    EXPECT_EQ(Chars(7, 28, 25), "\xB3Type the client's code.\xB3");
-    Tab();
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(Text(1), "a     ");
+    Ext(scan::kF1);
+    Ext(scan::kF1);  // F1 again closes it
+    EXPECT_FALSE(shown());
+    Ext(scan::kF1);
+    Click(7, 30);  // on the box, over field 2
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(state.current, 1);
+    Ext(scan::kF1);
+    Click(6, 12);
+    Call();
+    EXPECT_EQ(state.current, 2);
     EXPECT_EQ(Chars(6, 1, 80) + Chars(7, 1, 80) + Chars(8, 1, 80), under);
     SetMonochromeSwitch(-1);
     Ext(scan::kF1);
     EXPECT_EQ(Chars(8, 28, 25), "\xB3No help for this field.\xB3");
     EXPECT_EQ(Attr(8, 29), 112);
     EXPECT_EQ(Attr(7, 28), 112);
+}
+
+// A screen's own refusal of what was typed shows in the same window at the field, and closes the
+// same way; so does the message of a value out of range.
+TEST_F(Help, AFieldMessageShowsAtTheFieldTheScreenPutsTheCursorOn) {
+    FieldDef& number = Add(FieldType::Integer, 5, 10, 4);
+    number.setLowLimit(1);
+    number.setHighLimit(9);
+    Add(FieldType::Text, 8, 10, 1);
+    Open(2);
+    const std::string under = Chars(9, 1, 80) + Chars(10, 1, 80);
+    Char('Q');
+    state.current = 2;
+    action = kFormReenter;
+    ShowFieldMessage("Status \"Q\" is no status code.");
+    Call();
+    EXPECT_EQ(Chars(10, 25, 31), "\xB3Status \"Q\" is no status code.\xB3");
+    EXPECT_EQ(state.current, 2);
+    Esc();
+    EXPECT_EQ(state.key, 0);
+    EXPECT_EQ(Chars(9, 1, 80) + Chars(10, 1, 80), under);
+    Call();
+    EXPECT_EQ(Chars(9, 1, 80) + Chars(10, 1, 80), under);  // shown once only
+
+    Ext(scan::kShiftTab);
+    Call();
+    Type("12");
+    Esc();  // refused: out of range
+    EXPECT_NE(Chars(7, 1, 80).find("Value out of range!"), std::string::npos);
+    Esc();
+    EXPECT_EQ(state.key, 0);
+    EXPECT_EQ(Chars(7, 1, 80).find("Value out of range!"), std::string::npos);
+    Esc();
+    EXPECT_EQ(state.key, 27);
 }
 
 TEST(MessageText, BreaksAtCarriageReturnsAndBeforeSixtyFiveCharacters) {

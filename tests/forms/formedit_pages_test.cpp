@@ -52,6 +52,21 @@ TEST_F(Pages, TabPastTheLastFieldStartsTheNextPageAndPgUpComesBack) {
     EXPECT_EQ(RecordBuffer(texts), "a       b       ");
 }
 
+TEST_F(Pages, TabPastTheLastPageGoesRoundToTheFirstFieldOfTheForm) {
+    Ext(scan::kPgDn);
+    Call();
+    EXPECT_EQ(state.base, 3);
+    Type("cdef");  // typed past the end of the last page's last field
+    Call();
+    EXPECT_EQ(action, kFormStart);
+    EXPECT_EQ(state.base, 0);
+    EXPECT_EQ(state.current, 1);
+    Char('g');
+    Tab();
+    EXPECT_EQ(RecordBuffer(texts), "g       cdef    ");
+    EXPECT_EQ(state.recordDirty, -1);
+}
+
 TEST_F(FormEditTest, CalculatedFieldsFollowTheFieldTheyDependOn) {
     Add(FieldType::Integer, 2, 10, 6, "QTY");
     Add(FieldType::Double, 3, 10, 8, "PRICE").setDecimals(2);

@@ -182,6 +182,38 @@ TEST_F(Typing, TypingIntoTheLastPositionMovesOn) {
     EXPECT_EQ(state.cursorPos, 2);
 }
 
+// Offices that prefer to Tab switch autoskip off: a full field keeps the cursor on its last
+// position, and what is typed there goes over the last character.
+TEST_F(Typing, WithoutAutoSkipAFullFieldKeepsTheCursorUntilTab) {
+    SetAutoSkip(false);
+    Add(FieldType::UpperText, 2, 10, 2);
+    Add(FieldType::Date, 3, 10, 10);
+    Add(FieldType::Toggle, 4, 10, 1).setChoiceChars("Y/N");
+    Add(FieldType::Text, 5, 10, 4);
+    Open();
+    Type("il");
+    EXPECT_EQ(state.current, 1);
+    EXPECT_EQ(state.cursorPos, 2);
+    Char('n');
+    EXPECT_EQ(Text(1), "IN");
+    Tab();
+    Call();
+    Type("03159");  // the separators and the century are still passed over
+    EXPECT_EQ(state.cursorPos, 10);
+    Char('4');
+    EXPECT_EQ(state.current, 2);
+    EXPECT_EQ(state.cursorPos, 10);
+    EXPECT_EQ(Text(2), "03-15-1994");
+    Tab();
+    Call();
+    Char('y');
+    EXPECT_EQ(state.current, 3);
+    Ext(scan::kRight);  // the cursor keys still go on past the end
+    EXPECT_EQ(state.current, 4);
+    EXPECT_EQ(RecordBytes(1), "IN");
+    EXPECT_EQ(GetInt16(reinterpret_cast<const uint8_t*>(RecordBytes(2).data())), console::DateToDays("03-15-1994"));
+}
+
 TEST_F(Typing, PhoneTypedEndToEnd) {
     Add(FieldType::Phone, 2, 10, 14);
     Add(FieldType::Text, 3, 10, 4);
@@ -312,6 +344,34 @@ TEST_F(Moving, EndsOfTheFormStayOnTheirField) {
     Ext(scan::kLeft);  // off the start of the field
     Call();
     EXPECT_EQ(state.current, 1);
+}
+
+// Typing past the end of a field goes on as Tab does from it: from the last field that can be
+// entered round to the first, never back over the start of the same field.
+TEST_F(Moving, TypingPastTheEndGoesOnAsTabAndWrapsFromTheLastFieldToTheFirst) {
+    Add(FieldType::Text, 2, 10, 3);                   // 1
+    Add(FieldType::Text, 3, 10, 6);                   // 2: the last that can be entered
+    Add(FieldType::Money, 4, 10, 8).setProtect(1);    // filled in by the program
+    Add(FieldType::Text, 4, 30, 1).setProtect(-1);    // never entered
+    Add(FieldType::Button, 6, 10, 4).setProtect(1);   // an item of the key legend
+    Open(2);
+    Type("ABCDEFGH");
+    EXPECT_EQ(Text(2), "ABCDEF");
+    EXPECT_EQ(RecordBytes(2), "ABCDEF");
+    EXPECT_EQ(state.current, 1);
+    EXPECT_EQ(Text(1), "GH ");
+    struct Step {
+        uint8_t scan;  // 0: Tab
+        int16_t then;
+    };
+    for (const Step step : {Step{0, 2}, Step{0, 1}, Step{scan::kCtrlEnd, 2}, Step{0, 1}, Step{scan::kCtrlEnd, 2},
+                            Step{scan::kPgDn, 2}, Step{scan::kDown, 2}, Step{platform::ascii::kEnter, 1}}) {
+        if (step.scan == 0) Tab();
+        else if (step.scan == platform::ascii::kEnter) Char('\r');
+        else Ext(step.scan);
+        Call();
+        EXPECT_EQ(state.current, step.then) << static_cast<int>(step.scan);
+    }
 }
 
 TEST_F(Moving, UpAndDownTakeTheNearestRowAndTheCursorColumn) {

@@ -106,9 +106,9 @@ const std::vector<ScreenForm>& ScreenForms() {
 }
 
 const char* const kQuestions[] = {"SAVENOW", "DELETE", "PRINTRE"};
-const char* const kMessages[] = {"NOREC", "DELETED", "NOCLI", "NORTN", "NOTLOO", "NOTIME", "NOTER", "NOINV",
+const char* const kMessages[] = {"NOREC", "DELETED", "NOCLI", "NORTN", "NOTLOO", "NOTIME", "NOINV",
                                  "NOCLOO", "CLIEX", "RECLIM", "RETEX", "NORRF", "NOELOO", "NORLOO", "NOEMP",
-                                 "NOWCO", "EMPEX", "REBSTOP", "EC07", "EC11", "EC14", "EC25", "EC27", "PRNFULL", "EC52", "EC53",
+                                 "EMPEX", "REBSTOP", "EC07", "EC11", "EC14", "EC25", "EC27", "PRNFULL", "EC52", "EC53",
                                  "EC54", "EC55", "EC57", "EC59", "EC61", "EC62", "EC63", "EC64", "EC67",
                                  "EC68", "EC70", "EC75", "EC76", "EC99"};
 

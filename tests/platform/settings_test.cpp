@@ -29,7 +29,9 @@ TEST(Settings, ParsesKeysAndReportsBadLinesByNumber) {
         "just text\n"
         "sound = loud\n"
         "printer = |  \n"
-        "Backup = /media/usb/office books\n",
+        "Backup = /media/usb/office books\n"
+        "autoskip = sometimes\n"
+        "AutoSkip = No\n",
         problems);
     EXPECT_EQ(s.city, "Springfield");
     EXPECT_EQ(s.state, "IL");
@@ -37,13 +39,16 @@ TEST(Settings, ParsesKeysAndReportsBadLinesByNumber) {
     EXPECT_EQ(s.printer, "| lp -o raw");
     EXPECT_FALSE(s.sound);
     EXPECT_EQ(s.backup, "/media/usb/office books");
-    ASSERT_EQ(problems.size(), 5u);
+    EXPECT_FALSE(s.autoskip);
+    ASSERT_EQ(problems.size(), 6u);
     EXPECT_EQ(problems[0].line, 8);
     EXPECT_EQ(problems[1].line, 9);
     EXPECT_EQ(problems[1].message, "state is longer than 2 characters");
     EXPECT_EQ(problems[2].line, 10);
     EXPECT_EQ(problems[3].line, 11);
     EXPECT_EQ(problems[4].line, 12);
+    EXPECT_EQ(problems[5].line, 14);
+    EXPECT_EQ(problems[5].message, "autoskip is on or off");
 }
 
 class SettingsFile : public support::DataDirTest {};
@@ -54,6 +59,7 @@ TEST_F(SettingsFile, MissingFileGivesBuiltInValues) {
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(s.printer, "PRINTER.PRN");
     EXPECT_TRUE(s.sound);
+    EXPECT_TRUE(s.autoskip);
     EXPECT_EQ(s.city, "");
 
     WriteFile("taly15.ini", "zip=12345");

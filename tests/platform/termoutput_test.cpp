@@ -80,6 +80,32 @@ TEST(ScreenWriter, TooSmallShowsANoticeUntilResized) {
     EXPECT_NE(writer.render(Blank(43), 30, 100).find("Please enlarge the terminal to 80 x 43"), std::string::npos);
 }
 
+// A wide text mode (a report's long lines): its rows follow each other at its own width, on a
+// terminal as wide as it, and a narrower one asks to be enlarged to it.
+TEST(ScreenWriter, AWideTextModeFillsAWideTerminal) {
+    FakeClock clock;
+    HeadlessBackend backend(clock);
+    MachineScope scope(backend, clock);
+    Machine& m = scope.get();
+    m.video.setColumns(132);
+    ASSERT_EQ(m.video.columns(), 132);
+    m.video.at(1, 0) = MakeCell('L', 0x1F);
+    m.video.at(1, 131) = MakeCell('R', 0x1F);
+    const Frame frame = BuildFrame(m);
+    EXPECT_EQ(frame.columns, 132);
+    ScreenWriter writer(true);
+    const std::string wide = writer.render(frame, 25, 132);
+    EXPECT_NE(wide.find("\x1b[2;1H\x1b[0;97;44mL"), std::string::npos);
+    EXPECT_NE(wide.find("\x1b[2;132HR"), std::string::npos);
+    EXPECT_NE(writer.render(frame, 25, 100).find("Please enlarge the terminal to 132 x 25"), std::string::npos);
+    EXPECT_EQ(HeadlessBackend::RowText(m, 2), "L" + std::string(130, ' ') + "R");
+    // Back to 80, and nothing narrower or past the widest.
+    for (const int columns : {80, 79, 513}) {
+        m.video.setColumns(columns);
+        EXPECT_EQ(m.video.columns(), 80) << columns;
+    }
+}
+
 // The terminal draws its own pointer: a frame is video memory as it stands, under a shown
 // pointer too, in colour and in monochrome (where a pointer of ours blanked the character).
 TEST(ScreenWriter, TheFrameHasNoPointerOfOurs) {

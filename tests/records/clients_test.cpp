@@ -129,6 +129,11 @@ protected:
         key(scan::kF3);
     }
     std::string row(int r) const { return platform::HeadlessBackend::RowText(machine, r); }
+    // Runs the keys so far, which leave the screen open, and looks at it.
+    void runOpen() {
+        EXPECT_THROW(run(), platform::ScriptExhausted);
+        platform::files().closeAll();
+    }
     static std::string Records(const std::vector<Client>& clients) {
         std::string file;
         for (const Client& client : clients) file += Record(client);
@@ -287,6 +292,74 @@ TEST_F(ClientScreenTest, ChoosingADeletedClientLeavesTheTypedFormUnsavedAndOffer
     const std::string file = Read("CLIENT.DB");
     ASSERT_EQ(file.size(), 3u * kLength);
     EXPECT_EQ(file.substr(2 * kLength + 3, 13), "N1   Newcomer");
+}
+
+// A clerk who opens F5 and changes their mind leaves the list with Esc: nothing is taken and the
+// form stays as typed. Taking a client over unsaved changes offers them for adding first, as F2
+// does; a form without changes is replaced without a question.
+TEST_F(ClientScreenTest, EscTakesNothingFromTheListAndTakingAClientOffersTheTypedOneFirst) {
+    const std::string file = Records({{.id = "A1", .name = "Able"}, {.id = "B1", .name = "Brown"}});
+    const auto typeNewcomer = [this] {
+        tab();
+        chars("N1");
+        tab();
+        tab();
+        chars("Newcomer");
+    };
+    struct Case {
+        const char* trace;
+        std::vector<std::string> keys;  // after the newcomer was typed; "" is F5, "v" Down
+        std::string added;              // what the visit appends
+        std::string shownName;          // on the form at the end (empty after an add)
+    };
+    const Case cases[] = {
+        {"Esc in the list", {"", "v", "\x1b", "\x1b", "Y"}, "N1   Newcomer", ""},
+        {"taken, typed one added", {"", "\r", "Y", "", "v", "\r", "\x1b"}, "N1   Newcomer", "Brown"},
+        {"taken, typed one dropped", {"", "\r", "N", "\x1b"}, "", "Able"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trace);
+        Write("CLIENT.DB", file);
+        typeNewcomer();
+        for (const std::string& k : c.keys) {
+            if (k.empty()) key(scan::kF5);
+            else if (k == "v") key(scan::kDown);
+            else if (k == "Y" || k == "N") answer(k[0]);
+            else chars(k);
+        }
+        run();
+        platform::files().closeAll();
+        const std::string saved = Read("CLIENT.DB");
+        EXPECT_EQ(saved.substr(0, file.size()), file);
+        EXPECT_EQ(saved.size() > file.size() ? saved.substr(file.size() + 3, 13) : "", c.added);
+        EXPECT_EQ(texts.at(5).value.substr(0, c.shownName.size()), c.shownName);
+    }
+}
+
+// The client's preparer is an employee's ID: F5 there lists the employees, elsewhere the clients;
+// an ID no live employee has is refused.
+TEST_F(ClientScreenTest, ThePreparerIsAnEmployeesIdWhichF5ThereLists) {
+    std::string employees(374 * 2, ' ');
+    employees.replace(1, 8, "LID1  Li").replace(374, 9, "!OLD1  Ol");
+    Write("EMPLOY.DB", employees);
+    Write("CLIENT.DB", Records({{.id = "A1", .name = "Able"}}));
+    const auto toPreparer = [this] {
+        for (int i = 0; i < 19; ++i) tab();
+    };
+    toPreparer();
+    chars("OLD1");  // a deleted employee's: refused
+    runOpen();
+    EXPECT_EQ(texts.at(21).value, "    ");
+    EXPECT_EQ(state.current, 21);
+    EXPECT_EQ(backend.bells, 1);
+    toPreparer();
+    key(scan::kF5);
+    chars("\r");
+    tab();
+    key(scan::kF5);  // elsewhere: the clients
+    runOpen();
+    EXPECT_EQ(texts.at(21).value, "LID1");
+    EXPECT_NE(row(13).find("Able"), std::string::npos) << row(13);
 }
 
 TEST_F(ClientScreenTest, ReplacingRewritesTheChosenRecordInPlaceWithTheFieldsTheScreenDoesNotShow) {

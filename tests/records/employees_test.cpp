@@ -53,7 +53,6 @@ std::vector<forms::testing::TestForm> EmployeeForms() {
         Message("DELETED", shell::testing::kOk, 'x'),
         Message("NOELOO", shell::testing::kOk, 'n'),
         Message("EMPEX", shell::testing::kOk, 'e'),
-        Message("NOWCO", shell::testing::kOk, 'w'),
         Message("RECLIM", shell::testing::kOk, 'r'),
     };
 }
@@ -206,6 +205,32 @@ TEST_F(EmployeeScreenTest, SavingAFoundEmployeeRewritesItInPlaceAndMovesItsEntry
     EXPECT_EQ(Read("EMPLOY.NDX"), Entry(2, "B1", "Brown") + Entry(3, "C1", "Carter") + Entry(1, "A1", "Zimmer"));
 }
 
+// Esc leaves F5's list with nothing taken. Taking an employee over unsaved changes offers them
+// for saving first; taking the very employee just saved shows it as saved, its rates included,
+// so that the next save keeps them.
+TEST_F(EmployeeScreenTest, EscTakesNothingFromTheListAndTakingAnEmployeeOffersTheChangesFirst) {
+    Write("EMPLOY.DB", Records({{.id = "A1", .name = "Able", .slots = {{1, 45.5, "01", "Individual Returns"}}},
+                                {.id = "B1", .name = "Brown"}}));
+    choose(2);  // Brown
+    tabs(2);
+    chars("Browning");
+    key(scan::kF5);
+    esc();  // nothing taken: Browning stays typed
+    choose(1);
+    answer('N');  // SAVENOW: Browning dropped, Able taken
+    tabs(8);      // from the name to the rate of slot 1
+    chars("50");
+    choose(1);    // Able again, over the changed rate
+    answer('Y');  // saved in place first
+    key(scan::kF4);
+    esc();
+    run();
+    EXPECT_EQ(Read("EMPLOY.DB"), Records({{.id = "A1", .name = "Able", .slots = {{1, 50, "01", "Individual Returns"}}},
+                                          {.id = "B1", .name = "Brown"}}));
+    EXPECT_EQ(text(4).substr(0, 4), "Able");
+    EXPECT_EQ(text(12), "      $50.00");
+}
+
 TEST_F(EmployeeScreenTest, NewAfterFindingStartsAFreshEmployeeAndLeavesTheFoundOneAlone) {
     const std::string file = Records({{.id = "A1", .name = "Able", .slots = {{2, 30, "02", "Business Returns"}}}});
     Write("EMPLOY.DB", file);
@@ -309,7 +334,10 @@ TEST_F(EmployeeScreenTest, AFoundEmployeeKeepsItsOwnIdentifier) {
     EXPECT_EQ(Read("EMPLOY.DB"), Record({.id = "A1", .name = "Able"}));
 }
 
-TEST_F(EmployeeScreenTest, AWorkCodeFillsItsSlotsDescriptionAndAnUnknownOneIsRefused) {
+// Slot j bills work code 0j, so that is the code it may hold (or none): it fills in the slot's
+// description, and any other code is refused with what the slot may hold. F5 on a slot's code
+// lists the work codes from that slot's own.
+TEST_F(EmployeeScreenTest, ASlotTakesItsOwnWorkCodeWithItsDescriptionAndRefusesAnyOther) {
     std::string codes = WorkCodes();
     codes[2 * 26] = '!';                                                    // 03 marked deleted: still found
     codes += ' ' + (std::string("01Second 01") + std::string(25, ' ')).substr(0, 25);  // the first 01 wins
@@ -319,18 +347,36 @@ TEST_F(EmployeeScreenTest, AWorkCodeFillsItsSlotsDescriptionAndAnUnknownOneIsRef
     chars("a long text of 25 letters");
     chars("01");
     tabs(2);
-    chars("03");  // slot 2 holds code 03
-    tabs(2);
-    chars("07");  // slot 3: no such work code
-    answer('\r');
+    chars("03");  // slot 2 given code 03: refused
     runOpen();
     EXPECT_EQ(shown(11, 26, 29), "Individual Returns         01");  // nothing left of the text typed before
-    EXPECT_EQ(shown(12, 26, 29), "Bookkeeping                03");
-    EXPECT_EQ(shown(13, 26, 29), std::string(29, ' '));  // no description, and the code a blank
-    EXPECT_EQ(text(20), "  ");
-    EXPECT_EQ(state.current, 20);  // back on the refused code
+    EXPECT_EQ(shown(12, 26, 29), std::string(29, ' '));
+    EXPECT_EQ(text(17), "  ");
+    EXPECT_EQ(state.current, 17);  // back on the refused code
     EXPECT_EQ(backend.bells, 1);
     EXPECT_NE(state.recordDirty, 0);  // what was typed is still unsaved
+    EXPECT_NE(shown(14, 1, 80).find("Slot 2's work code \"03\" does not belong here. It may hold 02, or"),
+              std::string::npos)
+        << shown(14, 1, 80);
+
+    tabs(18);     // the code of slot 3
+    chars("03");  // deleted, still found; full, so on to the rate of slot 4
+    tabs(11);
+    chars("07");  // slot 7: the file has no 07
+    runOpen();
+    EXPECT_EQ(shown(13, 26, 29), "Bookkeeping                03");
+    EXPECT_EQ(text(32), "  ");
+    EXPECT_NE(shown(19, 1, 80).find("Slot 7's work code \"07\" is not one of the work codes. It may"),
+              std::string::npos)
+        << shown(19, 1, 80);
+    EXPECT_NE(shown(20, 1, 80).find("only stay blank."), std::string::npos) << shown(20, 1, 80);
+
+    tabs(33);     // the code of slot 8
+    key(scan::kF5);
+    chars("\r");  // the list starts on the slot's own code
+    runOpen();
+    EXPECT_EQ(shown(18, 26, 29), "Clerical Work              08");
+    EXPECT_EQ(backend.bells, 2);
 }
 
 TEST_F(EmployeeScreenTest, DeletingMarksTheRecordAndChoosingItAgainKeepsTheFormAsItWas) {
@@ -380,9 +426,7 @@ TEST_F(EmployeeScreenTest, OddFilesOpenListAndTakeANewEmployee) {
     choose(1);
     choose(2);
     key(scan::kF2);
-    typeEmployee("N1", "Newman", {{4, 9.5, "04", ""}});
-    answer('\r');  // NOWCO
-    key(scan::kF3);
+    typeEmployee("N1", "Newman", {{4, 9.5, "04", ""}});  // 04 refused: there are no work codes
     esc();
     run();
     const std::string saved = Read("EMPLOY.DB");

@@ -343,6 +343,88 @@ TEST_F(ReturnsScreenTest, AClientChosenByNameFillsIdentifierAndName) {
     EXPECT_EQ(backend.bells, 1);
 }
 
+// A code table's record: deletion mark, code, meaning.
+std::string Code(char mark, const std::string& code, size_t width, const std::string& meaning, size_t length) {
+    return (std::string(1, mark) + Padded(code, width) + meaning + std::string(length, ' ')).substr(0, length);
+}
+
+// The return's type and status take only codes of their tables: F5 lists the live ones, and a
+// code typed that the table lacks (or only as deleted) is refused at once with what the field
+// may hold, whether the field is left or the form saved from it; blank stays allowed.
+TEST_F(ReturnsScreenTest, TypeAndStatusHoldOnlyCodesOfTheirTablesWhichF5Lists) {
+    Write("STATUS.DB", Code(' ', "R", 1, "Papers received", 37) + Code('!', "Q", 1, "Retired", 37) +
+                           Code(' ', "P", 1, "In preparation", 37));
+    Write("RETTYPE.DB", Code(' ', "1040", 5, "Individual", 18) + Code(' ', "1120S", 5, "S Corp", 18));
+    tab();
+    tab();            // on the type
+    chars("1040");
+    tab();            // on the status
+    chars("Q");       // full: left at once, and refused
+    runToEnd();
+    EXPECT_EQ(backend.bells, 1);
+    EXPECT_EQ(state.current, 6);
+    EXPECT_EQ(field(6), " ");
+    EXPECT_NE(platform::HeadlessBackend::RowText(machine, 8).find(
+                  "Status \"Q\" is not one of the status codes. It may hold R or P,"),
+              std::string::npos)
+        << platform::HeadlessBackend::RowText(machine, 8);
+
+    const auto toStatus = [this] {
+        for (int i = 0; i < 3; ++i) tab();
+    };
+    toStatus();
+    key(scan::kF5);   // the list under the status, from its first code
+    runToEnd();
+    EXPECT_NE(platform::HeadlessBackend::RowText(machine, 8).find("R  Papers received"), std::string::npos);
+    EXPECT_NE(platform::HeadlessBackend::RowText(machine, 9).find("P  In preparation"), std::string::npos);
+    toStatus();
+    key(scan::kF5);
+    key(scan::kDown);
+    chars("\r");      // P taken
+    runToEnd();
+    EXPECT_EQ(field(6), "P");
+    EXPECT_EQ(state.recordDirty, -1);
+    toStatus();
+    key(scan::kF5);
+    esc();            // nothing taken
+    runToEnd();
+    EXPECT_EQ(field(6), " ");
+
+    tab();
+    tab();
+    chars("112");     // typed and saved from the field: refused, nothing saved
+    key(scan::kF3);
+    runToEnd();
+    EXPECT_EQ(Read("RETINP.DB"), "");
+    EXPECT_EQ(field(5).find_first_not_of(' '), std::string::npos);
+    EXPECT_EQ(state.current, 5);
+    EXPECT_EQ(backend.bells, 2);
+
+    tab();
+    tab();
+    chars("1120SP");
+    key(scan::kF3);
+    for (int i = 0; i < 4; ++i) tab();  // a new return with type and status left blank
+    chars("blank codes");
+    key(scan::kF3);
+    esc();
+    run();
+    const std::string file = Read("RETINP.DB");
+    ASSERT_EQ(file.size(), 2 * kLength);
+    EXPECT_EQ(file.substr(35, 6), "1120SP");
+    EXPECT_EQ(file.substr(kLength + 35, 6), "      ");
+    EXPECT_EQ(file.substr(kLength + 41, 11), "blank codes");
+    EXPECT_EQ(backend.bells, 2);
+
+    key(scan::kF6);   // the newest return: type and status blank; the one before holds P
+    key(scan::kF6);
+    toStatus();
+    chars("Q");       // refused: the status it held comes back
+    runToEnd();
+    EXPECT_EQ(field(6), "P");
+    EXPECT_EQ(state.current, 6);
+}
+
 TEST_F(ReturnsScreenTest, OddFilesNeverHaveAReturnWrittenOverAnother) {
     // A torn record at the end, a counter of blanks and punctuation, an index longer than the
     // clients it lists.

@@ -44,7 +44,6 @@ std::vector<TestForm> TimeSheetForms() {
         Message("SAVENOW", kYesNo, 's'), Message("DELETE", kYesNo, 'd'),  Message("DELETED", kOk, 'x'),
         Message("NOREC", kOk, 'n'),      Message("NORRF", kOk, 'f'),      Message("NOELOO", kOk, 'e'),
         Message("NORLOO", kOk, 'l'),     Message("NOEMP", kOk, 'm'),      Message("NORTN", kOk, 'r'),
-        Message("NOWCO", kOk, 'w'),
     };
 }
 
@@ -210,7 +209,6 @@ TEST_F(TimeSheetScreenTest, TheWorkCodeChoosesTheRateSlotOfTheEmployeeLastLooked
         backTab();
         backTab();
         chars(c.code);
-        if (c.bells != 0) answer('\r');
         runToEnd();
         EXPECT_EQ(backend.bells, c.bells) << c.what;
         EXPECT_EQ(RealAt(buffer(), 100), c.rate) << c.what;
@@ -291,6 +289,39 @@ TEST_F(TimeSheetScreenTest, TheListsGiveAnEmployeeWithRatesAndAReturnByClientNam
     expected.clientName = "Adams Mary", expected.status = 'B', expected.code = "03", expected.description = "work 3";
     expected.rate = 45.5, expected.amount = 0;
     EXPECT_EQ(Read("TIMESH.DB"), expected.bytes());
+}
+
+// F5 on the work code lists the live work codes, and the one taken fills in description and rate
+// as one typed does; a code not in the list, or none at all, is refused with what it may be.
+TEST_F(TimeSheetScreenTest, TheWorkCodeIsOneOfTheLiveWorkCodesWhichF5Lists) {
+    std::string codes;
+    for (int j = 1; j <= 4; ++j) codes += WorkCode("0" + std::to_string(j), "work " + std::to_string(j));
+    codes[2 * 26] = '!';  // 03 deleted
+    Write("WORKCO.DB", codes);
+    chars("E01");
+    for (int i = 0; i < 3; ++i) tab();  // past the date and the return number to the work code
+    key(scan::kF5);
+    key(scan::kDown);
+    key(scan::kDown);
+    chars("\r");  // 04: the deleted 03 is not listed
+    runToEnd();
+    EXPECT_EQ(field(8), "04");
+    EXPECT_EQ(field(9).substr(0, 6), "work 4");
+    EXPECT_EQ(RealAt(buffer(), 100), 50.0);
+    EXPECT_EQ(backend.bells, 0);
+
+    for (const auto& [typed, message] : {std::pair{"03", "Work code \"03\" is not one of the work codes. It may"},
+                                         std::pair{" \t", "Work code may not stay blank. It may hold 01, 02 or 04."}}) {
+        chars("E01");
+        for (int i = 0; i < 3; ++i) tab();
+        chars(typed);
+        runToEnd();
+        EXPECT_EQ(state.current, 8) << typed;
+        EXPECT_EQ(field(8), "  ");
+        EXPECT_NE(platform::HeadlessBackend::ScreenText(machine).find(message), std::string::npos)
+            << platform::HeadlessBackend::ScreenText(machine);
+    }
+    EXPECT_EQ(backend.bells, 2);
 }
 
 TEST_F(TimeSheetScreenTest, WithNoEmployeesTheListSaysSo) {

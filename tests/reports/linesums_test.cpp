@@ -8,7 +8,7 @@ namespace reports {
 namespace {
 
 // Through several growths, short keys and long ones (past the bytes a word holds) each keep
-// their own sums, and the keys keep the order they came in.
+// their own sums.
 TEST(LineTable, EachKeyKeepsItsSumsThroughGrowth) {
     LineTable table;
     constexpr int kKeys = 10000;
@@ -24,7 +24,12 @@ TEST(LineTable, EachKeyKeepsItsSumsThroughGrowth) {
             EXPECT_EQ(fresh, round == 0) << employee << " " << code;
         }
     ASSERT_EQ(table.size(), static_cast<size_t>(kKeys));
-    for (int n = 0; n < kKeys; ++n) EXPECT_EQ(table.sums(static_cast<size_t>(n)).hours, 2.0 * n) << n;
+    for (int n = 0; n < kKeys; ++n) {
+        const auto [employee, code] = key(n);
+        ASSERT_NE(table.sums(employee, code), nullptr) << n;
+        EXPECT_EQ(table.sums(employee, code)->hours, 2.0 * n) << n;
+    }
+    EXPECT_EQ(table.sums("none", "00"), nullptr);
     // "1" and "1\0" are different texts of the same bytes.
     bool fresh = false;
     table.find(std::string_view("1\0", 2), "00", fresh);

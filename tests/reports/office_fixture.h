@@ -11,6 +11,7 @@
 #include "installation/formrecords.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "reports/output.h"
 #include "reports/report.h"
 #include "tests/support/datadir.h"
 
@@ -132,10 +133,32 @@ inline std::string Joined(const std::vector<std::string>& cells) {
     for (size_t k = 0; k < cells.size(); ++k) out += (k ? "|" : "") + cells[k];
     return out;
 }
-inline std::vector<std::string> Rows(const Report& report) {
+// The rows as a screen shows them, a total row led by "= ".
+inline std::vector<std::string> ShownRows(const Report& report) {
     std::vector<std::string> rows;
-    for (const Row& row : report.rows) rows.push_back((row.total ? "= " : "") + Joined(row.cells));
+    std::vector<Cell> cells;
+    std::vector<std::string> texts;
+    for (size_t row = 0; row < report.rows->size(); ++row) {
+        ShownTexts(report, row, cells, texts);
+        rows.push_back((report.rows->total(row) ? "= " : "") + Joined(texts));
+    }
     return rows;
 }
+
+// Rows of texts given as they are, for a report made by hand.
+class TextRows : public reports::Rows {
+public:
+    explicit TextRows(std::vector<std::vector<std::string>> rows) : rows_(std::move(rows)) {}
+    size_t size() const override { return rows_.size(); }
+    bool total(size_t) const override { return false; }
+    bool continues(size_t) const override { return false; }
+    void cells(size_t row, std::vector<Cell>& out) const override {
+        out.clear();
+        for (const std::string& text : rows_[row]) out.push_back(Cell::Text(text));
+    }
+
+private:
+    std::vector<std::vector<std::string>> rows_;
+};
 
 }  // namespace reports::testing

@@ -51,7 +51,6 @@ std::vector<forms::testing::TestForm> InvoiceForms() {
         Message("NOTLOO", shell::testing::kOk, 'l'),
         Message("NORTN", shell::testing::kOk, 'r'),
         Message("NOTIME", shell::testing::kOk, 't'),
-        Message("NOTER", shell::testing::kOk, 'e'),
     };
 }
 
@@ -101,6 +100,11 @@ protected:
         Write("TIMESH.DB", sheets);
     }
     void runScreen() { run("INVINP", InvoiceEntry); }
+    // Runs until the script is used up and leaves the screen where it stands.
+    void runToEnd() {
+        EXPECT_THROW(runScreen(), platform::ScriptExhausted);
+        platform::files().closeAll();
+    }
 
     const std::string sheets = Line(' ', "0001", "01", 10) + Line(' ', "0001", "01", 20) + Line(' ', "0001", "03", 5) +
                                Line(' ', "0001", "01", 7, 'B') + Line('!', "0001", "01", 9) +
@@ -161,20 +165,49 @@ TEST_F(InvoiceEntryTest, AnEmptyReturnNumberTotalsNoTimeAndBillsNone) {
 }
 
 TEST_F(InvoiceEntryTest, TermsAreFoundInDeletedRecordsTooAndAnUnknownCodeIsRefused) {
-    Write("INVTERM.DB", std::string("!N") + "net 30 days" + std::string(24, ' '));
+    Write("INVTERM.DB", std::string("!N") + "net 30 days" + std::string(24, ' ') + " F" + "net 15 days" +
+                            std::string(24, ' '));
     tab();
     chars("0001");
     tab();
     tab();          // service, amount, then the terms code
     chars("n");     // found, though deleted
     key(scan::kUp);
-    chars("x");     // no such code
-    answer('\r');
+    chars("x");     // no such code: refused, the code found before back, the cursor staying
+    esc();          // closes the message
     esc();
     answer('n');
     runScreen();
-    EXPECT_EQ(texts.at(9).value, " ");
-    EXPECT_EQ(texts.at(10).value.substr(0, 11), "net 30 days");  // the last text found stays
+    EXPECT_EQ(texts.at(9).value, "N");
+    EXPECT_EQ(texts.at(10).value.substr(0, 11), "net 30 days");
+    EXPECT_EQ(backend.bells, 1);
+
+    // F5 on the terms code lists the live terms; the one taken brings its text.
+    tab();
+    chars("0001");
+    tab();
+    tab();
+    key(scan::kF5);
+    chars("\r");
+    tab();
+    key(scan::kF5);  // elsewhere F5 still lists the returns
+    runToEnd();
+    EXPECT_EQ(texts.at(9).value, "F");
+    EXPECT_EQ(texts.at(10).value.substr(0, 11), "net 15 days");
+    EXPECT_NE(platform::HeadlessBackend::ScreenText(machine).find("Brown, Carl"), std::string::npos);
+}
+
+// Esc in F5's list takes no return and leaves the invoice as it was, unsaved changes included.
+TEST_F(InvoiceEntryTest, EscInTheReturnListLeavesTheInvoiceAsItWas) {
+    chars("121526");  // the date: changed, so the invoice has something to save
+    key(scan::kF5);
+    esc();
+    esc();
+    chars("n");  // SAVENOW: asked, so the key is taken
+    runScreen();
+    EXPECT_TRUE(backend.scriptDone());
+    EXPECT_EQ(texts.at(3).value, "    ");
+    EXPECT_EQ(Read("INVINP.DB"), "");
 }
 
 TEST_F(InvoiceEntryTest, ADamagedAmountIsReportedAndNeverBilledAsNothing) {

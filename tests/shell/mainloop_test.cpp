@@ -121,7 +121,7 @@ TEST_F(MainLoopTest, OpeningScreenThenTheMainScreenWithARunningClock) {
     EXPECT_EQ(FrameRow(frame(1), 24).substr(68, 8), "09:00:00");
     EXPECT_EQ(platform::CellAttr(frame(1)[23 * 80 + 4]), 0x4E);
     EXPECT_EQ(platform::CellAttr(frame(1)[23 * 80 + 68]), 0x4E);
-    EXPECT_EQ(FrameRow(frame(1), 16).substr(21, 6), "Phone ");
+    EXPECT_EQ(FrameRow(frame(1), 16).substr(29, 20), "Company Information.");  // no company saved yet
     EXPECT_EQ(platform::CellAttr(frame(1)[9 * 80 + 30]), 0x1F);
     // Three seconds later the clock has moved on, and nothing else has.
     const std::string later = FrameRow(frame(2), 24).substr(68, 8);

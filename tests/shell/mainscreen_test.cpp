@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <utility>
@@ -98,17 +99,27 @@ TEST_F(PanelTest, ShowsTheCompanyCentredWithPhoneAndFax) {
     EXPECT_EQ(platform::files().isOpen(1), false);
 }
 
-TEST_F(PanelTest, ABadCompanyFileShowsBlankFields) {
+// Until company information is saved (no record, or one of blanks and NULs only) the panel says
+// where to fill it in; a record with anything in it shows what it holds.
+TEST_F(PanelTest, WithoutCompanyInformationThePanelSaysWhereToFillItIn) {
     struct Case {
         bool exists;
         std::string bytes;
-        const char* name;  // what row 10 shows
+        std::array<const char*, 4> rows;  // what rows 10 to 16 show, blanks left out
     };
+    const std::array<const char*, 4> hint = {"Nocompanyinformationsavedyet.", "Tofillitin,choose",
+                                             "DefaultInformation,", "CompanyInformation."};
     const Case cases[] = {
-        {false, "", ""}, {true, "", ""}, {true, "Acme", "Acme"}, {true, std::string(115, '\0'), ""},
-        {true, std::string(300, '\0'), ""},
+        {false, "", hint},
+        {true, "", hint},
+        {true, std::string(115, '\0'), hint},
+        {true, std::string(115, ' '), hint},
+        {true, std::string(300, '\0'), hint},
+        {true, "Acme", {"Acme", "", "", "Phone()-Fax()-"}},
+        {true, std::string(87, ' ') + "2175550123", {"", "", "", "Phone(217)555-0123Fax()-"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.exists ? std::to_string(c.bytes.size()) + " bytes" : "no file");
         std::filesystem::remove("COMPINF.DBF");
         if (c.exists) Write("COMPINF.DBF", c.bytes);
         fillScreen('#', 0x07);
@@ -121,11 +132,14 @@ TEST_F(PanelTest, ABadCompanyFileShowsBlankFields) {
             }
             return text;
         };
-        EXPECT_EQ(shown(10), c.name) << c.bytes.size();
-        EXPECT_EQ(shown(12), "");
-        EXPECT_EQ(shown(14), "");
-        EXPECT_EQ(shown(16), "Phone()-Fax()-");
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(shown(10 + 2 * i), c.rows[static_cast<size_t>(i)]);
     }
+    // Centred like the company's own lines, in the panel's colours.
+    std::filesystem::remove("COMPINF.DBF");
+    DrawCompanyPanel();
+    EXPECT_EQ(row(10).substr(23, 33), "No company information saved yet.");  // 33 long: from column 24
+    EXPECT_EQ(row(16).substr(29, 20), "Company Information.");
+    EXPECT_EQ(attrAt(16, 22), 0x1F);
 }
 
 // The panel is drawn where the error handler goes back to, so it cannot fail: a company file

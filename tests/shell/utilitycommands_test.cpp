@@ -48,11 +48,19 @@ std::string Sheet(char mark, const char* number, const char* client, char status
     return record;
 }
 
+// The status codes table: mark, code, meaning.
+std::string StatusCodes(const std::string& codes) {
+    std::string table;
+    for (const char code : codes) table += std::string(" ") + code + std::string(35, ' ');
+    return table;
+}
+
 class UtilityCommandsTest : public forms::testing::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
         Build(UtilityForms());
+        Write("STATUS.DB", StatusCodes("ABFZ"));
     }
     void type(const char* text) { chars(text); }
 };
@@ -144,6 +152,34 @@ TEST_F(UtilityCommandsTest, APieceOfARecordAtTheEndOfAFileIsLeftAlone) {
     run("STATUSCH", ChangeStatus);
     EXPECT_EQ(Read("RETINP.DB"), Return(' ', "0001", "C001", 'F') + "0001C001");
     EXPECT_EQ(Read("TIMESH.DB"), Sheet(' ', "0001", "C001", 'F') + "partial");
+}
+
+// A status the status codes table lacks changes nothing: it is refused, the cursor stays, and the
+// returns and time sheets keep theirs; F5 there lists the codes and the one taken is applied.
+TEST_F(UtilityCommandsTest, AnUnknownStatusIsRefusedBeforeAnythingChangesAndF5ListsTheCodes) {
+    const std::string returns = Return(' ', "0001", "C001", 'A');
+    const std::string sheets = Sheet(' ', "0001", "C001", 'A');
+    Write("RETINP.DB", returns);
+    Write("TIMESH.DB", sheets);
+    type("c0010001q");
+    esc();            // closes the message only
+    esc();
+    type("n");
+    run("STATUSCH", ChangeStatus);
+    EXPECT_EQ(Read("RETINP.DB"), returns);
+    EXPECT_EQ(Read("TIMESH.DB"), sheets);
+    EXPECT_EQ(backend.bells, 1);
+
+    type("c0010001");
+    key(scan::kF5);
+    key(scan::kDown);
+    key(scan::kDown);
+    type("\r");       // F
+    esc();
+    type("n");
+    run("STATUSCH", ChangeStatus);
+    EXPECT_EQ(Read("RETINP.DB"), Return(' ', "0001", "C001", 'F'));
+    EXPECT_EQ(Read("TIMESH.DB"), Sheet(' ', "0001", "C001", 'F'));
 }
 
 TEST_F(UtilityCommandsTest, UnknownClientsAndNumbersAreRefusedAndNothingIsWritten) {
