@@ -1,9 +1,9 @@
 # cmake --install: the programs, the backup and restore commands and verdimo-init in bin (TALY15
-# finds the programs it starts beside itself), the form library, its layouts and the starter
-# files in share/verdimo, the manual pages (and, from Package.cmake, the copyright and the
-# changelog in share/doc/verdimo).
+# finds the programs it starts, escp2pdf among them, beside itself), the form library, its layouts
+# and the starter files in share/verdimo, the manual pages (and, from Package.cmake, the copyright
+# and the changelog in share/doc/verdimo).
 include(GNUInstallDirs)
-set(programs TALY15 TALY15-2 verdimo-init formc)
+set(programs TALY15 TALY15-2 verdimo-init formc escp2pdf)
 if(TARGET TALY15-1)
   list(APPEND programs TALY15-1)
 endif()

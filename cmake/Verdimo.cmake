@@ -22,3 +22,12 @@ function(verdimo_tests name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endif()
 endfunction()
+
+# A test or benchmark that prints to PDF finds the program beside itself, as an installed
+# program does.
+function(verdimo_program_beside target program)
+  add_dependencies(${target} ${program})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${program}> $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_NAME:${program}>
+    VERBATIM)
+endfunction()

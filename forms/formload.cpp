@@ -1,5 +1,7 @@
 #include "forms/formload.h"
 
+#include <optional>
+
 #include "console/dosfiles.h"
 #include "console/input.h"
 #include "console/runtime.h"
@@ -180,30 +182,33 @@ std::vector<std::string> CheckFormLibrary(const std::string& libraryFile, std::s
     for (const MessageForm& form : MessageForms()) names.emplace_back(form.name);
     std::string badScreens, badFields;
     const auto add = [](std::string& list, const std::string& name) { list += (list.empty() ? "" : ", ") + name; };
-    const std::string screenFile = ScreenLibraryName(libraryFile);
-    int handle = -1;
-    if (console::FileExists(screenFile) != 0) console::OpenFileReadOnly(screenFile, handle);
+    const std::string screenFile = ScreenLibraryName(libraryFile), fieldFile = FieldLibraryName(libraryFile);
+    // Each library opened and read once for all the forms: this runs at every start.
+    int screenHandle = -1, fieldHandle = -1;
+    if (console::FileExists(screenFile) != 0) console::OpenFileReadOnly(screenFile, screenHandle);
+    if (console::FileExists(fieldFile) != 0) console::OpenFileReadOnly(fieldFile, fieldHandle);
+    std::optional<LibraryFile> screenLibrary, fieldLibrary;
+    if (screenHandle >= 0) screenLibrary.emplace(screenHandle);
+    if (fieldHandle >= 0) fieldLibrary.emplace(fieldHandle);
     for (size_t i = 0; i < names.size(); ++i) {
-        bool whole = false;
-        if (handle >= 0) {
-            LibraryFile library(handle);
-            ScreenEntry entry;
-            whole = IsScreenLibrary(library) && FindScreenEntry(library, ScreenKey(names[i]), entry) == 0 &&
-                    library.read(entry.blockOffset(), entry.screenBytes).size() == entry.screenBytes;
-        }
+        ScreenEntry entry;
+        const bool whole = screenLibrary && IsScreenLibrary(*screenLibrary) &&
+                           FindScreenEntry(*screenLibrary, ScreenKey(names[i]), entry) == 0 &&
+                           screenLibrary->read(entry.blockOffset(), entry.screenBytes).size() == entry.screenBytes;
         if (!whole) add(badScreens, names[i]);
         if (i < screens.size()) continue;  // drawn only: no fields needed
-        FieldDefTable defs;
-        FieldTextTable texts;
-        int error = 0;
-        LoadFormTables(libraryFile, names[i], defs, texts, error);
-        if (error != 0 || !HasButton(defs)) add(badFields, names[i]);
+        FieldBlock block;
+        const bool answerable = fieldLibrary && FindFieldBlock(*fieldLibrary, FieldKey(names[i]), block) == 0 &&
+                                HasButton(ReadFormBlock(*fieldLibrary, block).elements);
+        if (!answerable) add(badFields, names[i]);
     }
-    if (handle >= 0) console::CloseFile(handle);
+    screenLibrary.reset();
+    fieldLibrary.reset();
+    if (screenHandle >= 0) console::CloseFile(screenHandle);
+    if (fieldHandle >= 0) console::CloseFile(fieldHandle);
     std::vector<std::string> problems;
     if (!badScreens.empty()) problems.push_back("Missing or damaged in " + screenFile + ": " + badScreens + ".");
-    if (!badFields.empty())
-        problems.push_back("Missing or damaged in " + FieldLibraryName(libraryFile) + ": " + badFields + ".");
+    if (!badFields.empty()) problems.push_back("Missing or damaged in " + fieldFile + ": " + badFields + ".");
     return problems;
 }
 

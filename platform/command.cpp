@@ -163,7 +163,9 @@ void EndRunningProgram() {
     }
 }
 
-int StartPipedProgram(const std::vector<std::string>& argv, int& pid) {
+int StartPipedProgram(const std::vector<std::string>& argv, int& pid, int* output) {
+    static const bool ignored = [] { return ::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+    (void)ignored;
     pid = -1;
     if (argv.empty()) {
         errno = ENOENT;
@@ -176,11 +178,20 @@ int StartPipedProgram(const std::vector<std::string>& argv, int& pid) {
     }
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+    int out[2] = {-1, -1};
+    if (output && ::pipe2(out, O_CLOEXEC) != 0) {
+        const int error = errno;
+        ::close(fds[0]);
+        ::close(fds[1]);
+        errno = error;
+        return -1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (output) posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> words = argv;
     const std::vector<char*> args = Pointers(words);
     pid_t child = -1;
@@ -188,11 +199,14 @@ int StartPipedProgram(const std::vector<std::string>& argv, int& pid) {
     const int error = ::posix_spawn(&child, path.c_str(), &actions, &attributes.attr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[0]);
+    if (output) ::close(out[1]);
     if (error != 0) {
         ::close(fds[1]);
+        if (output) ::close(out[0]);
         errno = error;
         return -1;
     }
+    if (output) *output = out[0];
     pid = child;
     return fds[1];
 }

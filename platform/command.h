@@ -33,9 +33,12 @@ CommandResult Shell(std::string_view command);
 // Async-signal-safe.
 void EndRunningProgram();
 
-// Starts the program with its standard input reading from the returned descriptor (standard
-// output and error go to /dev/null). For printing through a command. -1 with errno on failure.
-int StartPipedProgram(const std::vector<std::string>& argv, int& pid);
+// Starts the program with its standard input reading from the returned descriptor; its standard
+// output goes to /dev/null or, given `output`, to a pipe whose reading end that receives, and its
+// standard error to /dev/null. For printing through a command. -1 with errno on failure. From the
+// first call on, a program that has gone away no longer kills this one with SIGPIPE: a write to
+// it fails instead.
+int StartPipedProgram(const std::vector<std::string>& argv, int& pid, int* output = nullptr);
 // Waits for a child; its exit code as in CommandResult.
 int WaitForProgram(int pid);
 

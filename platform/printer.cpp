@@ -1,7 +1,6 @@
 #include "platform/printer.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "escp/interpreter.h"
-#include "escp/pdf.h"
 #include "platform/clock.h"
 #include "platform/command.h"
 #include "platform/diskio.h"
@@ -62,12 +59,7 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-// A printer command's input; a command that has gone away must not kill the program with SIGPIPE.
-int StartPrinterCommand(const std::string& command, int& pid) {
-    static const bool ignored = [] { return ::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
-    (void)ignored;
-    return StartPipedProgram(SplitWords(command), pid);
-}
+int StartPrinterCommand(const std::string& command, int& pid) { return StartPipedProgram(SplitWords(command), pid); }
 
 // A printer command that ended with anything but 0 (or could not be told) did not print: a
 // device fault.
@@ -214,10 +206,8 @@ void Printer::col(int n) {
 void Printer::lineEnd() { print("\r\n"); }
 
 void Printer::deliverPdf(const std::string& job) {
-    const std::vector<escp::Page> pages = escp::Interpret(job);
-    if (pages.empty()) return;  // nothing printed, no document
     std::string pdf;
-    if (!escp::RenderPdf(pages, pdf)) throw PrinterFailure(kDeviceFault, "the printed pages could not be made into a PDF");
+    if (!pdfConverter_.convert(job, pdf)) return;  // nothing printed, no document
     if (target_.kind == Kind::PdfFolder) return writePdf(pdf);
     int pid = -1;
     const int fd = StartPrinterCommand(target_.where, pid);

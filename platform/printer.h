@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/errors.h"
+#include "platform/pdfconverter.h"
 
 namespace platform {
 
@@ -82,6 +83,7 @@ private:
     int column_ = 0;
     std::string pdfStem_;  // the last PDF's name without its number, and that number
     int pdfNumber_ = 0;
+    PdfConverter pdfConverter_;
 };
 
 // The printer of the running program; start-up gives it the target of the settings.

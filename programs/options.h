@@ -38,5 +38,6 @@ extern const ProgramText kRebuildText;
 extern const ProgramText kReportText;
 extern const ProgramText kInitText;
 extern const ProgramText kFormCompilerText;
+extern const ProgramText kPdfText;
 
 }  // namespace programs

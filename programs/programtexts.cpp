@@ -59,4 +59,15 @@ const ProgramText kFormCompilerText{
     "and writes one source per form into DIR; image writes the screen of one form as a screen\n"
     "image FILE.\n"};
 
+const ProgramText kPdfText{
+    "escp2pdf", "[-o PDF] [FILE]",
+    "Makes a PDF document of the pages that ESC/P printer output would print: of the printer\n"
+    "file FILE (standard input when none is given, or \"-\"), such as TALY15's PRINTER.PRN, on\n"
+    "standard output or into the file PDF. The PDF printer targets of TALY15.INI run it for each\n"
+    "print job. See escp2pdf(1).\n"
+    "\n"
+    "  -o PDF     write the document into the file PDF\n"
+    "  --jobs     serve the printer: print jobs one after another on standard input, each\n"
+    "             answered with its document on standard output (see escp2pdf(1))\n"};
+
 }  // namespace programs

@@ -17,17 +17,18 @@ fail() {
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
 for file in bin/TALY15 bin/TALY15-2 bin/BUA bin/REA libexec/verdimo/verdimo-lock bin/verdimo-init bin/formc \
-    share/verdimo/TALY15.QSL \
+    bin/escp2pdf share/verdimo/TALY15.QSL \
     share/verdimo/TALY15.QFL share/verdimo/WORKCO.DB share/verdimo/TALY15.INI share/verdimo/TIMESH.AFF \
     share/man/man1/TALY15.1.gz share/man/man1/TALY15-2.1.gz share/man/man1/TALY15-1.1.gz \
-    share/man/man1/verdimo-init.1.gz share/man/man5/TALY15.INI.5.gz share/doc/verdimo/copyright \
+    share/man/man1/verdimo-init.1.gz share/man/man1/BUA.1.gz share/man/man1/REA.1.gz share/man/man1/formc.1.gz \
+    share/man/man1/escp2pdf.1.gz share/man/man5/TALY15.INI.5.gz share/doc/verdimo/copyright \
     share/doc/verdimo/changelog.gz; do
     [[ -e $prefix/$file ]] || fail "$file is not installed"
 done
 
 # Options, run in a scratch directory: a program that took --help for a name would leave it here.
 cd "$scratch"
-programs=(TALY15 TALY15-2 BUA REA verdimo-init formc)
+programs=(TALY15 TALY15-2 BUA REA verdimo-init formc escp2pdf)
 [[ -e $prefix/bin/TALY15-1 ]] && programs+=(TALY15-1)
 for program in "${programs[@]}"; do
     out=$("$prefix/bin/$program" --help </dev/null 2>&1)
@@ -45,11 +46,22 @@ out=$("$prefix/bin/TALY15-2" extra </dev/null 2>&1)
 [[ $(ls -A "$scratch" | grep -v '^prefix$') == "" ]] || fail "a program left files behind: $(ls -A "$scratch")"
 
 # The manual pages, as man finds them once installed.
-for page in "1 TALY15" "1 TALY15-2" "1 TALY15-1" "1 verdimo-init" "5 TALY15.INI"; do
+for page in "1 TALY15" "1 TALY15-2" "1 TALY15-1" "1 verdimo-init" "1 BUA" "1 REA" "1 formc" "1 escp2pdf" "5 TALY15.INI"; do
     read -r section name <<<"$page"
     warnings=$(MANWIDTH=80 man -M "$prefix/share/man" --warnings "$section" "$name" 2>&1 >/dev/null)
     [[ $? -eq 0 && -z $warnings ]] || fail "man $section $name: $warnings"
 done
+
+# The programs that start the terminal program load no PDF renderer: only escp2pdf does, and it
+# makes a document of a printer file.
+for program in TALY15 TALY15-1 TALY15-2; do
+    loaded=$(LD_TRACE_LOADED_OBJECTS=1 "$prefix/bin/$program" 2>&1)
+    [[ $loaded != *libcairo* ]] || fail "$program loads cairo at its start"
+done
+printf '\033EInvoice\033F 1002\r\n\f' >"$scratch/PRINTER.PRN"
+"$prefix/bin/escp2pdf" -o "$scratch/printed.pdf" "$scratch/PRINTER.PRN" || fail "escp2pdf on a printer file"
+[[ $(head -c 5 "$scratch/printed.pdf" 2>/dev/null) == "%PDF-" ]] || fail "escp2pdf made no PDF"
+rm -f "$scratch/PRINTER.PRN" "$scratch/printed.pdf"
 
 # verdimo-init from the installed tree.
 init=$prefix/bin/verdimo-init

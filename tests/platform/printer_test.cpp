@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "platform/diskio.h"
 #include "platform/errors.h"
 #include "platform/headless.h"
 #include "tests/support/datadir.h"
+#include "tests/support/pdfbytes.h"
+#include "tests/support/poppler.h"
 
 namespace platform {
 namespace {
@@ -174,6 +181,55 @@ TEST_F(PdfPrinterTest, EachJobIsADocumentOfItsOwnNamedByDateAndTime) {
     struct stat info {};
     ASSERT_EQ(::stat(first.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// The documents come from escp2pdf, a program of their own, byte for byte as the renderer makes
+// them in this process (the time they were made apart): jobs of several pages, bold print and
+// the code page's glyphs, one after another through the one program that serves them all.
+TEST_F(PdfPrinterTest, EachDocumentIsWhatTheRendererMakesOfTheJob) {
+    const std::string jobs[] = {
+        "\x1b" "C\x40\r\n\x1b" "E\x1b" "G Verdimo Tax Service\x1b" "F\x1b" "H  Invoice #: 1002\r\n" +
+            std::string(80, '\xc4') + "\r\n\r\n\f\r\n\x1b\r\n" + "second copy \x9c" "5 \x01\x03\r\n\f",
+        "\x1b" "C\x1b\x1b" "E\r\n\r\n    Jane Q. Public\r\n\x1b" "F",
+    };
+    std::filesystem::create_directory("out");
+    for (const char* target : {"pdf out", "pdf | tee job.pdf"}) {
+        Printer p(target);
+        int number = 0;
+        for (const std::string& job : jobs) {
+            p.print(job);
+            p.close();
+            const std::string file = target[4] == '|' ? "job.pdf"
+                                                      : "out/2026-12-30_141503" + (++number > 1 ? "-" + std::to_string(number) : "") + ".pdf";
+            EXPECT_EQ(support::WithoutCreationDate(ReadFile(file)), support::RenderedHere(job)) << target << ": " << file;
+        }
+    }
+}
+
+// The program that makes the documents is looked for again when it has ended since the job
+// before, so that one killed meanwhile costs no print.
+TEST_F(PdfPrinterTest, AMakerOfDocumentsThatHasEndedIsReplacedAtTheNextJob) {
+    std::filesystem::create_directory("out");
+    Printer p("pdf out");
+    PrintJob(p, "first");
+    // The maker: the child of this process running escp2pdf.
+    pid_t maker = -1;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, name, state;
+        pid_t parent = 0;
+        if (stat >> pid >> name >> state >> parent && parent == ::getpid() && name == "(escp2pdf)") maker = std::stoi(pid);
+    }
+    ASSERT_GT(maker, 0);
+    ASSERT_EQ(::kill(maker, SIGKILL), 0);
+    for (std::string state; state != "Z";) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::ifstream stat("/proc/" + std::to_string(maker) + "/stat");
+        std::string pid, name;
+        stat >> pid >> name >> state;
+    }
+    PrintJob(p, "second");
+    EXPECT_EQ(support::PdfPageCount(ReadFile("out/2026-12-30_141503-2.pdf")), 1);
 }
 
 TEST_F(PdfPrinterTest, CommandTargetGetsTheDocument) {

@@ -145,5 +145,30 @@ TEST_F(FormLoadTest, AFormTheLibraryCannotShowIsSaidWithItsBuiltInText) {
     }
 }
 
+// The start-up check names, per library file, the screens it cannot draw and the message forms
+// it cannot ask (no block, or no button to answer with); a whole library gives no line.
+TEST_F(FormLoadTest, TheLibraryCheckNamesTheFormsMissingOrDamagedInEachFile) {
+    constexpr std::string_view kScreens[] = {"OPENING", "COPYRIGH", "COMP"};
+    std::vector<shell::testing::TestForm> forms = {shell::testing::Backdrop()};
+    forms.push_back({.name = "COPYRIGH", .top = 2, .left = 2, .bottom = 3, .right = 30});
+    forms.push_back({.name = "COMP", .top = 20, .left = 60, .bottom = 21, .right = 79});
+    for (const MessageForm& form : MessageForms())
+        forms.push_back(shell::testing::Message(std::string(form.name).c_str(), shell::testing::kOk, 'm'));
+    Build(forms);
+    EXPECT_TRUE(CheckFormLibrary("TALY15.QSL", kScreens).empty());
+
+    std::erase_if(forms, [](const shell::testing::TestForm& form) { return form.name == "COMP" || form.name == "NOINV"; });
+    for (auto& form : forms)
+        if (form.name == "SAVENOW" || form.name == "EC99") form.fields = "";
+    Build(forms);
+    EXPECT_EQ(CheckFormLibrary("TALY15.QSL", kScreens),
+              (std::vector<std::string>{"Missing or damaged in TALY15.QSL: COMP, NOINV.",
+                                        "Missing or damaged in TALY15.QFL: SAVENOW, NOINV, EC99."}));
+    std::filesystem::remove("TALY15.QFL");
+    const std::vector<std::string> problems = CheckFormLibrary("TALY15.QSL", kScreens);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_TRUE(problems[1].starts_with("Missing or damaged in TALY15.QFL: SAVENOW, DELETE, PRINTRE,")) << problems[1];
+}
+
 }  // namespace
 }  // namespace forms
