@@ -32,6 +32,8 @@ int PeekKey() {
     return key->extended() ? -key->scan : key->character;
 }
 
+bool KeyWaiting() { return !Machine().keyboard.empty(); }
+
 void StuffKeys(const std::string& keys) {
     platform::KeyboardBuffer& buffer = Machine().keyboard;
     buffer.clear();

@@ -8,6 +8,8 @@ namespace console {
 int AltKeyDown();  // -1 while Alt is held
 // 0 when no key waits; the character code; minus the scan code of an extended key. The key stays.
 int PeekKey();
+// Whether a key already waits in the buffer; unlike PeekKey, no new input is looked for.
+bool KeyWaiting();
 // Empties the keyboard buffer and puts the keys in: one character each, or "\0" + scan code for
 // an extended key. At most 15 fit.
 void StuffKeys(const std::string& keys);

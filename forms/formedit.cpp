@@ -67,6 +67,10 @@ std::string KeyString(int code) {
     return std::string(1, static_cast<char>(code));
 }
 
+bool IsAltLetterOrDigitKey(int code) {
+    return code < 0 && platform::scan::IsAltLetterOrDigit(static_cast<uint8_t>(-code));
+}
+
 EditCall::EditCall(FieldTextTable& texts, FieldDefTable& defs, FormEditState& state,
                    const menus::ScreenSetup& setup, int16_t& action, Session& session)
     : texts_(texts), defs_(defs), state_(state), setup_(setup), action_(action), s_(session) {}
@@ -263,13 +267,13 @@ void EditCall::takeWindowCentury() {
         PutWindowCentury(edited().value);
 }
 
-// The old text comes back, the message says why, and the cursor stays in the field.
+// The text the field had on entry comes back, the message says why, and the cursor stays in
+// the field; a second refusal in the same visit gives back that same text again.
 void EditCall::refuseValue(int error) {
     const int field = state_.previous;
     const FieldDef& d = def(field);
-    std::swap(edited().value, s_.enteredText);
+    const std::string rejected = std::exchange(edited().value, s_.enteredText);
     s_.typed.assign(s_.typed.size(), false);
-    const std::string& rejected = s_.enteredText;
     std::string message;
     if (error == kInvalidDate) {
         message = "Invalid Date!  " + kArrow + "(" + rejected + ")";

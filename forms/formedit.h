@@ -35,8 +35,9 @@ constexpr int16_t kFormReenter = 2;   // take up the current field afresh after 
 constexpr int16_t kFormContinue = 3;  // what EditForm leaves in the word while it runs
 
 // Before the first call the screen loads the form and its record texts, sets base, current
-// and insertMode, and the action word to 1. Keys the loop does not handle itself (Esc, F2-F10,
-// Alt and other control keys) end the call with the current field stored and stay in `key`.
+// and insertMode, and the action word to 1. Keys the loop does not handle itself (Esc, F2-F10
+// and other control keys) end the call with the current field stored and stay in `key`; Alt
+// with a letter or a digit stays in `key` with the field left as it was.
 void EditForm(FieldTextTable& texts, FieldDefTable& defs, FormEditState& state, const menus::ScreenSetup& setup,
               int16_t& action);
 

@@ -95,7 +95,9 @@ void EditCall::handleKey() {
         case kPgUp: state_.current = state_.base; break;
         case kPgDn: state_.current = static_cast<int16_t>(last_ + 1); break;
         case kF1: showHelp(); break;
-        default: s_.commit = true; break;
+        default:
+            if (!IsAltLetterOrDigitKey(key)) s_.commit = true;
+            break;
     }
 }
 

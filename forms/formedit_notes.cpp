@@ -78,6 +78,10 @@ void EditCall::notesKeys() {
         showHelp();
         return;
     }
+    if (IsAltLetterOrDigitKey(key)) {
+        s_.notesKey.clear();
+        return;
+    }
     const fields::EditorState& e = s_.editor;
     const bool leaves = key == keys::kTab || key == keys::kShiftTab || key == keys::kCtrlEnd ||
                         key == keys::kCtrlHome || (key == keys::kDown && e.line >= std::max<int>(e.lastLine, 1)) ||

@@ -162,5 +162,8 @@ bool AutoSkip();
 int16_t KeyCode(const std::string& key);
 // The key back as InKey gives it.
 std::string KeyString(int code);
+// Alt with a letter or a digit: the menus' keys, never a form's. The screen sees such a key,
+// the field goes on as it was.
+bool IsAltLetterOrDigitKey(int code);
 
 }  // namespace forms::formedit

@@ -1,5 +1,9 @@
 #include "forms/formscreen.h"
 
+#include <array>
+
+#include "console/input.h"
+#include "console/video.h"
 #include "formmodel/fieldconvert.h"
 #include "forms/formedit.h"
 #include "forms/formload.h"
@@ -9,6 +13,58 @@
 #include "platform/files.h"
 
 namespace forms {
+namespace {
+
+constexpr int kDoneRow = 25, kDoneAttr = 0x1F;  // white on blue, as the program's panels
+
+// The line SayDone put up: the row beneath it, and the line itself, which tells whether
+// anything has been drawn over it since.
+struct DoneLine {
+    bool up = false;
+    std::array<platform::Cell, 80> under{}, shown{};
+};
+DoneLine done;
+
+void SaveDoneRow(std::array<platform::Cell, 80>& cells) { console::SaveArea(kDoneRow, 1, kDoneRow, 80, cells); }
+
+}  // namespace
+
+void SayDone(std::string_view text) {
+    TakeDownDone();
+    std::string line(text.substr(0, done.shown.size()));
+    line.insert(0, (done.shown.size() - line.size()) / 2, ' ');
+    line.resize(done.shown.size(), ' ');
+    SaveDoneRow(done.under);
+    console::PrintAt(line, kDoneRow, 1, kDoneAttr);
+    SaveDoneRow(done.shown);
+    done.up = true;
+}
+
+void SaySaved(std::string_view what, Saved how, int32_t record) {
+    const std::string number = std::to_string(record);
+    std::string text(what);
+    switch (how) {
+        case Saved::Added: text += " added as record " + number; break;
+        case Saved::Replaced: text += " record " + number + " replaced"; break;
+        case Saved::Deleted: text += " record " + number + " deleted"; break;
+    }
+    SayDone(text);
+}
+
+void TakeDownDone() {
+    if (!done.up) return;
+    done.up = false;
+    std::array<platform::Cell, 80> now{};
+    SaveDoneRow(now);
+    if (now == done.shown) console::RestoreArea(kDoneRow, 1, kDoneRow, 80, done.under);
+}
+
+void DoneGoesAtKey() {
+    if (!done.up) return;
+    int x = 0, y = 0, buttons = 0;
+    console::MouseGetState(x, y, buttons);
+    if (console::KeyWaiting() || (buttons & 1) != 0) TakeDownDone();
+}
 
 void ShowBackgroundForm(const char* name) {
     int option = kShadow;
@@ -28,7 +84,12 @@ void OpenFormAction(FormScreen& screen, const std::string& formName, bool dbf) {
     StartNewRecord(screen);
 }
 
-void EditOnce(FormScreen& screen) { EditForm(screen.texts, screen.defs, screen.state, screen.setup, screen.action); }
+void EditOnce(FormScreen& screen) {
+    DoneGoesAtKey();
+    EditForm(screen.texts, screen.defs, screen.state, screen.setup, screen.action);
+    // A key or a click that came in during the call.
+    if (screen.state.key != 0 || screen.state.mouseDown != 0) TakeDownDone();
+}
 
 int16_t AskAndResume(FormScreen& screen, const std::string& formName) {
     const int16_t answer = AskForm(screen.libraryFile, formName, screen.setup);
@@ -42,10 +103,16 @@ void FinishScreen(FormScreen& screen) {
     platform::files().closeAll();
 }
 
-void WriteCurrentRecord(FormScreen& screen, const std::function<void()>& then) {
-    WriteRecord(screen.currentRecord, screen.texts, screen.defs, then);
+void WriteCurrentRecord(FormScreen& screen, ChangeSet& save) {
+    PutRecord(save, screen.currentRecord, screen.texts, screen.defs);
+    save.commit();
     if (screen.currentRecord > screen.recordCount) screen.recordCount = screen.currentRecord;
     screen.state.recordDirty = 0;
+}
+
+void WriteCurrentRecord(FormScreen& screen) {
+    ChangeSet save;
+    WriteCurrentRecord(screen, save);
 }
 
 void SaveRecord(FormScreen& screen) {

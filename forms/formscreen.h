@@ -3,11 +3,11 @@
 // it stands), the steps every screen shares (open, edit once, ask, save, new record, finish),
 // and the backdrop the screens are drawn over.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "formmodel/form.h"
+#include "forms/changeset.h"
 #include "menus/screensetup.h"
 
 namespace forms {
@@ -20,6 +20,20 @@ void ShowBackgroundForm(const char* name);
 // The backdrop every form screen is drawn over.
 void DrawBackdrop();
 
+// After a save, a print or a rebuild: one line saying what was done, on row 25, which no form
+// covers. It goes at the next key or click, which then acts as ever, and leaves the row as it
+// was; a screen drawn over the line meanwhile is left as it is. A second line replaces the first.
+void SayDone(std::string_view text);
+// A record screen's save said so: "Client added as record 43", "Client record 43 replaced",
+// "Client record 43 deleted".
+enum class Saved { Added, Replaced, Deleted };
+void SaySaved(std::string_view what, Saved how, int32_t record);
+// Before a loop reads input: the line taken down when a key waits or the left button is held
+// (nothing new is read, so input arrives as it would without the line).
+void DoneGoesAtKey();
+// The line taken down now, when it is up.
+void TakeDownDone();
+
 // A form screen's working set: the loaded form, its bound record file and where it stands.
 struct FormScreen {
     std::string libraryFile;
@@ -30,22 +44,29 @@ struct FormScreen {
     int16_t& action;  // the edit loop's action word
     int32_t& recordCount;
     int32_t& currentRecord;
+
+    // Field k's text, as the form shows it.
+    std::string& text(int field) const { return texts.at(static_cast<size_t>(field)).value; }
 };
 
 // The start of a form action: the backdrop, the form loaded and shown, its record file (base
 // name + ".DB", or ".DBF" for dbf) opened and counted, a new empty record on a fresh edit state.
 void OpenFormAction(FormScreen& screen, const std::string& formName, bool dbf);
 
-// One call of the edit loop; the key it ended on is in screen.state.key.
+// One call of the edit loop; the key it ended on is in screen.state.key. The line SayDone put up
+// goes at the call's key or click.
 void EditOnce(FormScreen& screen);
 // The message form asked; after it the edit loop takes up its field again.
 int16_t AskAndResume(FormScreen& screen, const std::string& formName);
 // The end of a screen: the cursor back on field 1, nothing unsaved, every file closed.
 void FinishScreen(FormScreen& screen);
 
-// Writes the record buffer as the current record (the count grows to cover it) and clears
-// recordDirty; `then` as for WriteRecord.
-void WriteCurrentRecord(FormScreen& screen, const std::function<void()>& then = {});
+// The record buffer as the current record, with its notes, committed together with what `save`
+// holds already (the rest of the save, which stands or falls with the record); the count grows
+// to cover it and recordDirty is cleared.
+void WriteCurrentRecord(FormScreen& screen, ChangeSet& save);
+// The same on its own.
+void WriteCurrentRecord(FormScreen& screen);
 // The usual save: the current record written, then a new record with the cursor on field 1.
 void SaveRecord(FormScreen& screen);
 // A new record: unsaved changes offered for saving ("SAVENOW"), every field text emptied, the

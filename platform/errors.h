@@ -45,6 +45,8 @@ private:
 };
 
 // Thrown to abandon the current action and redraw the main screen from its re-entry point.
-struct ReturnToMainScreen {};
+struct ReturnToMainScreen {
+    std::string done;  // what the action did, said on the main screen once it is drawn again
+};
 
 }  // namespace platform

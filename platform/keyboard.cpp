@@ -17,6 +17,11 @@ uint8_t AltLetterScan(char letter) {
     }
     return 0;
 }
+
+bool IsAltLetterOrDigit(uint8_t scan) {
+    return (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) || (scan >= 44 && scan <= 50) ||
+           (scan >= kAltDigit1 && scan <= kAltDigit1 + 9);
+}
 }  // namespace scan
 
 std::optional<BiosKey> AltKey(char c) {

@@ -33,6 +33,8 @@ constexpr uint8_t kCtrlHome = 119, kCtrlPgUp = 132;
 constexpr uint8_t kAltDigit1 = 120;  // Alt+1..Alt+9, Alt+0: 120..129
 // Alt+letter: the scan code of the letter's key (Q=16 ... M=50).
 uint8_t AltLetterScan(char letter);  // 0 when not a letter
+// Whether the scan code is one of Alt with a letter or a digit.
+bool IsAltLetterOrDigit(uint8_t scan);
 }  // namespace scan
 
 // The key of Alt with a letter or a digit, as the BIOS gives it; nothing for another character.

@@ -124,6 +124,10 @@ std::string Printer::description() const {
     return "the PDF folder " + target_.where;
 }
 
+std::string Printer::lastDelivery() const {
+    return target_.kind == Kind::PdfFolder && !lastPdf_.empty() ? lastPdf_ : description();
+}
+
 void Printer::open() {
     if (fd_ >= 0 || pdfJobOpen_) return;
     switch (target_.kind) {
@@ -241,6 +245,7 @@ void Printer::writePdf(const std::string& pdf) {
     }
     pdfStem_ = stem;
     pdfNumber_ = number;
+    lastPdf_ = path;
 }
 
 void Printer::close() {

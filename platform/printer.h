@@ -59,6 +59,10 @@ public:
     // whole jobs only. Output after it opens the target again.
     void close();
     int column() const { return column_; }  // the counter
+    // Where the last job went, as the clerk is told it: "the printer file PRINTER.PRN", the PDF
+    // file written ("invoices/2027-01-04-0931.pdf"), "the printer command lp -o raw".
+    std::string lastDelivery() const;
+    std::string description() const;  // "the printer file PRINTER.PRN", as the failures say it
     // A new target for the jobs that follow; the current job is closed first.
     void setTarget(const std::string& target);
 
@@ -68,7 +72,6 @@ private:
     void flush();  // what was sent so far written out (a PDF job stays whole until it ends)
     // Ends the job that a call failing with the DOS error stopped, and throws its failure.
     [[noreturn]] void failJob(int dosCode);
-    std::string description() const;  // "the printer file PRINTER.PRN", as the failures say it
     void deliverPdf(const std::string& job);
     void writePdf(const std::string& pdf);
 
@@ -83,6 +86,7 @@ private:
     int column_ = 0;
     std::string pdfStem_;  // the last PDF's name without its number, and that number
     int pdfNumber_ = 0;
+    std::string lastPdf_;  // the path of the last PDF written
     PdfConverter pdfConverter_;
 };
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/dosfiles.h"
 #include "console/input.h"
 #include "console/layouts.h"
 #include "console/runtime.h"
 #include "console/video.h"
+#include "datafiles/record.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "rebuild/convert.h"
@@ -16,18 +18,12 @@
 namespace rebuild {
 namespace {
 
-std::function<void()> stepHook;
-
-void Step() {
-    if (stepHook) stepHook();
-}
-
 constexpr int kLabelRow = 10, kLabelColumn = 42;
 constexpr int kCounterRow = 12, kCounterColumn = 28, kCounterWidth = 6, kCounterAttr = 0x70;
 constexpr int kTerminatedRow = 10, kTerminatedColumn = 30;
 constexpr int kMessageRow = 15, kPanelLeft = 23, kPanelWidth = 34, kPanelAttr = 0x70;
 constexpr int kDefaultText = 0x07;
-constexpr char kDeleted = '!';
+constexpr int kSummaryTop = 9, kShadowAttr = 0x08;
 constexpr char kEsc = 27;
 constexpr int64_t kBlockBytes = 1 << 20;
 // Keys are looked at (and the counter shown) at the first record and then every 50 ms, never
@@ -42,16 +38,15 @@ struct Names {
     std::string db, layout, next, temporary, swap;
 };
 
-// Three lines in the panel below "Please Stand By a Moment", until a key is pressed.
-void Tell(const std::string& what, const std::string& state, const std::string& then) {
-    const std::string lines[] = {what, state, then};
-    for (int i = 0; i < 3; ++i) {
-        std::string line = lines[i].substr(0, kPanelWidth);
-        line.insert(0, (kPanelWidth - line.size()) / 2, ' ');
-        line.resize(kPanelWidth, ' ');
-        console::PrintAt(line, kMessageRow + i, kPanelLeft, kPanelAttr);
-    }
-    // A key or a click goes on, so that the keyboard alone or the mouse alone will do.
+std::string Centred(std::string_view text, size_t width) {
+    std::string line(text.substr(0, width));
+    line.insert(0, (width - line.size()) / 2, ' ');
+    line.resize(width, ' ');
+    return line;
+}
+
+// A key or a click goes on, so that the keyboard alone or the mouse alone will do.
+void WaitForKeyOrClick() {
     int status = 0, clicks = 0, x = 0, y = 0;
     console::MouseGetPresses(1, status, clicks, x, y);
     for (;;) {
@@ -59,7 +54,18 @@ void Tell(const std::string& what, const std::string& state, const std::string& 
         console::MouseGetPresses(1, status, clicks, x, y);
         if (clicks > 0) break;
     }
+}
+
+// Three lines in the panel below "Please Stand By a Moment", until a key is pressed.
+void Tell(const std::string& what, const std::string& state, const std::string& then) {
+    const std::string lines[] = {what, state, then};
+    for (int i = 0; i < 3; ++i) console::PrintAt(Centred(lines[i], kPanelWidth), kMessageRow + i, kPanelLeft, kPanelAttr);
+    WaitForKeyOrClick();
     for (int i = 0; i < 3; ++i) console::PrintAt(std::string(kPanelWidth, ' '), kMessageRow + i, kPanelLeft, kPanelAttr);
+}
+
+std::string Counted(int64_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
 std::string ErrorText(const platform::RuntimeError& error) {
@@ -99,6 +105,13 @@ class FileRebuild {
 public:
     explicit FileRebuild(const RebuiltFile& file) : file_(file), names_(file.base) {}
 
+    // What the run did to the file, for the summary.
+    std::string said(Outcome outcome) const {
+        if (outcome != Outcome::Rebuilt) return names_.db + ": not changed";
+        return names_.db + ": " + Counted(kept_, "record", "records") + (converted_ ? " in the new layout" : "") +
+               (dropped_ == 0 ? ", no deleted ones" : ", " + Counted(dropped_, "deleted one", "deleted ones") + " dropped");
+    }
+
     Outcome run() {
         const bool converting = console::FileExists(names_.next) != 0;
         console::SetFileError(0);
@@ -117,13 +130,9 @@ public:
             const int64_t length = files.length(in_);
             if (length % current.recordLength != 0) return leftAlone(names_.db + " holds a part record");
             count = length / current.recordLength;
-            Step();
             out_ = files.freeFile();
             // A leftover would keep its own mode, and pass it on to the record file.
-            if (platform::DataFileExists(names_.temporary)) {
-                platform::RemoveDataFile(names_.temporary);
-                Step();
-            }
+            if (platform::DataFileExists(names_.temporary)) platform::RemoveDataFile(names_.temporary);
             files.open(out_, names_.temporary, platform::FileMode::Output);
         } catch (const platform::RuntimeError& error) {
             const bool temporary = out_ != 0;
@@ -131,10 +140,10 @@ public:
         }
         try {
             if (!copyRecords(converter, count)) return stopped();
-            Step();
             files.sync(out_);
             closeFiles();
             commit(converting);
+            converted_ = converting;
             return Outcome::Rebuilt;
         } catch (const platform::RuntimeError& error) {
             return failed(error);
@@ -162,14 +171,15 @@ private:
                     if (console::InKeyWhileWorking() == std::string(1, kEsc)) return false;
                 }
                 const char* old = block.data() + k * oldLength;
-                if (old[0] == kDeleted) continue;
+                if (old[0] == datafiles::kDeletedMark) {
+                    ++dropped_;
+                    continue;
+                }
+                ++kept_;
                 converter.convert(old, output.data() + used);
                 used += newLength;
             }
-            if (used > 0) {
-                Step();
-                files.writeText(out_, std::string_view(output.data(), used));
-            }
+            if (used > 0) files.writeText(out_, std::string_view(output.data(), used));
         }
         if (count > 0) ShowCount(0);
         return true;
@@ -180,17 +190,13 @@ private:
     // records under the old layout.
     void commit(bool converting) {
         if (converting) {
-            Step();
             platform::ReplaceFile(names_.swap, names_.temporary + " and " + names_.next + " replace " + names_.db +
                                                    " and " + names_.layout + "\r\n");
             swapPending_ = true;
         }
-        Step();
         platform::RenameDataFile(names_.temporary, names_.db);
         if (converting) {
-            Step();
             platform::RenameDataFile(names_.next, names_.layout);
-            Step();
             platform::RemoveDataFile(names_.swap);
         }
     }
@@ -205,7 +211,6 @@ private:
     void removeTemporary() {
         closeFiles();
         try {
-            Step();
             platform::RemoveDataFile(names_.temporary);
         } catch (const platform::RuntimeError&) {
         }
@@ -239,25 +244,18 @@ private:
     Names names_;
     int in_ = 0, out_ = 0;
     bool swapPending_ = false;
+    int64_t kept_ = 0, dropped_ = 0;
+    bool converted_ = false;
 };
 
 }  // namespace
-
-void SetStepHook(std::function<void()> hook) { stepHook = std::move(hook); }
 
 bool FinishSwap(std::string_view base) {
     const Names names(base);
     if (!platform::DataFileExists(names.swap)) return true;
     try {
-        if (platform::DataFileExists(names.temporary)) {
-            Step();
-            platform::RenameDataFile(names.temporary, names.db);
-        }
-        if (platform::DataFileExists(names.next)) {
-            Step();
-            platform::RenameDataFile(names.next, names.layout);
-        }
-        Step();
+        if (platform::DataFileExists(names.temporary)) platform::RenameDataFile(names.temporary, names.db);
+        if (platform::DataFileExists(names.next)) platform::RenameDataFile(names.next, names.layout);
         platform::RemoveDataFile(names.swap);
         return true;
     } catch (const platform::RuntimeError&) {
@@ -265,7 +263,31 @@ bool FinishSwap(std::string_view base) {
     }
 }
 
-int RunRebuild() {
+void ShowSummary(const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    constexpr std::string_view kTitle = " Rebuild Finished ", kGoOn = "Press a key or click to go on.";
+    size_t width = kGoOn.size();
+    for (const std::string& line : lines) width = std::max(width, line.size());
+    width = std::min<size_t>(width + 2, 76);
+    const int inner = static_cast<int>(width);
+    const int top = kSummaryTop, left = 41 - (inner + 2) / 2, right = left + inner + 1;
+    const int bottom = top + static_cast<int>(lines.size()) + 3;
+    console::PaintArea(top + 1, left + 2, bottom + 1, right + 2, kShadowAttr);
+    console::DrawFrame(top, left, bottom, right, 2, kPanelAttr);
+    console::PrintAt(std::string(kTitle), top, left + (inner + 2 - static_cast<int>(kTitle.size())) / 2, kPanelAttr);
+    std::vector<std::string> inside;
+    for (const std::string& line : lines) inside.push_back((" " + line).substr(0, width));
+    inside.emplace_back();
+    inside.push_back(Centred(kGoOn, width));
+    for (size_t i = 0; i < inside.size(); ++i) {
+        inside[i].resize(width, ' ');
+        console::PrintAt(inside[i], top + 1 + static_cast<int>(i), left + 1, kPanelAttr);
+    }
+    WaitForKeyOrClick();
+    console::ClearScreen();
+}
+
+int RunRebuild(std::vector<std::string>* summary) {
     console::SetCursorVisible(0);
     int mouse = 0;
     console::MouseReset(mouse);
@@ -281,16 +303,24 @@ int RunRebuild() {
         if (!FinishSwap(file.base)) {
             whole = false;
             Tell(std::string(file.base) + ": an earlier run is unfinished", "File Not Changed.", "Press a key or click to go on.");
+            if (summary) summary->push_back(std::string(file.base) + ".DB: not changed");
             continue;
         }
-        const Outcome outcome = FileRebuild(file).run();
-        if (outcome == Outcome::Stopped || outcome == Outcome::Failed) {
+        FileRebuild rebuilding(file);
+        const Outcome outcome = rebuilding.run();
+        if (outcome == Outcome::Stopped) {
+            if (summary) summary->clear();  // the clerk asked to stop, and sees the run end at once
+            whole = false;
+            break;
+        }
+        if (summary) summary->push_back(rebuilding.said(outcome));
+        if (outcome == Outcome::Failed) {
             whole = false;
             break;
         }
         if (outcome == Outcome::LeftAlone) whole = false;
     }
-    console::ClearScreen();
+    if (!summary || summary->empty()) console::ClearScreen();
     return whole ? 0 : 1;
 }
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "datafiles/invoicefile.h"
 #include "platform/printer.h"
+#include "records/recordfile.h"
 
 namespace records {
-
-inline constexpr int kInvoiceRecordLength = 262;
 
 inline constexpr char kPrinterEsc = 27;  // ESC, which starts each printer control sequence
 
@@ -82,7 +82,7 @@ private:
 // job of its own and marked "P" once the job has delivered, with the screens OPENING and BATINV
 // up and the count printed so far on BATINV. A printer failure stops the batch with
 // InvoiceNotPrinted. When none was printed, invoiceFile becomes "ERROR". Every file is closed at
-// the end.
-void PrintInvoiceBatch(std::string& invoiceFile, const std::string& firstDate, const std::string& lastDate);
+// the end. The number of invoices printed.
+int PrintInvoiceBatch(std::string& invoiceFile, const std::string& firstDate, const std::string& lastDate);
 
 }  // namespace records

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/input.h"
@@ -61,8 +62,9 @@ public:
                 handle(error);
             } catch (const std::bad_alloc&) {
                 handle(platform::RuntimeError(platform::kOutOfMemory));
-            } catch (const platform::ReturnToMainScreen&) {
+            } catch (const platform::ReturnToMainScreen& back) {
                 platform::files().closeAll();
+                sayWhenDrawn_ = back.done;
             }
         }
     }
@@ -81,6 +83,7 @@ private:
                 panelFailureLogged_ = true;
                 LogError(panelFailure);
             }
+            if (!sayWhenDrawn_.empty()) forms::SayDone(std::exchange(sayWhenDrawn_, {}));
             Outcome outcome;
             do outcome = turn();
             while (outcome == Outcome::Continue);
@@ -89,7 +92,10 @@ private:
     }
 
     Outcome turn() {
+        forms::DoneGoesAtKey();
         menus::PullDownMenu(texts_, flags_, menuNumber_, itemNumber_, menuKey_, menuState_, program_.setup);
+        // A key or a click that came in during the poll.
+        if (!menuKey_.empty() || menuState_ == menus::action::kChosen) forms::TakeDownDone();
         clock_.tick();
         if (menuKey_ == kF1) showHelp();
         if (menuState_ != menus::action::kChosen) return Outcome::Continue;
@@ -144,7 +150,7 @@ private:
             forms::FormScreen screen = formScreen();
             program_.formName = entry.form;
             if (entry.file != RecordFile::None) forms::OpenFormAction(screen, entry.form, entry.file == RecordFile::Dbf);
-            entry.screen(screen, entry);
+            entry.screen(screen);
         });
         // The form leaves its own value in the shared action word (1 once a save has started a
         // new record). The bar and its box are back on the screen as they were, so the bar polls
@@ -210,6 +216,7 @@ private:
     Clock clock_;
     bool panelFailureLogged_ = false;  // a company file that cannot be read is logged once a run
     bool logFailureSaid_ = false;      // and an error log that cannot be written is said once
+    std::string sayWhenDrawn_;         // what an action that went back to the main screen did
 };
 
 }  // namespace

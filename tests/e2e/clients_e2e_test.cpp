@@ -76,6 +76,32 @@ TEST_F(Clients, AnEmptyFileGivesDefaultsNoListAndRecordOneWithOneEntry) {
     quit(session);
 }
 
+// After F3 the foot of the screen says what was saved, on the fresh form that follows, and the
+// next key both takes the line away and does what it does.
+TEST_F(Clients, AClientAddedIsSaidSoAtTheFootUntilTheNextKey) {
+    write("CLIENT.DB", Record("OL1", "Older, Otto"));
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    open(session);
+    const std::string empty = withoutTime(settled(session));
+    const std::string foot = row(empty, 25);
+    add(session, "AD1", "Adams, Ann");
+    const std::string said = withoutTime(settled(session));
+    EXPECT_NE(row(said, 25).find("Client added as record 2"), std::string::npos) << said;
+    for (int r = 1; r <= 24; ++r) EXPECT_EQ(row(said, r), row(empty, r)) << "row " << r << " is the fresh form's";
+    EXPECT_EQ(read("CLIENT.DB"), Record("OL1", "Older, Otto") + Record("AD1", "Adams, Ann"));
+
+    press(session, {"Tab"});
+    type(session, "B");
+    const std::string after = settled(session);
+    EXPECT_EQ(row(after, 25), foot) << after;
+    EXPECT_NE(row(after, 4).find("Client ID B"), std::string::npos) << after;
+
+    press(session, {"Escape", "N"});  // the B not saved
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    quit(session);
+}
+
 TEST_F(Clients, ClientsTypedOutOfOrderAreIndexedAndListedByNameAndOneIsChosenRefusedAndReplaced) {
     Tmux session(TALY15_PATH, data_.string());
     start(session);
@@ -252,6 +278,26 @@ TEST_F(Clients, WithAutoskipOffATabAfterAFullFieldGoesToTheNextField) {
     ASSERT_EQ(file.size(), kRecord);
     EXPECT_EQ(file.substr(110, 20), "Springfield  NY10001");
     EXPECT_EQ(file.substr(130, 30), std::string(30, ' '));  // the occupation after it
+    press(session, {"Escape"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    quit(session);
+}
+
+// No form uses Alt with a letter: pressed in the middle of a name it leaves the cursor where it
+// was, and what is typed next goes on from there.
+TEST_F(Clients, AnAltKeyInTheMiddleOfANameLeavesTheCursorWhereItWas) {
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    open(session);
+    press(session, {"Tab", "Tab", "Tab"});
+    type(session, "Sren scar x");
+    press(session, {"Home", "Right", "Right", "M-x", "M-2"});
+    type(session, "yz");
+    press(session, {"F3"});
+    std::this_thread::sleep_for(300ms);
+    const std::string file = read("CLIENT.DB");
+    ASSERT_EQ(file.size(), kRecord);
+    EXPECT_EQ(file.substr(8, 11), "Sryz scar x");
     press(session, {"Escape"});
     ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
     quit(session);

@@ -1,6 +1,10 @@
 // Billing a return in a real terminal: the unbilled time totalled and marked billed once, the
-// pick list in client-name order, browsing and deleting an invoice, and nothing to invoice.
+// pick list in client-name order, browsing and deleting an invoice, F10 without a return, and
+// nothing to invoice.
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "formmodel/lebytes.h"
 #include "tests/e2e/fixture.h"
@@ -119,6 +123,67 @@ TEST_F(Invoices, F10PrintsInEachLayoutThenMarksTheInvoicePrinted) {
         EXPECT_EQ(read("TIMESH.DB")[130], 'B');
         quit(session);
     }
+}
+
+// F10 says at the foot which invoice went where: here the PDF file it became.
+TEST_F(Invoices, F10SaysWhereTheInvoiceWentUntilTheNextKey) {
+    write("TALY15.INI", "printer = pdf invoices\nsound = off\n");
+    std::filesystem::create_directory(data_ / "invoices");
+    write("RETINP.DB", Return("0001", "C001", "Smith, Anna", "Individual return 1040"));
+    write("TIMESH.DB", Line(' ', "0001", "01", 10));
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    openEnterInvoices(session);
+    ASSERT_TRUE(session.waitFor("F10")) << session.screen();
+    const std::string foot = row(settled(session), 25);
+    press(session, {"Tab"});
+    type(session, "0001");
+    ASSERT_TRUE(session.waitFor("10.00")) << session.screen();
+    press(session, {"F10"});
+    ASSERT_TRUE(session.waitFor(" printed to invoices/")) << session.screen();
+    std::vector<std::string> documents;
+    for (const auto& document : std::filesystem::directory_iterator(data_ / "invoices"))
+        documents.push_back("invoices/" + document.path().filename().string());
+    ASSERT_EQ(documents.size(), 1u);
+    const std::string said = row(settled(session), 25);
+    EXPECT_NE(said.find("Invoice 0001 printed to " + documents[0]), std::string::npos) << said;
+    press(session, {"Escape"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    EXPECT_EQ(row(settled(session), 25), foot);
+    quit(session);
+}
+
+// F10 on an invoice without a return prints and saves nothing; a return taken from F5 then has
+// its time totalled at once, and Esc offers to save the invoice with it.
+TEST_F(Invoices, F10WithoutAReturnIsRefusedAndAReturnTakenFromTheListIsOfferedForSaving) {
+    write("RETINP.DB", Return("0001", "C001", "Smith, Anna", "Individual return 1040"));
+    const std::string sheets = Line(' ', "0001", "01", 10) + Line(' ', "0001", "03", 5);
+    write("TIMESH.DB", sheets);
+    write("PRINTER.PRN", "");
+    Tmux session(TALY15_PATH, data_.string());
+    start(session);
+    openEnterInvoices(session);
+    ASSERT_TRUE(session.waitFor("F10")) << session.screen();
+    press(session, {"F10"});
+    ASSERT_TRUE(session.waitFor("Return Not Found")) << session.screen();
+    press(session, {"Enter"});
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(read("PRINTER.PRN"), "");
+    EXPECT_EQ(read("INVINP.DB"), "");
+    press(session, {"F5"});
+    ASSERT_TRUE(session.waitFor("LOOKUP")) << session.screen();
+    press(session, {"Enter"});
+    ASSERT_TRUE(session.waitFor("15.00")) << session.screen();  // before the cursor moves on
+    press(session, {"Escape"});
+    ASSERT_TRUE(session.waitFor("Save Changes")) << session.screen();
+    press(session, {"y"});
+    ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
+    const std::string invoices = read("INVINP.DB");
+    ASSERT_EQ(invoices.size(), 262u);
+    EXPECT_EQ(invoices.substr(3, 8), "0001C001");
+    EXPECT_DOUBLE_EQ(Real(invoices, 62), 15.0);
+    EXPECT_EQ(read("TIMESH.DB")[130], 'B');
+    quit(session);
 }
 
 TEST_F(Invoices, AFailingPrinterLeavesTheInvoiceUnsavedAndTheTimeUnbilled) {

@@ -61,6 +61,8 @@ TEST_F(PrintInvoicesStory, ABatchToThePrinterFileThenNothingLeft) {
     ASSERT_TRUE(session.waitFor("Verdimo Tax Service")) << session.screen();  // the main screen's panel
     const std::string screen = settled(session);
     EXPECT_EQ(screen.find("First invoice date"), std::string::npos) << screen;
+    EXPECT_NE(row(screen, 25).find("2 invoices printed, two copies each, to the printer file PRINTER.PRN"),
+              std::string::npos) << screen;
     invoices_[1].mark = invoices_[2].mark = 'P';
     EXPECT_EQ(read("INVINP.DB"), invoiceFile());
     const std::string printed = read("PRINTER.PRN");

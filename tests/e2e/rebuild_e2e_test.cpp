@@ -1,6 +1,7 @@
 // Rebuild Files from the real program in a terminal: TALY15 hands its data directory lock to the
 // TALY15-2 it starts, whose counter counts down while it drops the deleted time sheets and
-// returns; the main screen comes back and the files are smaller by exactly those records.
+// returns; it says per file what it kept and dropped until a key, then the main screen comes
+// back and the files are smaller by exactly those records.
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -76,14 +77,16 @@ TEST_F(Rebuild, RebuildFilesDropsTheDeletedRecordsWhileTheCounterCountsDown) {
     // The rebuild's screen, its counter read as often as the terminal can be read.
     std::vector<long> counts;
     bool sawScreen = false;
+    std::string summary;
     const auto end = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < end) {
         const std::string screen = session.screen();
-        if (screen.find("Rebuild Module Version 1.5") == std::string::npos) {
-            if (sawScreen) break;
-            continue;
-        }
+        if (screen.find("Rebuild Module Version 1.5") == std::string::npos) continue;
         sawScreen = true;
+        if (screen.find("Rebuild Finished") != std::string::npos) {
+            summary = screen;
+            break;
+        }
         const size_t at = screen.find("◄ No Records in File");
         if (at == std::string::npos || screen.find("TIMEFILL") == std::string::npos) continue;
         const size_t box = screen.rfind("│", at - 1);
@@ -97,6 +100,18 @@ TEST_F(Rebuild, RebuildFilesDropsTheDeletedRecordsWhileTheCounterCountsDown) {
     // A fast machine may finish between two looks at the screen: one value is enough there.
     ASSERT_GE(counts.size(), 1u) << "the counter was never seen";
     for (size_t i = 1; i < counts.size(); ++i) EXPECT_LT(counts[i], counts[i - 1]);
+
+    // What was done, file by file, stays until a key.
+    ASSERT_FALSE(summary.empty()) << session.screen();
+    for (const std::string& line :
+         {"TIMESH.DB: " + std::to_string(liveTimeSheets) + " records, 90000 deleted ones dropped",
+          std::string("INVINP.DB: 0 records, no deleted ones"),
+          "RETINP.DB: " + std::to_string(liveReturns) + " records, 3 deleted ones dropped",
+          std::string("EMPLOY.DB: 0 records, no deleted ones"), std::string("Press a key or click to go on.")})
+        EXPECT_NE(summary.find(line), std::string::npos) << line << "\n" << summary;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_NE(session.screen().find("Rebuild Finished"), std::string::npos) << "it waits for the key";
+    session.keys({"Space"});
 
     ASSERT_TRUE(session.waitFor("File Maintance")) << session.screen();
     EXPECT_NE(session.screen().find("Company"), std::string::npos) << "the main screen is back";

@@ -77,6 +77,21 @@ TEST_F(Notes, EscStoresTheTextBeforeTheScreenSeesItAndInsKeepsItsMode) {
     EXPECT_EQ(state.current, 2);
 }
 
+// As in a one-line field, an Alt key reaches the screen and the editor goes on where it was.
+TEST_F(Notes, AnAltKeyLeavesTheEditorWhereItWas) {
+    Open(2);
+    PressText("abc def");
+    Press(platform::ExtendedKey(scan::kLeft));
+    Press(platform::ExtendedKey(scan::kLeft));
+    Key(platform::ExtendedKey(scan::AltLetterScan('X')));
+    EXPECT_EQ(state.key, -scan::AltLetterScan('X'));
+    Call();
+    PressText("Z");
+    EXPECT_EQ(state.current, 2);
+    Tab();
+    EXPECT_EQ(Text(2), "abc dZef" + kEnd);
+}
+
 TEST_F(Notes, HelpOverANotesAreaClosesAtTheNextKeyAndTheEscThatClosesItStaysThere) {
     texts[2].help = "Free text.";
     Open(2);

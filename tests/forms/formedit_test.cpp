@@ -93,6 +93,31 @@ TEST_F(Typing, FirstKeyReplacesANumberButNotAText) {
     EXPECT_EQ(Text(2), "Xabc  ");
 }
 
+// No form uses Alt with a letter or a digit: such a key reaches the screen, but the cursor
+// stays where it was and the next letters go on from there.
+TEST_F(Typing, AnAltKeyLeavesTheFieldAsItWas) {
+    Add(FieldType::Text, 2, 10, 11);
+    Add(FieldType::Integer, 3, 10, 6);
+    Add(FieldType::Text, 4, 10, 4);
+    Text(1) = "Sren scar x";
+    Open();
+    Ext(scan::kRight);
+    Ext(scan::kRight);
+    for (const uint8_t alt : {scan::AltLetterScan('X'), scan::AltLetterScan('Q'), scan::AltLetterScan('M'),
+                              static_cast<uint8_t>(scan::kAltDigit1 + 9)}) {
+        Ext(alt);
+        EXPECT_EQ(state.key, -alt);
+        EXPECT_EQ(state.cursorPos, 3);
+    }
+    Type("yz");
+    EXPECT_EQ(Text(1), "Sryzen scar");  // insert mode
+    Tab();
+    Char('1');
+    Ext(scan::AltLetterScan('X'));
+    Char('2');  // the first key's replacing is spent
+    EXPECT_EQ(Text(2), "12    ");
+}
+
 TEST_F(Typing, InsertShiftsOverwriteReplacesAndInsSetsTheCursorShape) {
     Add(FieldType::Text, 2, 10, 5);
     Text(1) = "abcde";
@@ -448,6 +473,14 @@ TEST_F(Refusing, AnImpossibleDateIsRefused) {
     EXPECT_EQ(state.current, 1);
     EXPECT_EQ(Text(1), kBlankDateText);
     EXPECT_EQ(Chars(7, 24, 33), "\xB3Invalid Date!  \xC4\xC4\xC4\x10(02-30-1993)\xB3");
+
+    // A second refusal in the same visit gives back the text the field had on entry again,
+    // not the value refused first.
+    Type("023194");
+    EXPECT_EQ(state.current, 1);
+    EXPECT_EQ(Text(1), kBlankDateText);
+    EXPECT_EQ(Chars(5, 10, 10), kBlankDateText);
+    EXPECT_EQ(Chars(7, 24, 33), "\xB3Invalid Date!  \xC4\xC4\xC4\x10(02-31-1994)\xB3");
 }
 
 TEST_F(Refusing, ADateOutOfRangeShowsItsLimitsAsDates) {

@@ -289,6 +289,25 @@ TEST_F(LibraryForms, MainScreenPanelsLeaveTheBarAndStatusLineAlone) {
     EXPECT_GT(comp.right, 57);
 }
 
+// The line that says what a save did stands on row 25: no field, and no window but the
+// backdrop's, may lie there (with a shadow, a window may reach row 24 at most).
+TEST_F(LibraryForms, RowTwentyFiveHoldsNoFieldOfAnyForm) {
+    std::vector<designer::FormSource> sources;
+    std::vector<designer::Diagnostic> diagnostics;
+    ASSERT_TRUE(designer::DecompileLibrary(ReadBytes(kLibraryDir / "TALY15.QSL"), ReadBytes(kLibraryDir / "TALY15.QFL"),
+                                           sources, diagnostics));
+    ASSERT_FALSE(sources.empty());
+    for (const auto& form : sources) {
+        for (const auto& field : form.fields) {
+            const int last = forms::EffectiveType(field.def) == FieldType::Notes ? field.def.extra() : field.def.row();
+            EXPECT_LT(last, 25) << form.name << " field " << field.def.name();
+        }
+        if (form.name != "OPENING") {
+            EXPECT_LT(form.image.window.bottom, 24) << form.name;
+        }
+    }
+}
+
 TEST_F(LibraryForms, TextIsVisibleAndFieldsStandOutInMonochrome) {
     std::vector<designer::FormSource> sources;
     std::vector<designer::Diagnostic> diagnostics;

@@ -22,8 +22,10 @@ TEST_F(Rebuild, CompactsEveryFileKeepingTheLiveRecordsInOrder) {
     PlainFiles(kRecords);
     std::vector<std::string> shown;
     int steps = 0;
-    SetStepHook([&] {
-        if (++steps == 2) shown = {row(7), row(10), row(12), row(14)};  // the first file's records written
+    // The first file's records written: after the file and the temporary one are opened and the
+    // directory flushed.
+    OnChange([&] {
+        if (++steps == 4) shown = {row(7), row(10), row(12), row(14)};
     });
     EXPECT_EQ(RunRebuild(), 0);
     ASSERT_EQ(shown.size(), 4u);
@@ -38,6 +40,38 @@ TEST_F(Rebuild, CompactsEveryFileKeepingTheLiveRecordsInOrder) {
         EXPECT_FALSE(Exists(std::string(file.base) + ".TMP"));
     }
     EXPECT_EQ(row(12).find("No Records"), std::string::npos) << "the screen is cleared at the end";
+}
+
+// What the run did, file by file: records kept, deleted ones dropped, a new layout, a file left
+// alone; shown over the rebuild's screen until a key, then the screen cleared.
+TEST_F(Rebuild, SaysPerFileWhatItKeptAndDroppedUntilAKey) {
+    PlainFiles(kRecords);
+    WriteFile("INVINP.DB", PlainRecord(' ', "ANNE", 1, 5000));
+    WriteFile("RETINP.NEW", LayoutFile({{"NAME", 1, 6}}));
+    WriteFile("EMPLOY.AFF", "");
+    backend.text("abc");  // one for each file's first look at the keys
+    backend.key(platform::CharKey('\r'));  // past the unreadable layout
+    std::vector<std::string> summary;
+    EXPECT_EQ(RunRebuild(&summary), 1);
+    EXPECT_EQ(summary, (std::vector<std::string>{"TIMESH.DB: 3 records, 2 deleted ones dropped",
+                                                 "INVINP.DB: 1 record, no deleted ones",
+                                                 "RETINP.DB: 3 records in the new layout, 2 deleted ones dropped",
+                                                 "EMPLOY.DB: not changed"}));
+    EXPECT_NE(row(7).find("Rebuild Module Version 1.5"), std::string::npos) << "the screen stays up for it";
+
+    backend.messages.clear();
+    backend.pause(500);
+    backend.key(platform::CharKey(' '));
+    ShowSummary(summary);
+    EXPECT_TRUE(backend.scriptDone()) << "it waited for the key";
+    EXPECT_EQ(backend.messages, std::vector<std::string>{"Press a key or click to go on."});
+    EXPECT_EQ(row(7).find("Rebuild"), std::string::npos) << "the screen is cleared after it";
+
+    // Stopped with Esc, the run says nothing more.
+    PlainFiles(kRecords);
+    backend.key(platform::CharKey(27));
+    EXPECT_EQ(RunRebuild(&summary), 1);
+    EXPECT_TRUE(summary.empty());
 }
 
 TEST_F(Rebuild, ConvertsToTheNewLayoutAndMakesItTheCurrentOne) {
@@ -72,7 +106,7 @@ TEST_F(Rebuild, EscDuringTheThirdFileLeavesItAndTheFourthAsTheyWere) {
     backend.text("ab");
     backend.key(platform::CharKey(27));
     std::string last;
-    SetStepHook([&] { last = row(10); });
+    OnChange([&] { last = row(10); });
     EXPECT_EQ(RunRebuild(), 1);
     EXPECT_NE(last.find("REBUILD Terminated!  File Not Changed."), std::string::npos) << last;
     EXPECT_EQ(ReadFile("TIMESH.DB"), kLive);

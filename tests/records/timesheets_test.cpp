@@ -373,21 +373,24 @@ TEST_F(TimeSheetScreenTest, F6OnNoTimeSheetsSaysSo) {
 }
 
 // A work code is priced at the rates of the employee on the form: a sheet that F6 brings up
-// gives its own employee's, one whose employee is gone or deleted gives none, and so does an
-// employee refused with NOEMP.
-TEST_F(TimeSheetScreenTest, AWorkCodeTakesTheRatesOfTheSheetsEmployeeAfterF6AndNoneAfterNoemp) {
+// gives its own employee's, one whose employee is gone or deleted gives none, and so do an
+// employee refused with NOEMP and a form cleared with F2.
+TEST_F(TimeSheetScreenTest, AWorkCodeTakesTheRatesOfTheSheetsEmployeeAfterF6AndNoneAfterNoempOrF2) {
     Write("EMPLOY.DB", Employee("E01", "Baker Tom", kBakerRates) + Employee("E02", "Adams Sue", kAdamsRates) +
                            Employee("E03", "Gone Ann", kAdamsRates, '!'));
+    enum class After { F6, Noemp, F2 };
     struct Case {
         const char* what;
-        std::string sheetEmployee;  // of the sheet F6 brings up; none: the employee is typed again
+        After after;
+        std::string sheetEmployee;  // of the sheet F6 brings up
         double rate;
     };
     const Case cases[] = {
-        {"Adams Sue's sheet", "E02", 65},
-        {"a sheet of an employee no longer there", "E09", 0},
-        {"a sheet of a deleted employee", "E03", 0},
-        {"an employee refused after Baker Tom", "", 0},
+        {"Adams Sue's sheet", After::F6, "E02", 65},
+        {"a sheet of an employee no longer there", After::F6, "E09", 0},
+        {"a sheet of a deleted employee", After::F6, "E03", 0},
+        {"an employee refused after Baker Tom", After::Noemp, "", 0},
+        {"the form cleared after Baker Tom", After::F2, "", 0},
     };
     for (const Case& c : cases) {
         Sheet sheet;
@@ -395,14 +398,20 @@ TEST_F(TimeSheetScreenTest, AWorkCodeTakesTheRatesOfTheSheetsEmployeeAfterF6AndN
         Write("TIMESH.DB", sheet.bytes());
         chars("E01");  // Baker Tom's rates first
         tab();
-        if (c.sheetEmployee.empty()) {
-            backTab();
-            chars("E09");
-            tab();
-            answer('\r');  // NOEMP
-            tab();
-        } else {
-            key(scan::kF6);
+        switch (c.after) {
+            case After::F6: key(scan::kF6); break;
+            case After::Noemp:
+                backTab();
+                chars("E09");
+                tab();
+                answer('\r');  // NOEMP
+                tab();
+                break;
+            case After::F2:
+                key(scan::kF2);
+                answer('n');  // SAVENOW
+                tab();        // past the empty employee
+                break;
         }
         tab();
         tab();

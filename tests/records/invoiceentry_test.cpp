@@ -1,14 +1,18 @@
-#include "shell/invoiceentry.h"
+#include "records/invoiceentry.h"
 
 #include <cstring>
 #include <limits>
 
+#include "console/dates.h"
+#include "datafiles/invoicefile.h"
 #include "formmodel/lebytes.h"
 #include "platform/errors.h"
+#include "platform/printer.h"
 #include "tests/forms/screen_fixture.h"
+#include "tests/records/invoice_fixture.h"
 #include "tests/shell/shell_fixture.h"
 
-namespace shell {
+namespace records {
 namespace {
 
 namespace scan = platform::scan;
@@ -99,7 +103,7 @@ protected:
         Write("CLIENT.DB", Client("C001", "12 Main St", "Springfield"));
         Write("TIMESH.DB", sheets);
     }
-    void runScreen() { run("INVINP", InvoiceEntry); }
+    void runScreen() { run("INVINP", InvoiceScreen); }
     // Runs until the script is used up and leaves the screen where it stands.
     void runToEnd() {
         EXPECT_THROW(runScreen(), platform::ScriptExhausted);
@@ -122,7 +126,7 @@ TEST_F(InvoiceEntryTest, TheUnbilledTimeOfTheReturnIsTotalledAndSavingBillsItOnc
     answer('n');
     runScreen();
     const std::string invoices = Read("INVINP.DB");
-    ASSERT_EQ(invoices.size(), size_t{kInvoiceRecordLength});
+    ASSERT_EQ(invoices.size(), size_t{datafiles::kInvoiceRecordLength});
     EXPECT_EQ(invoices.substr(kReturnAt, 4), "0001");
     EXPECT_EQ(invoices.substr(kClientAt, 4), "C001");
     EXPECT_EQ(invoices.substr(kServiceAt, 23), "1040 with schedules C a");
@@ -159,9 +163,30 @@ TEST_F(InvoiceEntryTest, AnEmptyReturnNumberTotalsNoTimeAndBillsNone) {
     runScreen();
     EXPECT_EQ(backend.bells, 1);
     const std::string invoices = Read("INVINP.DB");
-    ASSERT_EQ(invoices.size(), size_t{kInvoiceRecordLength});
+    ASSERT_EQ(invoices.size(), size_t{datafiles::kInvoiceRecordLength});
     EXPECT_NE(AmountAt(invoices, kTimeTotalAt), 40.0);
     EXPECT_EQ(Read("TIMESH.DB"), unnumbered);
+}
+
+// An invoice without a return number has no number to print and no time to bill: F10 refuses
+// it with the cursor on the return number, printing and saving nothing.
+TEST_F(InvoiceEntryTest, F10WithoutAReturnNumberPrintsAndSavesNothing) {
+    platform::printer().setTarget("PRINTER.PRN");
+    Write("COMPINF.DBF", records::testing::CompanyRecord("Verdimo Tax Service", "12 Main Street", "Springfield",
+                                                         "IL", "62701"));
+    key(scan::kF10);
+    answer('\r');  // NORTN
+    chars("0001");  // typed where the cursor went
+    key(scan::kF10);
+    esc();
+    runScreen();
+    platform::printer().close();
+    EXPECT_EQ(backend.bells, 1);
+    EXPECT_EQ(records::testing::Pages(Read("PRINTER.PRN")).size(), 1u);
+    const std::string invoices = Read("INVINP.DB");
+    ASSERT_EQ(invoices.size(), size_t{datafiles::kInvoiceRecordLength});
+    EXPECT_EQ(invoices.substr(kReturnAt, 4), "0001");
+    EXPECT_EQ(invoices[261], 'P');
 }
 
 TEST_F(InvoiceEntryTest, TermsAreFoundInDeletedRecordsTooAndAnUnknownCodeIsRefused) {
@@ -210,6 +235,25 @@ TEST_F(InvoiceEntryTest, EscInTheReturnListLeavesTheInvoiceAsItWas) {
     EXPECT_EQ(Read("INVINP.DB"), "");
 }
 
+// A return taken from F5 goes into the invoice being typed, which keeps what was typed before
+// and has unsaved changes: leaving offers to save them all, with the return's time totalled
+// although the cursor never left the return number.
+TEST_F(InvoiceEntryTest, AReturnTakenFromTheListKeepsTheInvoiceUnsavedAndTotalsItsTime) {
+    chars("121526");
+    key(scan::kF5);
+    chars("\r");  // Brown, Carl, first by name
+    esc();
+    chars("y");  // SAVENOW: asked, so the key is taken
+    runScreen();
+    EXPECT_TRUE(backend.scriptDone());
+    const std::string invoices = Read("INVINP.DB");
+    ASSERT_EQ(invoices.size(), size_t{datafiles::kInvoiceRecordLength});
+    EXPECT_EQ(invoices.substr(kReturnAt, 4), "0002");
+    EXPECT_EQ(invoices.substr(kClientAt, 4), "C002");
+    EXPECT_DOUBLE_EQ(AmountAt(invoices, kTimeTotalAt), 11.0);
+    EXPECT_EQ(forms::GetInt16(reinterpret_cast<const uint8_t*>(invoices.data() + 1)), console::DateToDays("12-15-2026"));
+}
+
 TEST_F(InvoiceEntryTest, ADamagedAmountIsReportedAndNeverBilledAsNothing) {
     Write("TIMESH.DB", sheets + Line(' ', "0001", "02", std::numeric_limits<double>::quiet_NaN()));
     tab();
@@ -230,4 +274,4 @@ TEST_F(InvoiceEntryTest, NoReturnsGoesBackToTheMainScreen) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace records
