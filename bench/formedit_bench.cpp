@@ -15,14 +15,14 @@ using namespace forms;
 
 namespace {
 
-struct Spec {
+struct FieldRow {
     FieldType type;
     int width, recordLen, decimals;
     const char* name;
     const char* typed;  // ends with a Tab where the field does not move on by itself
 };
 
-const Spec kFields[] = {
+const FieldRow kFields[] = {
     {FieldType::Text, 26, 26, 0, "NAME", "Jane Q Client\t"},
     {FieldType::Text, 26, 26, 0, "STREET", "12 Main Street\t"},
     {FieldType::Capitalised, 20, 20, 0, "CITY", "springfield\t"},
@@ -57,23 +57,23 @@ int main() {
     FieldDefTable defs(1);
     FieldTextTable texts(1);
     int row = 2;
-    for (const Spec& spec : kFields) {
+    for (const FieldRow& field : kFields) {
         FieldDef def;
-        def.setFieldType(spec.type);
+        def.setFieldType(field.type);
         def.setRow(row++);
         def.setLeftCol(20);
-        def.setRightCol(20 + spec.width - 1);
-        def.setRecordLen(spec.recordLen);
-        def.setDecimals(spec.decimals);
-        def.setName(spec.name);
+        def.setRightCol(20 + field.width - 1);
+        def.setRecordLen(field.recordLen);
+        def.setDecimals(field.decimals);
+        def.setName(field.name);
         def.setChoiceChars("Y N");
         def.setLowLimit(-1e9);
         def.setHighLimit(1e9);
-        if (spec.type == FieldType::Date) {
+        if (field.type == FieldType::Date) {
             def.setLowLimit(-29219);
             def.setHighLimit(31368);
         }
-        if (*spec.typed == '\0') def.setProtect(1);
+        if (*field.typed == '\0') def.setProtect(1);
         defs.push_back(def);
         texts.push_back({});
     }
@@ -85,7 +85,7 @@ int main() {
         fields::CompileFormula(texts[k].formula, defs);
     }
     std::string keys;
-    for (const Spec& spec : kFields) keys += spec.typed;
+    for (const FieldRow& field : kFields) keys += field.typed;
 
     const int rounds = 2000;
     long calls = 0;

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "bench/screen_timing.h"
+#include "datafiles/returnfile.h"
+#include "datafiles/timesheetfile.h"
 #include "formmodel/lebytes.h"
-#include "shell/invoiceentry.h"
+#include "records/invoiceentry.h"
 #include "tests/support/scratch.h"
 
 using platform::CharKey;
@@ -26,29 +28,30 @@ std::string Number(int i) {
 }
 
 void WriteOffice() {
+    using namespace datafiles;
     std::string returns;
-    returns.reserve(size_t{kReturns} * 113);
+    returns.reserve(size_t{kReturns} * kReturnRecordLength);
     for (int i = 0; i < kReturns; ++i) {
-        std::string record(113, ' ');
-        record.replace(1, 4, Number(i));
-        record.replace(5, 4, Number(i * 7));
+        std::string record(kReturnRecordLength, ' ');
+        record.replace(kReturnNumberSlot.offset, 4, Number(i));
+        record.replace(kReturnClientSlot.offset, 4, Number(i * 7));
         const std::string name = "Client " + std::to_string((i * 7919) % kReturns);
-        record.replace(9, name.size(), name);
+        record.replace(kReturnClientNameSlot.offset, name.size(), name);
         const std::string description = "Individual return";
-        record.replace(41, description.size(), description);
+        record.replace(kReturnDescriptionSlot.offset, description.size(), description);
         returns += record;
     }
-    std::ofstream("RETINP.DB", std::ios::binary | std::ios::trunc) << returns;
+    std::ofstream(kReturnFile, std::ios::binary | std::ios::trunc) << returns;
     std::string lines;
-    lines.reserve(size_t{kLines} * 131);
+    lines.reserve(size_t{kLines} * kTimeSheetRecordLength);
     for (int i = 0; i < kLines; ++i) {
-        std::string record(131, ' ');
-        record.replace(31, 4, Number(i % kReturns));
-        record.replace(66, 2, "01");
-        forms::PutDouble(reinterpret_cast<uint8_t*>(&record[122]), 12.5);
+        std::string record(kTimeSheetRecordLength, ' ');
+        record.replace(kTimeSheetReturnSlot.offset, 4, Number(i % kReturns));
+        record.replace(kTimeSheetWorkCodeSlot.offset, 2, "01");
+        forms::PutDouble(reinterpret_cast<uint8_t*>(&record[kTimeSheetAmountSlot.offset]), 12.5);
         lines += record;
     }
-    std::ofstream("TIMESH.DB", std::ios::binary | std::ios::trunc) << lines;
+    std::ofstream(kTimeSheetFile, std::ios::binary | std::ios::trunc) << lines;
 }
 
 }  // namespace
@@ -62,7 +65,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < 5; ++round) {
         // Tab to the return number, a number typed full (the cursor moves on), then Esc and No.
         const std::vector<double> times =
-            bench::RunScreen("INVINP", shell::InvoiceEntry,
+            bench::RunScreen("INVINP", records::InvoiceScreen,
                              {CharKey('\t'), CharKey('0'), CharKey('0'), CharKey('4'), CharKey('2'), esc, CharKey('N')});
         opening.push_back(times.at(0));
         leaving.push_back(times.at(5) - times.at(4));

@@ -17,9 +17,9 @@
 #include "formmodel/lebytes.h"
 #include "platform/keyboard.h"
 #include "records/clients.h"
+#include "records/employees.h"
 #include "records/nameindex.h"
 #include "records/returns.h"
-#include "records/returnsfile.h"
 #include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
@@ -45,12 +45,12 @@ void WriteFiles() {
             name.clear();
             for (int k = 6 + static_cast<int>(random() % 18); k > 0; --k) name += static_cast<char>('A' + random() % 26);
         }
-        record.replace(3, id.size(), id);
-        record.replace(8, name.size(), name);
+        record.replace(records::kClientIdSlot.offset, id.size(), id);
+        record.replace(records::kClientNameSlot.offset, name.size(), name);
         clients += record;
         entries.push_back(records::MakeEntry(i, id, name));
     }
-    std::ofstream("CLIENT.DB", std::ios::binary | std::ios::trunc) << clients;
+    std::ofstream(records::kClientFile, std::ios::binary | std::ios::trunc) << clients;
     records::IndexSort(entries);
     records::WriteIndexFile(records::kClientIndexFile, entries, records::kNameIndexFile);
 
@@ -59,8 +59,8 @@ void WriteFiles() {
         std::string record(records::kReturnRecordLength, ' ');
         char number[8];
         std::snprintf(number, sizeof number, "%04d", i % 10000);
-        record.replace(1, 4, number);
-        record.replace(5, 4, std::to_string(i % 10000));
+        record.replace(records::kReturnNumberSlot.offset, 4, number);
+        record.replace(records::kReturnClientSlot.offset, 4, std::to_string(i % 10000));
         record.replace(109, 4, std::string(4, '\0'));
         returns += record;
     }
@@ -69,14 +69,14 @@ void WriteFiles() {
 
     std::string employees;
     for (int i = 1; i <= kEmployees; ++i) {
-        std::string record(374, ' ');
+        std::string record(records::kEmployeeRecordLength, ' ');
         char id[8];
         std::snprintf(id, sizeof id, "%c%03d", i == kEmployees ? 'Z' : 'A' + i % 26, i % 1000);
-        record.replace(1, 4, id);
-        record.replace(7, 8, "Employee");
+        record.replace(records::kEmployeeIdAt, 4, id);
+        record.replace(records::kEmployeeNameAt, 8, "Employee");
         employees += record;
     }
-    std::ofstream("EMPLOY.DB", std::ios::binary | std::ios::trunc) << employees;
+    std::ofstream(records::kEmployeeFile, std::ios::binary | std::ios::trunc) << employees;
 }
 
 }  // namespace
@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
     std::vector<double> first, again;
     for (int round = 0; round < 5; ++round) {
         fs::remove(records::kReturnIndexFileName);
-        first.push_back(RunScreen("RETINP", records::ReturnsScreen, {esc}).at(0));
-        again.push_back(RunScreen("RETINP", records::ReturnsScreen, {esc}).at(0));
+        first.push_back(RunScreen("RETINP", records::ReturnScreen, {esc}).at(0));
+        again.push_back(RunScreen("RETINP", records::ReturnScreen, {esc}).at(0));
     }
     std::printf("opening the returns screen, %d clients and %d returns, median of 5:\n", kCount, kCount);
     std::printf("  %7.1f ms (%.1f ms with RETINP.NDX already right)\n", Median(first), Median(again));
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     std::vector<double> changed, unchanged;
     for (int round = 0; round < 5; ++round) {
         const std::vector<double> times = RunScreen(
-            "RETINP", records::ReturnsScreen,
+            "RETINP", records::ReturnScreen,
             {tab, CharKey('Z'), CharKey('Z'), CharKey('Z'), CharKey('Z'), platform::ExtendedKey(platform::scan::kShiftTab),
              tab, esc, CharKey('N')});
         changed.push_back(times.at(5) - times.at(4));
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
         keys.push_back(platform::ExtendedKey(platform::scan::kShiftTab));
         for (const char c : std::string("QQQQ")) keys.push_back(CharKey(static_cast<uint8_t>(c)));
         for (const platform::BiosKey k : {esc, esc, CharKey('N')}) keys.push_back(k);
-        const std::vector<double> times = RunScreen("RETINP", records::ReturnsScreen, keys);
+        const std::vector<double> times = RunScreen("RETINP", records::ReturnScreen, keys);
         taken.push_back(times.at(13) - times.at(12));
         refused.push_back(times.at(18) - times.at(17));
     }

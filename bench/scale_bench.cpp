@@ -23,7 +23,7 @@
 #include "records/returns.h"
 #include "rebuild/rebuild.h"
 #include "reports/report.h"
-#include "shell/invoiceentry.h"
+#include "records/invoiceentry.h"
 #include "shell/mainloop.h"
 #include "tests/support/scratch.h"
 
@@ -112,14 +112,14 @@ int main(int argc, char** argv) {
 
     Row("start to the main screen", StartToMainScreen(), Cat({"COMPINF.DBF", "TALY15.QSL", "TALY15.QFL"}));
     Row("opening Clients", OpenScreen("CLIENT", records::ClientScreen), Cat({"CLIENT.DB", "CLIENT.NDX"}));
-    Row("opening Returns", OpenScreen("RETINP", records::ReturnsScreen), Cat({"RETINP.DB", "CLIENT.NDX"}));
+    Row("opening Returns", OpenScreen("RETINP", records::ReturnScreen), Cat({"RETINP.DB", "CLIENT.NDX"}));
     Row("opening Employees", OpenScreen("EMPLOY", records::EmployeeScreen), Cat({"EMPLOY.DB", "EMPLOY.NDX"}));
     Row("opening Time Sheet", OpenScreen("TIMESH", records::TimeSheetScreen),
         Cat({"TIMESH.DB", "RETINP.DB", "EMPLOY.DB", "WORKCO.DB"}));
-    Row("opening Enter Invoices", OpenScreen("INVINP", shell::InvoiceEntry), Cat({"RETINP.DB", "TIMESH.DB"}));
+    Row("opening Enter Invoices", OpenScreen("INVINP", records::InvoiceScreen), Cat({"RETINP.DB", "TIMESH.DB"}));
     const double leaving = MedianOf3([] {
         const std::vector<double> times = bench::RunScreen(
-            "INVINP", shell::InvoiceEntry,
+            "INVINP", records::InvoiceScreen,
             {CharKey('\t'), CharKey('0'), CharKey('0'), CharKey('4'), CharKey('2'), CharKey(27), CharKey('N')});
         return times.at(5) - times.at(4);
     });

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "bench/screen_timing.h"
+#include "datafiles/returnfile.h"
 #include "formmodel/lebytes.h"
 #include "platform/keyboard.h"
 #include "records/employees.h"
-#include "records/returnsfile.h"
 #include "records/timesheets.h"
 #include "records/workcodes.h"
 #include "tests/support/scratch.h"
@@ -61,9 +61,10 @@ void WriteFiles() {
     std::string returns;
     for (int i = 1; i <= kReturns; ++i) {
         std::string record(records::kReturnRecordLength, ' ');
-        record.replace(1, 4, i == kReturns ? "ZZZZ" : Code(i)).replace(5, 4, Code(i % 5000));
+        record.replace(records::kReturnNumberSlot.offset, 4, i == kReturns ? "ZZZZ" : Code(i))
+            .replace(records::kReturnClientSlot.offset, 4, Code(i % 5000));
         const std::string name = RandomName(random, 6 + static_cast<int>(random() % 18));
-        record.replace(9, name.size(), name);
+        record.replace(records::kReturnClientNameSlot.offset, name.size(), name);
         returns += record;
     }
     std::ofstream(records::kReturnFile, std::ios::binary | std::ios::trunc) << returns;
@@ -76,7 +77,8 @@ void WriteFiles() {
     sheets.reserve(static_cast<size_t>(kSheets) * records::kTimeSheetRecordLength);
     std::string record(records::kTimeSheetRecordLength, ' ');
     for (int i = 1; i <= kSheets; ++i) {
-        record.replace(1, 4, Code(1 + i % kEmployees)).replace(31, 4, Code(1 + i % kReturns));
+        record.replace(records::kTimeSheetEmployeeSlot.offset, 4, Code(1 + i % kEmployees))
+            .replace(records::kTimeSheetReturnSlot.offset, 4, Code(1 + i % kReturns));
         sheets += record;
     }
     std::ofstream(records::kTimeSheetFile, std::ios::binary | std::ios::trunc) << sheets;
@@ -137,7 +139,7 @@ int main(int argc, char** argv) {
             std::printf("the time sheet typed: employee %.4s, return %.4s, code %.2s, rate %.2f, amount %.2f\n",
                         added.data() + 1, added.data() + 31, added.data() + 66,
                         forms::GetDouble(reinterpret_cast<const uint8_t*>(added.data() + 100)),
-                        forms::GetDouble(reinterpret_cast<const uint8_t*>(added.data() + records::kTimeSheetAmountAt)));
+                        forms::GetDouble(reinterpret_cast<const uint8_t*>(added.data() + records::kTimeSheetAmountSlot.offset)));
         }
         fs::resize_file(records::kTimeSheetFile, static_cast<uintmax_t>(kSheets) * records::kTimeSheetRecordLength);
     }

@@ -174,4 +174,11 @@ double Factorial(int n) {
     return table[static_cast<size_t>(n)];
 }
 
+int CentredColumn(int length) {
+    // length / 2 is a whole number or lies halfway, where the even neighbour wins.
+    int half = length / 2;
+    if (length % 2 != 0 && half % 2 != 0) ++half;
+    return 40 - half;
+}
+
 }  // namespace console

@@ -41,4 +41,8 @@ double Factorial(int n);  // 0 for n outside 0..170
 // "+", "$$", "**", "**$", "#", ",", "." into a text exactly as long as the picture.
 std::string FormatPicture(const std::string& picture, const std::string& number);
 
+// The start column that centres a text of this length on column 40 of a line, on the screen or
+// the printer: 40 - length / 2, the half rounded to the even neighbour.
+int CentredColumn(int length);
+
 }  // namespace console

@@ -42,10 +42,16 @@ void FinishScreen(FormScreen& screen) {
     platform::files().closeAll();
 }
 
-void WriteCurrentRecord(FormScreen& screen, const std::function<void()>& then) {
-    WriteRecord(screen.currentRecord, screen.texts, screen.defs, then);
+void WriteCurrentRecord(FormScreen& screen, ChangeSet& save) {
+    PutRecord(save, screen.currentRecord, screen.texts, screen.defs);
+    save.commit();
     if (screen.currentRecord > screen.recordCount) screen.recordCount = screen.currentRecord;
     screen.state.recordDirty = 0;
+}
+
+void WriteCurrentRecord(FormScreen& screen) {
+    ChangeSet save;
+    WriteCurrentRecord(screen, save);
 }
 
 void SaveRecord(FormScreen& screen) {

@@ -3,11 +3,11 @@
 // it stands), the steps every screen shares (open, edit once, ask, save, new record, finish),
 // and the backdrop the screens are drawn over.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "formmodel/form.h"
+#include "forms/changeset.h"
 #include "menus/screensetup.h"
 
 namespace forms {
@@ -30,6 +30,9 @@ struct FormScreen {
     int16_t& action;  // the edit loop's action word
     int32_t& recordCount;
     int32_t& currentRecord;
+
+    // Field k's text, as the form shows it.
+    std::string& text(int field) const { return texts.at(static_cast<size_t>(field)).value; }
 };
 
 // The start of a form action: the backdrop, the form loaded and shown, its record file (base
@@ -43,9 +46,12 @@ int16_t AskAndResume(FormScreen& screen, const std::string& formName);
 // The end of a screen: the cursor back on field 1, nothing unsaved, every file closed.
 void FinishScreen(FormScreen& screen);
 
-// Writes the record buffer as the current record (the count grows to cover it) and clears
-// recordDirty; `then` as for WriteRecord.
-void WriteCurrentRecord(FormScreen& screen, const std::function<void()>& then = {});
+// The record buffer as the current record, with its notes, committed together with what `save`
+// holds already (the rest of the save, which stands or falls with the record); the count grows
+// to cover it and recordDirty is cleared.
+void WriteCurrentRecord(FormScreen& screen, ChangeSet& save);
+// The same on its own.
+void WriteCurrentRecord(FormScreen& screen);
 // The usual save: the current record written, then a new record with the cursor on field 1.
 void SaveRecord(FormScreen& screen);
 // A new record: unsaved changes offered for saving ("SAVENOW"), every field text emptied, the

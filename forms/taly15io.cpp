@@ -63,47 +63,6 @@ void Open(std::string_view baseName, std::string_view extension, FieldTextTable&
     header.setNotesFile(notes);
 }
 
-// What a save has overwritten or appended, put back or cut off when a later step fails, so
-// that a failed save leaves the records and their notes as they were.
-class Undo {
-public:
-    void keepRecord(int file, int64_t record, std::string bytes) {
-        pieces_.push_back({Piece::Kind::Record, file, record, std::move(bytes)});
-    }
-    void keepBytes(int file, int64_t position, std::string bytes) {
-        pieces_.push_back({Piece::Kind::Bytes, file, position, std::move(bytes)});
-    }
-    // Before writing past the end of a file: its length now.
-    void keepLength(int file, int64_t length) { pieces_.push_back({Piece::Kind::Length, file, length, {}}); }
-
-    // Newest first: the record goes back before the notes it points to. A piece that cannot
-    // be put back ends the undo, so no record is left pointing at restored older notes.
-    void restore() noexcept {
-        auto& files = platform::files();
-        for (auto it = pieces_.rbegin(); it != pieces_.rend(); ++it) {
-            try {
-                switch (it->kind) {
-                    case Piece::Kind::Record: files.putRecord(it->file, it->where, it->bytes); break;
-                    case Piece::Kind::Bytes: files.putBytes(it->file, it->where, it->bytes); break;
-                    case Piece::Kind::Length: files.truncate(it->file, it->where); break;
-                }
-                files.sync(it->file);
-            } catch (...) {
-                return;
-            }
-        }
-    }
-
-private:
-    struct Piece {
-        enum class Kind { Record, Bytes, Length } kind;
-        int file;
-        int64_t where;
-        std::string bytes;
-    };
-    std::vector<Piece> pieces_;
-};
-
 // Where the text goes: the record's own slot when that is long enough or ends the file (it
 // then grows in place), otherwise a new slot at the end.
 int64_t ChooseSlot(int notesFile, int64_t oldPosition, int64_t textLength, int64_t notesLength) {
@@ -113,33 +72,14 @@ int64_t ChooseSlot(int notesFile, int64_t oldPosition, int64_t textLength, int64
     return notesLength + 1;
 }
 
-// Writes the slot bytes at p. The part past the end of the file goes first: when the disk is
-// full the slot being grown is still whole, with its old length and text.
-void PutSlot(int notesFile, int64_t p, int64_t notesLength, const std::string& slot, Undo& undo) {
-    auto& files = platform::files();
-    const auto size = static_cast<int64_t>(slot.size());
-    const int64_t inside = std::clamp<int64_t>(notesLength - p + 1, 0, size);
-    if (inside < size) undo.keepLength(notesFile, notesLength);
-    if (inside > 0) {
-        std::string old(static_cast<size_t>(inside), '\0');
-        files.getBytes(notesFile, p, old);
-        undo.keepBytes(notesFile, p, std::move(old));
-    }
-    const std::string_view bytes(slot);
-    const auto split = static_cast<size_t>(inside);
-    if (inside < size) files.putBytes(notesFile, p + inside, bytes.substr(split));
-    if (inside > 0) files.putBytes(notesFile, p, bytes.substr(0, split));
-}
-
-// Stores the notes text of a record whose stored position was oldPosition (0 for a new
-// record) and returns the position the record must hold (0: no notes).
-int32_t StoreNotes(int notesFile, int64_t oldPosition, const std::string& text, Undo& undo) {
+// Puts the notes text of a record whose stored position was oldPosition (0 for a new record)
+// into the change-set, and returns the position the record must hold (0: no notes).
+int32_t PutNotes(ChangeSet& save, int notesFile, int64_t oldPosition, const std::string& text) {
     if (text.empty()) return 0;
     // The length word cannot describe more; the runtime's strings never held more either.
     if (static_cast<int64_t>(text.size()) > kMaxNotesLength)
         throw platform::RuntimeError(platform::kStringSpaceCorrupt, "notes text too long");
-    auto& files = platform::files();
-    const int64_t notesLength = files.length(notesFile);
+    const int64_t notesLength = platform::files().length(notesFile);
     const auto textLength = static_cast<int64_t>(text.size());
     const int64_t p = ChooseSlot(notesFile, oldPosition, textLength, notesLength);
     if (p + 1 + textLength > kMaxNotesPosition)
@@ -147,8 +87,7 @@ int32_t StoreNotes(int notesFile, int64_t oldPosition, const std::string& text, 
     std::string slot(2, '\0');
     PutInt16(reinterpret_cast<uint8_t*>(slot.data()), static_cast<int16_t>(textLength));
     slot += text;
-    PutSlot(notesFile, p, notesLength, slot, undo);
-    files.sync(notesFile);
+    save.putBytes(notesFile, p, std::move(slot));
     return static_cast<int32_t>(p);
 }
 
@@ -198,37 +137,31 @@ void ReadRecord(int32_t recordNumber, FieldTextTable& texts, FieldDefTable& defs
     files.getBytes(notesFile, p + 2, notes);
 }
 
-void WriteRecord(int32_t recordNumber, FieldTextTable& texts, FieldDefTable& defs, const std::function<void()>& then) {
+void PutRecord(ChangeSet& save, int32_t recordNumber, FieldTextTable& texts, FieldDefTable& defs) {
     CheckRecordNumber(recordNumber);
-    auto& files = platform::files();
     std::string& buffer = BoundBuffer(texts, defs);
     const int data = defs[0].dataFile();
-    // The record as it stands on disk: its notes slot is the one to reuse (the buffer may hold
-    // another record's position), and its bytes go back if the save fails.
-    std::string old;
-    const bool exists = recordNumber <= RecordCount(defs);
-    if (exists) files.getRecord(data, recordNumber, old);
-    Undo undo;
-    try {
-        const int field = FirstNotesField(defs);
-        const int64_t offset = field != 0 ? PositionOffset(defs[field], buffer) : -1;
-        if (offset >= 0) {
-            const int64_t oldPosition = exists ? PositionAt(old, offset) : 0;
-            const int32_t p =
-                StoreNotes(defs[0].notesFile(), oldPosition, texts.at(field).value, undo);
-            PutInt32(reinterpret_cast<uint8_t*>(buffer.data()) + offset, p);
+    const int field = FirstNotesField(defs);
+    const int64_t offset = field != 0 ? PositionOffset(defs[field], buffer) : -1;
+    if (offset >= 0) {
+        // The record as it stands on disk holds the notes slot to reuse: the buffer may hold
+        // another record's position.
+        int64_t oldPosition = 0;
+        if (recordNumber <= RecordCount(defs)) {
+            std::string old;
+            platform::files().getRecord(data, recordNumber, old);
+            oldPosition = PositionAt(old, offset);
         }
-        if (exists) undo.keepRecord(data, recordNumber, std::move(old));
-        else undo.keepLength(data, files.length(data));
-        files.putRecord(data, recordNumber, buffer);
-        files.sync(data);
-        if (then) then();
-    } catch (const platform::NotFlushed&) {
-        throw;
-    } catch (...) {
-        undo.restore();
-        throw;
+        const int32_t p = PutNotes(save, defs[0].notesFile(), oldPosition, texts.at(field).value);
+        PutInt32(reinterpret_cast<uint8_t*>(buffer.data()) + offset, p);
     }
+    save.putRecord(data, recordNumber, buffer);
+}
+
+void WriteRecord(int32_t recordNumber, FieldTextTable& texts, FieldDefTable& defs) {
+    ChangeSet save;
+    PutRecord(save, recordNumber, texts, defs);
+    save.commit();
 }
 
 }  // namespace forms

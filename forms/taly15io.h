@@ -3,10 +3,10 @@
 // has a Notes field, to the notes file that holds the notes texts by position.
 // File failures are thrown as platform::RuntimeError for the application's error handler.
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 #include "formmodel/form.h"
+#include "forms/changeset.h"
 
 namespace forms {
 
@@ -27,12 +27,14 @@ int32_t RecordCount(const FieldDefTable& defs);
 // A notes position that is 0, or names no whole slot of the notes file, gives empty notes.
 void ReadRecord(int32_t recordNumber, FieldTextTable& texts, FieldDefTable& defs);
 
-// Stores the first Notes field's text in the notes file, puts its position into the record
-// buffer and writes the buffer as record n. Both are on disk when the call returns, the notes
-// before the record that points to them. `then` is the rest of a save that stands or falls with
-// the record (its index, the time it bills): when that fails, the record and its notes are put
-// back as they were, unless the failure is platform::NotFlushed, whose part stands.
-void WriteRecord(int32_t recordNumber, FieldTextTable& texts, FieldDefTable& defs,
-                 const std::function<void()>& then = {});
+// The record buffer put into the change-set as record n, with the first Notes field's text for
+// the notes file (the record's own slot reused when it is long enough or ends the file, else a
+// new one at the end) and its position put into the buffer. One such record a change-set: the
+// slot is chosen from the notes file as it stands. A record number below 1 (63) and notes
+// longer than the length word holds (14) are refused before anything is put in.
+void PutRecord(ChangeSet& save, int32_t recordNumber, FieldTextTable& texts, FieldDefTable& defs);
+// PutRecord on a change-set of its own, committed: the record and its notes are on disk when the
+// call returns, the notes before the record that points to them, or as they were.
+void WriteRecord(int32_t recordNumber, FieldTextTable& texts, FieldDefTable& defs);
 
 }  // namespace forms

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include "forms/savejournal.h"
 #include "fuzz/scratch.h"
 #include "platform/files.h"
-#include "records/savejournal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fuzz::InScratchDirectory("journal_fuzz") || size < 4) return 0;
@@ -19,14 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     const std::string journal = take(data[0] | data[1] << 8), sheets = take(data[2] | data[3] << 8);
     fuzz::ClearScratchDirectory();
-    fuzz::WriteScratchFile(records::kJournalFile, journal);
+    fuzz::WriteScratchFile(forms::kJournalFile, journal);
     fuzz::WriteScratchFile("TIMESH.DB", sheets);
     fuzz::WriteScratchFile("INVINP.DB", std::string(rest));
     fuzz::WriteScratchFile("TALY15.QSL", "library");
 
-    fuzz::Check(records::FinishJournal());
+    fuzz::Check(forms::FinishJournal());
     platform::files().closeAll();
-    fuzz::Check(!std::filesystem::exists(records::kJournalFile));
+    fuzz::Check(!std::filesystem::exists(forms::kJournalFile));
     fuzz::Check(fuzz::ReadScratchFile("TALY15.QSL") == "library");
     return 0;
 }

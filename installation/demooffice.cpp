@@ -12,9 +12,19 @@
 #include <stdexcept>
 
 #include "console/dates.h"
+#include "datafiles/clientfile.h"
+#include "datafiles/companyfile.h"
+#include "datafiles/employeefile.h"
+#include "datafiles/invoicefile.h"
+#include "datafiles/returnfile.h"
+#include "datafiles/returnnumberfile.h"
+#include "datafiles/timesheetfile.h"
 #include "installation/datadir.h"
 #include "installation/formrecords.h"
 #include "platform/errors.h"
+#include "records/clients.h"
+#include "records/employees.h"
+#include "records/indexfiles.h"
 #include "records/nameindex.h"
 #include "records/returnnumber.h"
 
@@ -139,7 +149,7 @@ public:
         }
         std::string record, problem;
         if (!form_.record(fields, record, problem)) throw std::runtime_error(file_ + ": " + problem);
-        if (deleted) record[0] = '!';
+        if (deleted) record[0] = datafiles::kDeletedMark;
         bytes_ += record;
         return count();
     }
@@ -233,9 +243,14 @@ struct PlannedLine {
 class Office {
 public:
     Office(const std::string& library, uint64_t seed, const DemoCounts& counts)
-        : random_(seed), counts_(counts), company_(library, "COMPINF", "COMPINF.DBF"), clients_(library, "CLIENT", "CLIENT.DB"),
-          employees_(library, "EMPLOY", "EMPLOY.DB"), returns_(library, "RETINP", "RETINP.DB"),
-          timeSheets_(library, "TIMESH", "TIMESH.DB"), invoices_(library, "INVINP", "INVINP.DB") {}
+        : random_(seed),
+          counts_(counts),
+          company_(library, datafiles::kCompanyForm, datafiles::kCompanyFile),
+          clients_(library, datafiles::kClientForm, datafiles::kClientFile),
+          employees_(library, datafiles::kEmployeeForm, datafiles::kEmployeeFile),
+          returns_(library, datafiles::kReturnForm, datafiles::kReturnFile),
+          timeSheets_(library, datafiles::kTimeSheetForm, datafiles::kTimeSheetFile),
+          invoices_(library, datafiles::kInvoiceForm, datafiles::kInvoiceFile) {}
 
     void make() {
         company_.add({{"NAME", "Linden Tax & Accounting"}, {"STREET", "214 Main Street, Suite 3"}, {"CITY", "Springfield"},
@@ -527,21 +542,12 @@ private:
     std::string lastReturnNumber_ = "0000";
 };
 
-// Entries for every record, deleted ones included, sorted by name: as the screens keep them.
-std::vector<records::IndexEntry> IndexOf(const FormFile& file, size_t codeOffset, size_t nameOffset, size_t nameWidth) {
-    std::vector<records::IndexEntry> entries;
-    for (int n = 1; n <= file.count(); ++n) {
-        const std::string record = file.record(n);
-        entries.push_back(records::MakeEntry(n, record.substr(codeOffset, 4), record.substr(nameOffset, nameWidth)));
-    }
-    records::IndexSort(entries);
-    return entries;
-}
-
 }  // namespace
 
 std::vector<std::string> DemoFileNames() {
-    return {"COMPINF.DBF", "CLIENT.DB", "CLIENT.NDX", "EMPLOY.DB", "EMPLOY.NDX", "RETINP.DB", "TIMESH.DB", "INVINP.DB", "RETNUM.DB"};
+    return {datafiles::kCompanyFile,     datafiles::kClientFile,   records::kClientIndexFile,
+            datafiles::kEmployeeFile,    records::kEmployeeIndexFile, datafiles::kReturnFile,
+            datafiles::kTimeSheetFile,   datafiles::kInvoiceFile,  datafiles::kReturnNumberFile};
 }
 
 bool MakeDemoOffice(const std::string& fieldLibrary, const fs::path& dir, uint64_t seed, std::string& problem,
@@ -553,9 +559,10 @@ bool MakeDemoOffice(const std::string& fieldLibrary, const fs::path& dir, uint64
         office.make();
         for (const FormFile* file : office.files())
             written.emplace_back(file->file(), file->bytes());
-        written.emplace_back("RETNUM.DB", office.lastReturnNumber());
-        clientIndex = IndexOf(office.clients(), 3, 8, 26);
-        employeeIndex = IndexOf(office.employees(), 1, 7, 24);
+        written.emplace_back(datafiles::kReturnNumberFile, office.lastReturnNumber());
+        // Every record, deleted ones included, as the screens index them when they open.
+        clientIndex = records::OpeningEntries(records::kClientIndex, office.clients().bytes());
+        employeeIndex = records::OpeningEntries(records::kEmployeeIndex, office.employees().bytes());
     } catch (const std::exception& e) {
         problem = std::string("the demo office cannot be made: ") + e.what();
         return false;
@@ -588,8 +595,8 @@ bool MakeDemoOffice(const std::string& fieldLibrary, const fs::path& dir, uint64
     }
     bool ok = true;
     try {
-        records::WriteIndexFile("CLIENT.NDX", clientIndex, records::kNameIndexFile);
-        records::WriteIndexFile("EMPLOY.NDX", employeeIndex, records::kNameIndexFile);
+        records::WriteIndexFile(records::kClientIndex.name, clientIndex, records::kClientIndex.format);
+        records::WriteIndexFile(records::kEmployeeIndex.name, employeeIndex, records::kEmployeeIndex.format);
     } catch (const platform::RuntimeError& e) {
         problem = "the index files cannot be written (error " + std::to_string(e.code()) + ")";
         ok = false;

@@ -93,6 +93,21 @@ bool DataFileExists(std::string_view name) {
     }
 }
 
+std::string ReadDataFile(std::string_view name) {
+    FileTable& table = files();
+    const int number = table.freeFile();
+    table.open(number, name, FileMode::Input);
+    std::string bytes;
+    try {
+        bytes = table.readBlock(number, 0, table.length(number));
+    } catch (...) {
+        table.close(number);
+        throw;
+    }
+    table.close(number);
+    return bytes;
+}
+
 void ReplaceFile(std::string_view name, std::string_view contents) {
     const std::string path = ResolveDataPath(name);
     std::string temporary = "." + path + ".XXXXXX";
@@ -210,6 +225,8 @@ int64_t FileTable::length(int number) const {
 int FileTable::recordLength(int number) const { return get(number).recordLength; }
 
 FileMode FileTable::mode(int number) const { return get(number).mode; }
+
+const std::string& FileTable::name(int number) const { return get(number).name; }
 
 void FileTable::getRecord(int number, int64_t record, std::string& buffer) const {
     const Open& file = get(number);

@@ -18,6 +18,8 @@ std::string ResolveDataPath(std::string_view name);
 bool DataFileExists(std::string_view name);
 
 // Whole-file operations. Failures throw RuntimeError.
+// The file's bytes; a missing file is error 53.
+std::string ReadDataFile(std::string_view name);
 // Replaces the file's contents so that a crash leaves either the old or the new file: a
 // temporary file is written and flushed, renamed over the name, and the directory flushed.
 void ReplaceFile(std::string_view name, std::string_view contents);
@@ -56,6 +58,7 @@ public:
     int64_t length(int number) const;  // bytes
     int recordLength(int number) const;
     FileMode mode(int number) const;
+    const std::string& name(int number) const;  // the data file's name as it was opened
     // Random files: record numbers from 1 (error 63 otherwise). The buffer becomes one record
     // long; the part past the end of the file reads as NUL bytes, as DOS left it.
     void getRecord(int number, int64_t record, std::string& buffer) const;

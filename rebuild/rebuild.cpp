@@ -9,6 +9,7 @@
 #include "console/layouts.h"
 #include "console/runtime.h"
 #include "console/video.h"
+#include "datafiles/record.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "rebuild/convert.h"
@@ -16,18 +17,11 @@
 namespace rebuild {
 namespace {
 
-std::function<void()> stepHook;
-
-void Step() {
-    if (stepHook) stepHook();
-}
-
 constexpr int kLabelRow = 10, kLabelColumn = 42;
 constexpr int kCounterRow = 12, kCounterColumn = 28, kCounterWidth = 6, kCounterAttr = 0x70;
 constexpr int kTerminatedRow = 10, kTerminatedColumn = 30;
 constexpr int kMessageRow = 15, kPanelLeft = 23, kPanelWidth = 34, kPanelAttr = 0x70;
 constexpr int kDefaultText = 0x07;
-constexpr char kDeleted = '!';
 constexpr char kEsc = 27;
 constexpr int64_t kBlockBytes = 1 << 20;
 // Keys are looked at (and the counter shown) at the first record and then every 50 ms, never
@@ -117,13 +111,9 @@ public:
             const int64_t length = files.length(in_);
             if (length % current.recordLength != 0) return leftAlone(names_.db + " holds a part record");
             count = length / current.recordLength;
-            Step();
             out_ = files.freeFile();
             // A leftover would keep its own mode, and pass it on to the record file.
-            if (platform::DataFileExists(names_.temporary)) {
-                platform::RemoveDataFile(names_.temporary);
-                Step();
-            }
+            if (platform::DataFileExists(names_.temporary)) platform::RemoveDataFile(names_.temporary);
             files.open(out_, names_.temporary, platform::FileMode::Output);
         } catch (const platform::RuntimeError& error) {
             const bool temporary = out_ != 0;
@@ -131,7 +121,6 @@ public:
         }
         try {
             if (!copyRecords(converter, count)) return stopped();
-            Step();
             files.sync(out_);
             closeFiles();
             commit(converting);
@@ -162,14 +151,11 @@ private:
                     if (console::InKeyWhileWorking() == std::string(1, kEsc)) return false;
                 }
                 const char* old = block.data() + k * oldLength;
-                if (old[0] == kDeleted) continue;
+                if (old[0] == datafiles::kDeletedMark) continue;
                 converter.convert(old, output.data() + used);
                 used += newLength;
             }
-            if (used > 0) {
-                Step();
-                files.writeText(out_, std::string_view(output.data(), used));
-            }
+            if (used > 0) files.writeText(out_, std::string_view(output.data(), used));
         }
         if (count > 0) ShowCount(0);
         return true;
@@ -180,17 +166,13 @@ private:
     // records under the old layout.
     void commit(bool converting) {
         if (converting) {
-            Step();
             platform::ReplaceFile(names_.swap, names_.temporary + " and " + names_.next + " replace " + names_.db +
                                                    " and " + names_.layout + "\r\n");
             swapPending_ = true;
         }
-        Step();
         platform::RenameDataFile(names_.temporary, names_.db);
         if (converting) {
-            Step();
             platform::RenameDataFile(names_.next, names_.layout);
-            Step();
             platform::RemoveDataFile(names_.swap);
         }
     }
@@ -205,7 +187,6 @@ private:
     void removeTemporary() {
         closeFiles();
         try {
-            Step();
             platform::RemoveDataFile(names_.temporary);
         } catch (const platform::RuntimeError&) {
         }
@@ -243,21 +224,12 @@ private:
 
 }  // namespace
 
-void SetStepHook(std::function<void()> hook) { stepHook = std::move(hook); }
-
 bool FinishSwap(std::string_view base) {
     const Names names(base);
     if (!platform::DataFileExists(names.swap)) return true;
     try {
-        if (platform::DataFileExists(names.temporary)) {
-            Step();
-            platform::RenameDataFile(names.temporary, names.db);
-        }
-        if (platform::DataFileExists(names.next)) {
-            Step();
-            platform::RenameDataFile(names.next, names.layout);
-        }
-        Step();
+        if (platform::DataFileExists(names.temporary)) platform::RenameDataFile(names.temporary, names.db);
+        if (platform::DataFileExists(names.next)) platform::RenameDataFile(names.next, names.layout);
         platform::RemoveDataFile(names.swap);
         return true;
     } catch (const platform::RuntimeError&) {

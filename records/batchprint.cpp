@@ -8,38 +8,24 @@
 #include "console/dates.h"
 #include "console/strings.h"
 #include "console/video.h"
+#include "datafiles/clientfile.h"
+#include "datafiles/companyfile.h"
 #include "formmodel/fieldconvert.h"
 #include "formmodel/lebytes.h"
 #include "forms/formscreen.h"
 #include "platform/files.h"
 #include "platform/printer.h"
-#include "records/clients.h"
 #include "records/conventions.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 
 namespace records {
 namespace {
 
-constexpr const char* kCompanyFile = "COMPINF.DBF";
-constexpr int kCompanyRecordLength = 115;
-constexpr char kPrintedMark = 'P';
 const std::string kAmountPicture = "$$#######.##";
 const std::string kTotalPicture = "$$########.##";
 constexpr int kCountRow = 13;  // the empty line of BATINV
 constexpr int kCountLeft = 19, kCountWidth = 42;
 constexpr int kCountAttr = 0x1F;
-
-// Places of the invoice record.
-struct InvoiceField {
-    size_t offset, width;
-};
-constexpr InvoiceField kDate{1, 2}, kNumber{3, 4}, kClientId{7, 4}, kClientName{11, 27}, kDescription{38, 24},
-    kAmount{70, 8}, kTermsText{79, 35}, kTotal{114, 8}, kMark{261, 1};
-// Places of the client record.
-constexpr InvoiceField kClientKey{3, 4}, kClientStreet{82, 28}, kClientCity{110, 13}, kClientState{123, 2},
-    kClientZip{125, 5};
-
-std::string_view Field(std::string_view record, InvoiceField field) { return record.substr(field.offset, field.width); }
 
 // A date the form left empty: that end of the range is open.
 bool IsBlankDate(std::string_view text) {
@@ -47,8 +33,12 @@ bool IsBlankDate(std::string_view text) {
     return trimmed.empty() || trimmed == TrimmedField(forms::kBlankDateText);
 }
 
-double Double(std::string_view record, InvoiceField field) {
-    return forms::GetDouble(reinterpret_cast<const uint8_t*>(record.data() + field.offset));
+double Double(std::string_view record, RecordSlot slot) {
+    return forms::GetDouble(reinterpret_cast<const uint8_t*>(record.data() + slot.offset));
+}
+
+int Day(std::string_view record) {
+    return forms::GetInt16(reinterpret_cast<const uint8_t*>(record.data() + kInvoiceDateSlot.offset));
 }
 
 void Sequence(const char* letters) {
@@ -62,12 +52,12 @@ struct ClientAddress {
 // The first client record of each identifier, deleted ones included.
 std::unordered_map<std::string, ClientAddress> ClientAddresses() {
     std::unordered_map<std::string, ClientAddress> found;
-    if (!platform::DataFileExists("CLIENT.DB")) return found;
-    DirectFile clients("CLIENT.DB", kClientRecordLength);
+    if (!platform::DataFileExists(kClientFile)) return found;
+    DirectFile clients(kClientFile, kClientRecordLength);
     ScanRecords(clients.number(), kClientRecordLength, clients.recordCount(), [&](int32_t, std::string_view record) {
-        found.try_emplace(std::string(TrimmedField(Field(record, kClientKey))),
-                          ClientAddress{std::string(Field(record, kClientStreet)), std::string(Field(record, kClientCity)),
-                                        std::string(Field(record, kClientState)), std::string(Field(record, kClientZip))});
+        found.try_emplace(std::string(TrimmedField(kClientIdSlot.of(record))),
+                          ClientAddress{std::string(kClientStreetSlot.of(record)), std::string(kClientCitySlot.of(record)),
+                                        std::string(kClientStateSlot.of(record)), std::string(kClientZipSlot.of(record))});
         return true;
     });
     return found;
@@ -76,18 +66,18 @@ std::unordered_map<std::string, ClientAddress> ClientAddresses() {
 PlainInvoicePage BatchPage(std::string_view record, const CompanyAddress& company, const ClientAddress& client) {
     PlainInvoicePage page;
     page.company = company;
-    page.invoiceNumber = TrimmedField(Field(record, kNumber));
-    page.date = console::DaysToDate(forms::GetInt16(reinterpret_cast<const uint8_t*>(record.data() + kDate.offset)));
-    page.customer = Field(record, kClientId);
-    page.clientName = Field(record, kClientName);
+    page.invoiceNumber = TrimmedField(kInvoiceNumberSlot.of(record));
+    page.date = console::DaysToDate(Day(record));
+    page.customer = kInvoiceClientSlot.of(record);
+    page.clientName = kInvoiceClientNameSlot.of(record);
     page.street = client.street;
     page.city = client.city;
     page.state = client.state;
     page.zip = client.zip;
-    page.description = Field(record, kDescription);
-    page.amount = PictureAmount(Double(record, kAmount), kAmountPicture);
-    page.total = PictureAmount(Double(record, kTotal), kTotalPicture);
-    page.terms = Field(record, kTermsText);
+    page.description = kInvoiceDescriptionSlot.of(record);
+    page.amount = PictureAmount(Double(record, kInvoiceAmountSlot), kAmountPicture);
+    page.total = PictureAmount(Double(record, kInvoiceTotalSlot), kTotalPicture);
+    page.terms = kInvoiceTermsTextSlot.of(record);
     return page;
 }
 
@@ -125,9 +115,9 @@ CompanyAddress ReadCompanyAddress() {
         DirectFile company(kCompanyFile, kCompanyRecordLength);
         if (company.recordCount() >= 1) record = company.read(1);
     }
-    const std::string_view r(record);
-    return {std::string(r.substr(0, 30)), std::string(r.substr(30, 30)), std::string(r.substr(60, 20)),
-            std::string(r.substr(80, 2)), std::string(r.substr(82, 5))};
+    return {std::string(kCompanyNameSlot.of(record)), std::string(kCompanyStreetSlot.of(record)),
+            std::string(kCompanyCitySlot.of(record)), std::string(kCompanyStateSlot.of(record)),
+            std::string(kCompanyZipSlot.of(record))};
 }
 
 void PrintPlainInvoicePage(const PlainInvoicePage& page, PlainPageColumns columns) {
@@ -227,14 +217,15 @@ void PrintInvoiceBatch(std::string& invoiceFile, const std::string& firstDate, c
         std::unordered_map<std::string, ClientAddress> clients;
         CompanyAddress company;
         ScanRecords(invoices.number(), kInvoiceRecordLength, invoices.recordCount(), [&](int32_t number, std::string_view record) {
-            if (IsDeleted(record) || TrimmedField(Field(record, kMark)) == std::string_view(&kPrintedMark, 1)) return true;
-            const int date = forms::GetInt16(reinterpret_cast<const uint8_t*>(record.data() + kDate.offset));
+            if (IsDeleted(record) || TrimmedField(kInvoicePrintedSlot.of(record)) == std::string_view(&kPrintedMark, 1))
+                return true;
+            const int date = Day(record);
             if (date < first || date > last) return true;
             if (printed == 0) {
                 clients = ClientAddresses();
                 company = ReadCompanyAddress();
             }
-            const auto client = clients.find(std::string(TrimmedField(Field(record, kClientId))));
+            const auto client = clients.find(std::string(TrimmedField(kInvoiceClientSlot.of(record))));
             const PlainInvoicePage page = BatchPage(record, company, client == clients.end() ? ClientAddress{} : client->second);
             // Each invoice is a printer job of its own, marked once the job has delivered both
             // copies: a failure leaves it and every later one unmarked, and a stop between the
@@ -247,8 +238,10 @@ void PrintInvoiceBatch(std::string& invoiceFile, const std::string& firstDate, c
                 throw InvoiceNotPrinted(page.invoiceNumber, WithoutTrailingBlanks(page.clientName), printed, failure);
             }
             std::string marked(record);
-            marked[kMark.offset] = kPrintedMark;
-            invoices.write(number, marked);
+            marked[kInvoicePrintedSlot.offset] = kPrintedMark;
+            forms::ChangeSet mark;
+            mark.putRecord(invoices.number(), number, std::move(marked));
+            mark.commit();
             ShowCount(++printed);
             return true;
         });

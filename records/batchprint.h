@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "datafiles/invoicefile.h"
 #include "platform/printer.h"
+#include "records/recordfile.h"
 
 namespace records {
-
-inline constexpr int kInvoiceRecordLength = 262;
 
 inline constexpr char kPrinterEsc = 27;  // ESC, which starts each printer control sequence
 

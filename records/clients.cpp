@@ -9,7 +9,7 @@
 #include "records/codefields.h"
 #include "records/conventions.h"
 #include "records/indexfiles.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 
 namespace records {
 namespace {
@@ -34,7 +34,7 @@ constexpr std::array kPhones{StoredField{18, 169}, StoredField{19, 179}};
 class Clients {
 public:
     explicit Clients(forms::FormScreen& screen)
-        : screen_(screen), direct_("CLIENT.DB", kClientRecordLength),
+        : screen_(screen), direct_(kClientFile, kClientRecordLength),
           codes_({{kPreparerField, "Preparer", &kEmployeeIds}}) {}
 
     void run() {
@@ -51,9 +51,8 @@ public:
                 case keys::kF5: find(); break;
                 case keys::kF7: remove(); break;
                 case keys::kEsc:
-                    if (!offerUnsaved()) break;
-                    forms::FinishScreen(screen_);
-                    return;
+                    if (LeaveScreen(screen_, [&] { return add(); })) return;
+                    break;
                 default:
                     if (FieldChanged(screen_.state, kIdentifierField)) checkIdentifier();
                     break;
@@ -62,17 +61,11 @@ public:
     }
 
 private:
-    std::string& text(int field) { return screen_.texts.at(static_cast<size_t>(field)).value; }
-
     void putDefaults() {
         const platform::Settings& settings = platform::settings();
-        text(kCityField) = settings.city;
-        text(kStateField) = settings.state;
-        text(kZipField) = settings.zip;
-    }
-
-    void saveIndex() {
-        SortAndWrite(index_, kClientIndexFile, kNameIndexFile);
+        screen_.text(kCityField) = settings.city;
+        screen_.text(kStateField) = settings.state;
+        screen_.text(kZipField) = settings.zip;
     }
 
     // Unsaved changes are offered for adding before the form gives them up.
@@ -96,18 +89,20 @@ private:
     // keeps the form on the screen unsaved.
     bool add() {
         screen_.recordCount = forms::RecordCount(screen_.defs);
-        const std::string identifier(TrimmedField(text(kIdentifierField)));
-        if (!identifier.empty() && IdentifierUses(index_, identifier, 0) > 0) {
+        if (IdentifierClashes(screen_, kIdentifierField, index_, 0) > 0) {
             refuseIdentifier();
             return false;
         }
         const int32_t record = screen_.recordCount + 1;
-        if (!index_.add(MakeEntry(record, identifier, TrimmedField(text(kNameField))))) {
+        if (!index_.add(MakeEntry(record, TrimmedField(screen_.text(kIdentifierField)),
+                                  TrimmedField(screen_.text(kNameField))))) {
             forms::AskAndResume(screen_, "RECLIM");
             return false;
         }
         screen_.currentRecord = record;
-        forms::WriteCurrentRecord(screen_, [&] { saveIndex(); });
+        forms::ChangeSet save;
+        SortAndPut(save, index_, kClientIndexFile, kNameIndexFile);
+        forms::WriteCurrentRecord(screen_, save);
         clearForm();
         putDefaults();
         PutCursorOn(screen_, 1);
@@ -134,35 +129,29 @@ private:
         forms::ReadRecord(record, screen_.texts, screen_.defs);
         forms::LoadFieldsFromRecord(2, forms::LastFieldIndex(screen_.defs), screen_.texts, screen_.defs);
         const std::string_view bytes(stored);
-        for (const StoredField& date : kDates) text(date.field) = StoredDateText(bytes, static_cast<size_t>(date.offset));
+        for (const StoredField& date : kDates) screen_.text(date.field) = StoredDateText(bytes, static_cast<size_t>(date.offset));
         for (const StoredField& number : kSocialSecurity)
-            text(number.field) = StoredSocialSecurityText(bytes.substr(static_cast<size_t>(number.offset), 9));
+            screen_.text(number.field) = StoredSocialSecurityText(bytes.substr(static_cast<size_t>(number.offset), 9));
         for (const StoredField& phone : kPhones)
-            text(phone.field) = StoredPhoneText(bytes.substr(static_cast<size_t>(phone.offset), 10));
+            screen_.text(phone.field) = StoredPhoneText(bytes.substr(static_cast<size_t>(phone.offset), 10));
         CheckFields(screen_, 2, kLastClientField);
         RequestRepaint(screen_);  // the client's own form from here: nothing unsaved
     }
 
     void remove() {
-        if (Confirmed(screen_, "DELETE")) {
-            std::string record = direct_.read(retrieved_);
-            record[0] = kDeletedMark;
-            direct_.write(retrieved_, record);
-            screen_.state.recordDirty = 0;
-        }
+        DeleteOnConfirm(screen_, direct_, retrieved_);
         newClient();
     }
 
     // Every client that has the identifier, deleted ones included, is named in turn.
     void checkIdentifier() {
-        const std::string identifier(TrimmedField(text(kIdentifierField)));
-        if (identifier.empty()) return;  // emptying it is all a refusal would do
-        for (int uses = IdentifierUses(index_, identifier, retrieved_); uses > 0; --uses) refuseIdentifier();
+        for (int clashes = IdentifierClashes(screen_, kIdentifierField, index_, retrieved_); clashes > 0; --clashes)
+            refuseIdentifier();
     }
 
     void refuseIdentifier() {
         Warn(screen_, "CLIEX");
-        text(kIdentifierField).clear();
+        screen_.text(kIdentifierField).clear();
         RequestRepaint(screen_);
         PutCursorOn(screen_, kIdentifierField);
     }

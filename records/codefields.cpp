@@ -6,7 +6,7 @@
 #include "console/runtime.h"
 #include "forms/formedit.h"
 #include "forms/formload.h"
-#include "menus/vertment.h"
+#include "menus/lookuplist.h"
 #include "platform/files.h"
 #include "records/conventions.h"
 

@@ -9,8 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "datafiles/employeefile.h"
+#include "datafiles/returntypefile.h"
+#include "datafiles/statusfile.h"
+#include "datafiles/termsfile.h"
+#include "datafiles/workcodefile.h"
 #include "forms/formscreen.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 
 namespace records {
 
@@ -21,11 +26,16 @@ struct CodeTable {
     RecordSlot code, meaning;
     const char* name;  // as the messages say it: "status codes"
 };
-inline constexpr CodeTable kStatusCodes{"STATUS.DB", 37, {1, 1}, {2, 35}, "status codes"};
-inline constexpr CodeTable kReturnTypes{"RETTYPE.DB", 18, {1, 5}, {6, 12}, "return types"};
-inline constexpr CodeTable kTermsCodes{"INVTERM.DB", 37, {1, 1}, {2, 35}, "invoice terms codes"};
-inline constexpr CodeTable kWorkCodes{"WORKCO.DB", 26, {1, 2}, {3, 23}, "work codes"};
-inline constexpr CodeTable kEmployeeIds{"EMPLOY.DB", 374, {1, 4}, {7, 24}, "employee IDs"};
+inline constexpr CodeTable kStatusCodes{kStatusFile, kStatusRecordLength, kStatusCodeSlot, kStatusTextSlot,
+                                        "status codes"};
+inline constexpr CodeTable kReturnTypes{kReturnTypeFile, kReturnTypeRecordLength, kReturnTypeCodeSlot,
+                                        kReturnTypeTextSlot, "return types"};
+inline constexpr CodeTable kTermsCodes{kTermsFile, kTermsRecordLength, kTermsCodeSlot, kTermsTextSlot,
+                                       "invoice terms codes"};
+inline constexpr CodeTable kWorkCodes{kWorkCodeFile, kWorkCodeRecordLength, kWorkCodeSlot, kWorkDescriptionSlot,
+                                      "work codes"};
+inline constexpr CodeTable kEmployeeIds{kEmployeeFile, kEmployeeRecordLength, kEmployeeIdSlot, kEmployeeNameSlot,
+                                        "employee IDs"};
 
 struct CodeFieldRule {
     int16_t field;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "console/dates.h"
 #include "console/runtime.h"
@@ -10,9 +11,10 @@
 #include "forms/formedit.h"
 #include "forms/formload.h"
 #include "forms/scrndisp.h"
-#include "menus/vertment.h"
+#include "forms/taly15io.h"
+#include "menus/lookuplist.h"
 #include "platform/files.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 
 namespace records {
 namespace {
@@ -38,7 +40,7 @@ std::string Grouped(std::string_view stored, std::string_view open, std::array<i
 void PutCursorOn(forms::FormScreen& screen, int16_t field) { screen.state.current = field; }
 
 void PutField(forms::FormScreen& screen, int16_t field, std::string_view value) {
-    std::string& shown = screen.texts.at(static_cast<size_t>(field)).value;
+    std::string& shown = screen.text(field);
     shown = value;
     shown.resize(std::max(shown.size(), static_cast<size_t>(screen.defs.at(static_cast<size_t>(field)).width())), ' ');
 }
@@ -77,6 +79,12 @@ bool OfferUnsaved(forms::FormScreen& screen, const std::function<bool()>& save) 
     return screen.state.recordDirty == 0 || !Confirmed(screen, "SAVENOW") || save();
 }
 
+bool LeaveScreen(forms::FormScreen& screen, const std::function<bool()>& save) {
+    if (!OfferUnsaved(screen, save)) return false;
+    forms::FinishScreen(screen);
+    return true;
+}
+
 int32_t ChooseByName(forms::FormScreen& screen, const NameIndex& index, const std::string& none) {
     if (index.count() == 0) {
         forms::AskAndResume(screen, none);
@@ -107,12 +115,13 @@ std::optional<ChosenRecord> ChooseLiveRecord(forms::FormScreen& screen, const Na
     return ChosenRecord{chosen, number, std::move(bytes)};
 }
 
-int IdentifierUses(const NameIndex& index, std::string_view identifier, int32_t except) {
-    int uses = 0;
-    for (const IndexEntry& entry : index.entries()) {
-        if (entry.recordNumber != except && TrimmedField(entry.codeText()) == identifier) ++uses;
-    }
-    return uses;
+int IdentifierClashes(forms::FormScreen& screen, int16_t field, const NameIndex& index, int32_t except) {
+    const std::string_view identifier = TrimmedField(screen.text(field));
+    if (identifier.empty()) return 0;
+    int clashes = 0;
+    for (const IndexEntry& entry : index.entries())
+        if (entry.recordNumber != except && TrimmedField(entry.codeText()) == identifier) ++clashes;
+    return clashes;
 }
 
 std::string StoredDateText(std::string_view record, size_t offset) {
@@ -131,77 +140,29 @@ std::string StoredPhoneText(std::string_view digits) {
                                         : Grouped(digits, "(", {3, 3, 4}, {") ", "-"});
 }
 
-DirectFile::DirectFile(std::string_view fileName, int recordLength) : recordLength_(recordLength) {
-    platform::FileTable& files = platform::files();
-    number_ = files.freeFile();
-    files.open(number_, fileName, platform::FileMode::Random, recordLength);
-}
-
-DirectFile::~DirectFile() { platform::files().close(number_); }
-
-int32_t DirectFile::recordCount() const {
-    return static_cast<int32_t>(platform::files().length(number_) / recordLength_);
-}
-
-std::string DirectFile::read(int32_t record) const {
+std::optional<std::string> BrowseBackInto(forms::FormScreen& screen, forms::BrowseBack& walk, const DirectFile& file) {
     std::string bytes;
-    platform::files().getRecord(number_, record, bytes);
+    const int32_t record = walk.back(screen, [&](int32_t looked) {
+        bytes = file.read(looked);
+        return IsDeleted(bytes);
+    });
+    if (record == 0) return std::nullopt;
+    forms::ReadRecord(record, screen.texts, screen.defs);
+    ShowAllFromRecord(screen);
+    RequestRepaint(screen);
     return bytes;
 }
 
-void DirectFile::write(int32_t record, std::string_view bytes) {
-    auto& files = platform::files();
-    if (record >= 1 && record <= recordCount()) {
-        RewriteRecords({{number_, record, read(record), std::string(bytes)}});
-        return;
-    }
-    // A new record: what a failed write left past the old end is cut off again.
-    const int64_t length = files.length(number_);
-    try {
-        files.putRecord(number_, record, bytes);
-        files.sync(number_);
-    } catch (...) {
-        try {
-            files.truncate(number_, length);
-            files.sync(number_);
-        } catch (...) {
-            // The first failure is the one the user is told about.
-        }
-        throw;
-    }
-}
-
-namespace {
-
-void SyncEachFile(const std::vector<RecordRewrite>& rewrites, size_t count) {
-    std::vector<int> synced;
-    for (size_t i = 0; i < count; ++i) {
-        if (std::find(synced.begin(), synced.end(), rewrites[i].file) != synced.end()) continue;
-        platform::files().sync(rewrites[i].file);
-        synced.push_back(rewrites[i].file);
-    }
-}
-
-}  // namespace
-
-void RewriteRecords(const std::vector<RecordRewrite>& rewrites) {
-    auto& files = platform::files();
-    size_t written = 0;
-    try {
-        for (; written < rewrites.size(); ++written)
-            files.putRecord(rewrites[written].file, rewrites[written].record, rewrites[written].changed);
-        SyncEachFile(rewrites, written);
-    } catch (...) {
-        // The record whose write failed may hold part of its new bytes.
-        const size_t touched = std::min(written + 1, rewrites.size());
-        try {
-            for (size_t i = 0; i < touched; ++i) files.putRecord(rewrites[i].file, rewrites[i].record, rewrites[i].old);
-            SyncEachFile(rewrites, touched);
-        } catch (...) {
-            // The first failure is the one the user is told about.
-        }
-        throw;
-    }
+bool DeleteOnConfirm(forms::FormScreen& screen, const DirectFile& file, int32_t record, std::optional<std::string> shown) {
+    if (!Confirmed(screen, "DELETE")) return false;
+    std::string bytes = shown ? std::move(*shown) : file.read(record);
+    bytes.resize(static_cast<size_t>(file.recordLength()), ' ');
+    bytes[0] = kDeletedMark;
+    forms::ChangeSet save;
+    save.putRecord(file.number(), record, std::move(bytes));
+    save.commit();
+    screen.state.recordDirty = 0;
+    return true;
 }
 
 }  // namespace records

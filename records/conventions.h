@@ -17,17 +17,18 @@
 //   Confirmed(screen, form)    the question form answered with its first button
 //   Warn(screen, form)         the warning tune, then the message form
 //   OfferUnsaved(screen, save) SAVENOW when the form has unsaved changes, and save on a yes
+//   LeaveScreen(screen, save)  Esc: the same, and the screen ends unless the save was refused
 //   ChooseByName(screen, index, none)  F5's lookup list of the index's names; the entry chosen,
 //                              none when the list was left with Esc
 //   ChooseLiveRecord(screen, index, none, file)  the same, and the chosen record read from file;
 //                              a deleted one is refused with DELETED
-//   IsDeleted(record)          byte 0 is the deletion mark kDeletedMark
-//   IdentifierUses(index, id, except)  entries but record except's whose trimmed code is id
+//   IdentifierClashes(screen, k, index, except)  the records but except whose identifier in the
+//                              index is the one field k holds
 //   StoredDateText, StoredSocialSecurityText, StoredPhoneText  a record's stored date, social
 //                              security number and telephone number as a retrieved record shows them
-//   DirectFile                 a second look at a record file, past the form: whole records read
-//                              and written as bytes
-//   RewriteRecords(rewrites)   records of open files rewritten in place as one change
+//   BrowseBackInto(screen, walk, file)  F6: the walk's next live record brought onto the form
+//   DeleteOnConfirm(screen, file, record, shown)  F7: the question DELETE, and on Yes the record
+//                              marked deleted as a save of its own
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -35,8 +36,10 @@
 #include <string_view>
 #include <vector>
 
+#include "forms/browse.h"
 #include "forms/formscreen.h"
 #include "records/nameindex.h"
+#include "records/recordfile.h"
 
 namespace records {
 
@@ -60,6 +63,9 @@ void RefuseField(forms::FormScreen& screen, int16_t field, const std::string& me
 // Before the form's unsaved changes are given up: the question "SAVENOW", and on a yes the
 // screen's save. false when the save was refused (and did not happen), so that the form stays.
 bool OfferUnsaved(forms::FormScreen& screen, const std::function<bool()>& save);
+// Esc: OfferUnsaved, then the end of the screen (FinishScreen); false, the screen going on with
+// the form as it was, when the save was refused.
+bool LeaveScreen(forms::FormScreen& screen, const std::function<bool()>& save);
 
 // The lookup list of the index's names below row 12, column 20 and down to row 18 at most,
 // from entry 1, kept until Enter (or a double click), which takes the entry highlighted, or Esc
@@ -67,12 +73,10 @@ bool OfferUnsaved(forms::FormScreen& screen, const std::function<bool()>& save);
 // instead. The entry chosen (1-based), or 0.
 int32_t ChooseByName(forms::FormScreen& screen, const NameIndex& index, const std::string& none);
 
-inline constexpr char kDeletedMark = '!';
-inline bool IsDeleted(std::string_view record) { return !record.empty() && record[0] == kDeletedMark; }
-
-// Deleted records count: a deleted record keeps its identifier. except is 0 or the record being
-// changed, whose own identifier is no clash.
-int IdentifierUses(const NameIndex& index, std::string_view identifier, int32_t except);
+// The entries of the index but record except's whose identifier is field k's, both trimmed; 0
+// for an empty field. Deleted records count: a deleted record keeps its identifier. except is 0
+// or the record being changed, whose own identifier is no clash.
+int IdentifierClashes(forms::FormScreen& screen, int16_t field, const NameIndex& index, int32_t except);
 
 // The day number at offset as its date when it lies strictly inside the date range, else the
 // empty date.
@@ -81,26 +85,6 @@ std::string StoredDateText(std::string_view record, size_t offset);
 // trimmed; all blank gives the field's empty mask.
 std::string StoredSocialSecurityText(std::string_view digits);
 std::string StoredPhoneText(std::string_view digits);
-
-class DirectFile {
-public:
-    DirectFile(std::string_view fileName, int recordLength);
-    ~DirectFile();
-    DirectFile(const DirectFile&) = delete;
-    DirectFile& operator=(const DirectFile&) = delete;
-
-    int number() const { return number_; }  // the file number, for whole-file scans
-    int32_t recordCount() const;
-    // Record numbers from 1; a bad number is the runtime's error 63.
-    std::string read(int32_t record) const;
-    // On disk when the call returns; when the write or its flush fails, the file is put back as
-    // it was.
-    void write(int32_t record, std::string_view bytes);
-
-private:
-    int number_;
-    int recordLength_;
-};
 
 // A record chosen from F5's list: its entry in the index (as the index stood when it was chosen),
 // its number and its bytes.
@@ -117,15 +101,17 @@ struct ChosenRecord {
 std::optional<ChosenRecord> ChooseLiveRecord(forms::FormScreen& screen, const NameIndex& index, const std::string& none,
                                              const DirectFile& file, const std::function<bool()>& beforeTaking = {});
 
-// One record rewritten in place: the file number, the record, its bytes before and after.
-struct RecordRewrite {
-    int file;
-    int32_t record;
-    std::string old, changed;
-};
-// Writes each record, then flushes each file once. When a write or flush fails, the records
-// written so far, the one whose write failed included, are put back before the failure goes on,
-// so that none of the change is kept.
-void RewriteRecords(const std::vector<RecordRewrite>& rewrites);
+// F6: one step of the walk back over the file; a live record is read onto the form with its
+// notes, every field shown from it and the form drawn again. Its bytes as read, or nothing when
+// no record was brought.
+std::optional<std::string> BrowseBackInto(forms::FormScreen& screen, forms::BrowseBack& walk, const DirectFile& file);
+
+// F7: the question DELETE; answered Yes, the record marked deleted (byte 0 made kDeletedMark,
+// blank-padded to the record length) as a save of its own, and nothing left unsaved on the form.
+// `shown` is the record as the screen read it; without it the record is read once the question
+// is answered (record 0, nothing on the form, is the runtime's error 63). True when it was
+// deleted.
+bool DeleteOnConfirm(forms::FormScreen& screen, const DirectFile& file, int32_t record,
+                     std::optional<std::string> shown = std::nullopt);
 
 }  // namespace records

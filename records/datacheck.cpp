@@ -14,8 +14,20 @@
 #include "console/dosfiles.h"
 #include "console/layouts.h"
 #include "console/strings.h"
+#include "datafiles/companyfile.h"
+#include "datafiles/errorlogfile.h"
+#include "datafiles/invoicefile.h"
+#include "datafiles/layoutchoicefile.h"
+#include "datafiles/returnfile.h"
+#include "datafiles/returnnumberfile.h"
+#include "datafiles/returntypefile.h"
+#include "datafiles/statuschangefile.h"
+#include "datafiles/statusfile.h"
+#include "datafiles/termsfile.h"
+#include "datafiles/workcodefile.h"
 #include "formmodel/lebytes.h"
 #include "forms/formlib.h"
+#include "forms/savejournal.h"
 #include "forms/taly15io.h"
 #include "platform/dirlock.h"
 #include "platform/files.h"
@@ -23,9 +35,7 @@
 #include "records/employees.h"
 #include "records/indexfiles.h"
 #include "records/nameindex.h"
-#include "records/recordscan.h"
-#include "records/returnsfile.h"
-#include "records/savejournal.h"
+#include "records/recordfile.h"
 #include "records/timesheets.h"
 
 namespace records {
@@ -40,17 +50,21 @@ struct RecordFileKind {
     bool layout = false;
 };
 constexpr RecordFileKind kRecordFiles[] = {
-    {"COMPINF.DBF", "COMPINF", 115}, {"FORMSEL.DB", "FORMSEL", 3},  {"RETNUM.DB", "RETNUM", 4},
-    {"INVTERM.DB", "INVTERM", 37},   {"STATUS.DB", "STATUS", 37},   {"RETTYPE.DB", "RETTYPE", 18},
-    {"STATUSCH.DB", "STATUSCH", 0},  {"CLIENT.DB", "CLIENT", kClientRecordLength},
-    {"RETINP.DB", "RETINP", kReturnRecordLength, true}, {"TIMESH.DB", "TIMESH", kTimeSheetRecordLength, true},
-    {"INVINP.DB", "INVINP", 262, true}, {"EMPLOY.DB", "EMPLOY", kEmployeeRecordLength, true},
-    {"WORKCO.DB", "WORKCO", 26},     {"ERCODE.DBF", "", 25},
+    {kCompanyFile, kCompanyForm, kCompanyRecordLength},
+    {kLayoutChoiceFile, kLayoutChoiceForm, kLayoutChoiceRecordLength},
+    {kReturnNumberFile, kReturnNumberForm, kReturnNumberLength},
+    {kTermsFile, kTermsForm, kTermsRecordLength},
+    {kStatusFile, kStatusForm, kStatusRecordLength},
+    {kReturnTypeFile, kReturnTypeForm, kReturnTypeRecordLength},
+    {kStatusChangeFile, kStatusChangeForm, 0},
+    {kClientFile, kClientForm, kClientRecordLength},
+    {kReturnFile, kReturnForm, kReturnRecordLength, true},
+    {kTimeSheetFile, kTimeSheetForm, kTimeSheetRecordLength, true},
+    {kInvoiceFile, kInvoiceForm, kInvoiceRecordLength, true},
+    {kEmployeeFile, kEmployeeForm, kEmployeeRecordLength, true},
+    {kWorkCodeFile, kWorkCodeForm, kWorkCodeRecordLength},
+    {kErrorLogFile, "", kErrorLogRecordLength},
 };
-
-constexpr RecordSlot kInvoiceReturnSlot{3, 4};
-constexpr RecordSlot kSheetReturnSlot{static_cast<size_t>(kTimeSheetIndexSource.nameOffset), 4};
-constexpr char kBilledMark = 'B';
 // A damaged file could give thousands of lines of the same kind; the first ones tell enough.
 constexpr size_t kProblemsShown = 20;
 
@@ -306,18 +320,18 @@ private:
     // journal's own code decides; something else under its name makes every journaled save fail.
     std::optional<CheckedFile> checkJournal() {
         CheckedFile journal;
-        journal.name = kJournalFile;
+        journal.name = forms::kJournalFile;
         const std::optional<std::string> bytes = ReadWhole(journal, "so every save of an invoice or a status change fails");
         if (!journal.present) return std::nullopt;
         if (!journal.problems.empty()) return journal;
-        const auto change = DecodeJournal(*bytes);
+        const auto change = forms::DecodeJournal(*bytes);
         if (!change) {
             journal.notes.push_back("is no journal of a save: TALY15 or TALY15-2 removes it unused when it next starts");
             return journal;
         }
         journal.notes.push_back("a save was stopped half way: TALY15 or TALY15-2 completes it when it next starts; "
                                 "the records are checked as it leaves them");
-        for (const JournaledRecord& r : *change) {
+        for (const forms::JournaledRecord& r : *change) {
             const auto found = records_.find(UpperCase(r.file));
             if (found == records_.end()) continue;
             LoadedRecords& records = found->second;
@@ -328,7 +342,7 @@ private:
                 continue;
             }
             const int32_t count = records.count();
-            const bool standing = StandsAsBefore(r, r.record <= count ? records.record(r.record) : "", count);
+            const bool standing = forms::StandsAsBefore(r, r.record <= count ? records.record(r.record) : "", count);
             if (standing && r.record <= count)
                 records.bytes.replace(static_cast<size_t>(r.record - 1) * r.changed.size(), r.changed.size(), r.changed);
             else if (standing)
@@ -354,27 +368,27 @@ private:
 
     // Saving an invoice marks every time-sheet line of its return billed.
     void checkBilling() {
-        const LoadedRecords& invoices = records_["INVINP.DB"];
-        const LoadedRecords& sheets = records_["TIMESH.DB"];
+        const LoadedRecords& invoices = records_[kInvoiceFile];
+        const LoadedRecords& sheets = records_[kTimeSheetFile];
         struct Lines {
             int32_t all = 0, billed = 0, firstBilled = 0;
         };
         std::map<std::string, Lines> lines;
         for (int32_t n = 1; n <= sheets.count(); ++n) {
             const std::string_view line = sheets.record(n);
-            Lines& of = lines[std::string(TrimmedField(kSheetReturnSlot.of(line)))];
+            Lines& of = lines[std::string(TrimmedField(kTimeSheetReturnSlot.of(line)))];
             ++of.all;
-            if (line[kTimeSheetBilledAt] == kBilledMark) {
+            if (line[kTimeSheetBilledSlot.offset] == kBilledMark) {
                 ++of.billed;
                 if (of.firstBilled == 0) of.firstBilled = n;
             }
         }
         std::set<std::string> invoiced;
         {
-            Problems problems(fileNamed("INVINP.DB"));
+            Problems problems(fileNamed(kInvoiceFile));
             for (int32_t n = 1; n <= invoices.count(); ++n) {
                 const std::string_view invoice = invoices.record(n);
-                const std::string number(TrimmedField(kInvoiceReturnSlot.of(invoice)));
+                const std::string number(TrimmedField(kInvoiceNumberSlot.of(invoice)));
                 invoiced.insert(number);
                 if (number.empty() || IsDeleted(invoice)) continue;
                 const auto it = lines.find(number);
@@ -383,7 +397,7 @@ private:
                                  std::to_string(it->second.all) + " time-sheet lines are not marked billed");
             }
         }
-        Problems problems(fileNamed("TIMESH.DB"));
+        Problems problems(fileNamed(kTimeSheetFile));
         for (const auto& [number, of] : lines)
             if (of.billed > 0 && !number.empty() && !invoiced.contains(number))
                 problems.add(std::to_string(of.billed) + " lines of return " + console::Printable(number) + " (line " +

@@ -10,7 +10,7 @@
 #include "records/codefields.h"
 #include "records/conventions.h"
 #include "records/indexfiles.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 #include "records/workcodes.h"
 
 namespace records {
@@ -81,9 +81,8 @@ public:
                 case keys::kF5: find(); break;
                 case keys::kF7: remove(); break;
                 case keys::kEsc:
-                    if (!offerUnsaved()) break;
-                    forms::FinishScreen(screen_);
-                    return;
+                    if (LeaveScreen(screen_, [&] { return save(); })) return;
+                    break;
                 default:
                     if (FieldChanged(screen_.state, kIdentifierField)) checkIdentifier();
                     for (int slot = 1; slot <= kRateSlotCount; ++slot)
@@ -94,12 +93,7 @@ public:
     }
 
 private:
-    std::string& text(int field) { return screen_.texts.at(static_cast<size_t>(field)).value; }
     const forms::FieldDef& def(int field) const { return screen_.defs.at(static_cast<size_t>(field)); }
-
-    void saveIndex() {
-        SortAndWrite(index_, kEmployeeIndexFile, kNameIndexFile);
-    }
 
     // Unsaved changes are offered for saving before the form gives them up.
     bool offerUnsaved() {
@@ -123,8 +117,7 @@ private:
     // form on the screen unsaved.
     bool save() {
         screen_.recordCount = forms::RecordCount(screen_.defs);
-        const std::string identifier(TrimmedField(text(kIdentifierField)));
-        if (!identifier.empty() && IdentifierUses(index_, identifier, retrieved_) > 0) {
+        if (IdentifierClashes(screen_, kIdentifierField, index_, retrieved_) > 0) {
             refuseIdentifier();
             return false;
         }
@@ -141,7 +134,9 @@ private:
             return false;
         }
         screen_.currentRecord = record;
-        forms::WriteCurrentRecord(screen_, [&] { saveIndex(); });
+        forms::ChangeSet save;
+        SortAndPut(save, index_, kEmployeeIndexFile, kNameIndexFile);
+        forms::WriteCurrentRecord(screen_, save);
         clearForm();
         PutCursorOn(screen_, 1);
         return true;
@@ -168,8 +163,8 @@ private:
         forms::ReadRecord(record, screen_.texts, screen_.defs);
         forms::LoadFieldsFromRecord(2, kLastEmployeeField, screen_.texts, screen_.defs);
         const std::string_view bytes(stored);
-        for (const StoredDate& date : kDates) text(date.field) = StoredDateText(bytes, date.offset);
-        text(kSocialSecurityField) = StoredSocialSecurityText(bytes.substr(kSocialSecurityAt, kSocialSecurityWidth));
+        for (const StoredDate& date : kDates) screen_.text(date.field) = StoredDateText(bytes, date.offset);
+        screen_.text(kSocialSecurityField) = StoredSocialSecurityText(bytes.substr(kSocialSecurityAt, kSocialSecurityWidth));
         // Each rate stays as stored until the user types over it: one shown with fewer decimals
         // than it holds, and one shown empty (zero, blank, or no number at all).
         const std::array<double, kRateSlotCount> rates = EmployeeRates(bytes);
@@ -188,12 +183,7 @@ private:
     }
 
     void remove() {
-        if (Confirmed(screen_, "DELETE")) {
-            std::string record = direct_.read(retrieved_);
-            record[0] = kDeletedMark;
-            direct_.write(retrieved_, record);
-            screen_.state.recordDirty = 0;
-        }
+        DeleteOnConfirm(screen_, direct_, retrieved_);
         newEmployee();
     }
 
@@ -215,9 +205,8 @@ private:
 
     // Every employee that has the identifier, deleted ones included, is named in turn.
     void checkIdentifier() {
-        const std::string identifier(TrimmedField(text(kIdentifierField)));
-        if (identifier.empty()) return;  // emptying it is all a refusal would do
-        for (int uses = IdentifierUses(index_, identifier, retrieved_); uses > 0; --uses) refuseIdentifier();
+        for (int clashes = IdentifierClashes(screen_, kIdentifierField, index_, retrieved_); clashes > 0; --clashes)
+            refuseIdentifier();
     }
 
     // The form stays as typed, still unsaved: no repaint, which would count it saved.
@@ -227,7 +216,7 @@ private:
     // deleted ones included; the code fields have refused any other code.
     void checkWorkCode(int slot) {
         const int16_t codeField = CodeField(slot), descriptionField = DescriptionField(slot);
-        const std::string code(TrimmedField(text(codeField)));
+        const std::string code(TrimmedField(screen_.text(codeField)));
         if (code.empty()) return;
         ScanRecords(workCodes_.number(), kWorkCodeRecordLength, workCodes_.recordCount(),
                     [&](int32_t, std::string_view record) {

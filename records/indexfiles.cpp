@@ -9,10 +9,10 @@
 
 namespace records {
 
-const OfficeIndex kClientIndex{kClientIndexFile, "CLIENT.DB", kClientRecordLength, kNameIndexFile,
+const OfficeIndex kClientIndex{kClientIndexFile, kClientFile, kClientRecordLength, kNameIndexFile,
                                kClientIndexSource, true, "Clients"};
 // The returns screen's list of the clients by name.
-const OfficeIndex kReturnIndex{kReturnIndexFileName, "CLIENT.DB", kClientRecordLength, kReturnIndexFile,
+const OfficeIndex kReturnIndex{kReturnIndexFileName, kClientFile, kClientRecordLength, kReturnIndexFile,
                                kClientIndexSource, true, "Returns"};
 const OfficeIndex kTimeSheetIndex{kTimeSheetIndexFileName, kTimeSheetFile, kTimeSheetRecordLength, kTimeSheetIndexFile,
                                   kTimeSheetIndexSource, false, "Time Sheet"};

@@ -8,7 +8,7 @@
 
 #include "formmodel/lebytes.h"
 #include "platform/files.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 
 namespace records {
 
@@ -188,25 +188,20 @@ std::string WrittenIndexFile(std::string contents, std::span<const IndexEntry> e
     return contents;
 }
 
-void WriteIndexFile(std::string_view fileName, std::span<const IndexEntry> entries, const IndexFileFormat& format) {
-    platform::FileTable& files = platform::files();
-    std::string contents;
+void PutIndexFile(forms::ChangeSet& save, std::string_view fileName, std::span<const IndexEntry> entries,
+                  const IndexFileFormat& format) {
     // A missing index is not created here: only the replacement below brings it, whole.
     const bool exists = platform::DataFileExists(fileName);
-    if (exists) {
-        const int number = files.freeFile();
-        files.open(number, fileName, platform::FileMode::Input);
-        try {
-            contents = files.readBlock(number, 0, files.length(number));
-        } catch (...) {
-            files.close(number);
-            throw;
-        }
-        files.close(number);
-    }
+    const std::string contents = exists ? platform::ReadDataFile(fileName) : std::string();
     std::string written = WrittenIndexFile(contents, entries, format);
     // An index that already holds these entries is left alone rather than written again.
-    if (!exists || written != contents) platform::ReplaceFile(fileName, written);
+    if (!exists || written != contents) save.replaceFile(std::string(fileName), std::move(written));
+}
+
+void WriteIndexFile(std::string_view fileName, std::span<const IndexEntry> entries, const IndexFileFormat& format) {
+    forms::ChangeSet save;
+    PutIndexFile(save, fileName, entries, format);
+    save.commit();
 }
 
 std::vector<IndexEntry> ReadIndexFile(std::string_view fileName, const IndexFileFormat& format) {
@@ -241,9 +236,9 @@ NameIndex SortedIndexOf(int fileNumber, int recordLength, int32_t count, const I
     return index;
 }
 
-void SortAndWrite(NameIndex& index, std::string_view fileName, const IndexFileFormat& format) {
+void SortAndPut(forms::ChangeSet& save, NameIndex& index, std::string_view fileName, const IndexFileFormat& format) {
     index.sort();
-    WriteIndexFile(fileName, index.entries(), format);
+    PutIndexFile(save, fileName, index.entries(), format);
     index.rebuildNames();
 }
 

@@ -17,12 +17,12 @@
 //   WriteIndexFile    writes entries 1..n to a file from its first entry on, never shortening
 //                     it: entries past n that the file already holds are kept. The file is
 //                     replaced through a flushed temporary file, so a crash leaves the old index
-//                     or the new one, never a torn one. WrittenIndexFile gives the bytes it
-//                     leaves, without writing.
+//                     or the new one, never a torn one. PutIndexFile puts that replacement into
+//                     a save's change-set instead; WrittenIndexFile gives the bytes it leaves.
 //   ReadIndexFile     the entries an index file holds, in file order, for the screens that look
 //                     things up in another screen's index.
-//   SortedIndexOf     a record file's index, sorted, with its names; SortAndWrite sorts an index,
-//                     writes it to its file and rebuilds its names.
+//   SortedIndexOf     a record file's index, sorted, with its names; SortAndPut sorts an index,
+//                     puts its file into a save's change-set and rebuilds its names.
 //
 // Record numbers are 1-based; entry(i) and the names list are 1-based and 0-based respectively,
 // as their users index them.
@@ -32,6 +32,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "forms/changeset.h"
 
 namespace records {
 
@@ -103,13 +105,15 @@ inline constexpr IndexFileFormat kReturnIndexFile{38, 8, 12, kIndexNameLength};
 
 // The bytes an index file holding `current` holds once WriteIndexFile has written the entries.
 std::string WrittenIndexFile(std::string current, std::span<const IndexEntry> entries, const IndexFileFormat& format);
-// Failures throw platform::RuntimeError.
+// An index that already holds these entries is left alone. Failures throw platform::RuntimeError.
+void PutIndexFile(forms::ChangeSet& save, std::string_view fileName, std::span<const IndexEntry> entries,
+                  const IndexFileFormat& format);
 void WriteIndexFile(std::string_view fileName, std::span<const IndexEntry> entries, const IndexFileFormat& format);
 
 // The index of records 1..count of an open record file, sorted, with its lookup names.
 NameIndex SortedIndexOf(int fileNumber, int recordLength, int32_t count, const IndexSource& source);
-// The index sorted, written whole to its file, and its lookup names rebuilt.
-void SortAndWrite(NameIndex& index, std::string_view fileName, const IndexFileFormat& format);
+// The index sorted, its file put into the change-set whole, and its lookup names rebuilt.
+void SortAndPut(forms::ChangeSet& save, NameIndex& index, std::string_view fileName, const IndexFileFormat& format);
 // Every whole entry of the file (a missing file has none), read in blocks; a piece of an entry
 // at the end is left out.
 std::vector<IndexEntry> ReadIndexFile(std::string_view fileName, const IndexFileFormat& format);

@@ -1,8 +1,6 @@
 #include "records/returnnumber.h"
 
 #include "console/strings.h"
-#include "platform/files.h"
-#include "records/conventions.h"
 
 namespace records {
 
@@ -13,28 +11,25 @@ std::string NextReturnNumber(std::string_view last) {
     return next;
 }
 
-std::string ReadLastReturnNumber() { return StoredReturnCounter().value_or(std::string(kReturnNumberLength, '0')); }
+ReturnCounter::ReturnCounter() : file_(kReturnNumberFile, kReturnNumberLength) {}
 
-std::optional<std::string> StoredReturnCounter() {
-    const DirectFile counter(kReturnNumberFile, kReturnNumberLength);
-    if (counter.recordCount() < 1) return std::nullopt;
-    return counter.read(1);
+std::string ReturnCounter::last() const {
+    return file_.recordCount() < 1 ? std::string(kReturnNumberLength, '0') : file_.read(1);
 }
 
-void RestoreReturnCounter(const std::optional<std::string>& stored) {
-    DirectFile counter(kReturnNumberFile, kReturnNumberLength);
-    if (stored) {
-        counter.write(1, *stored);
-        return;
-    }
-    platform::files().truncate(counter.number(), 0);
-    platform::files().sync(counter.number());
-}
-
-void StoreLastReturnNumber(std::string_view number) {
+void ReturnCounter::put(forms::ChangeSet& save, std::string_view number) const {
     std::string record(number.substr(0, kReturnNumberLength));
     record.resize(kReturnNumberLength, ' ');
-    DirectFile(kReturnNumberFile, kReturnNumberLength).write(1, record);
+    save.putRecord(file_.number(), 1, std::move(record));
+}
+
+std::string ReadLastReturnNumber() { return ReturnCounter().last(); }
+
+void StoreLastReturnNumber(std::string_view number) {
+    const ReturnCounter counter;
+    forms::ChangeSet save;
+    counter.put(save, number);
+    save.commit();
 }
 
 }  // namespace records

@@ -11,9 +11,8 @@
 #include "records/conventions.h"
 #include "records/indexfiles.h"
 #include "records/nameindex.h"
-#include "records/recordscan.h"
+#include "records/recordfile.h"
 #include "records/returnnumber.h"
-#include "records/returnsfile.h"
 
 namespace records {
 namespace {
@@ -27,7 +26,7 @@ constexpr int16_t kTypeField = 5, kStatusField = 6, kPreparerField = 12, kReview
 class Returns {
 public:
     explicit Returns(forms::FormScreen& screen)
-        : screen_(screen), returns_(kReturnFile, kReturnRecordLength), clients_("CLIENT.DB", kClientRecordLength),
+        : screen_(screen), returns_(kReturnFile, kReturnRecordLength), clients_(kClientFile, kClientRecordLength),
           codes_({{kTypeField, "Return type", &kReturnTypes},
                   {kStatusField, "Status", &kStatusCodes},
                   {kPreparerField, "Preparer", &kEmployeeIds},
@@ -48,9 +47,8 @@ public:
                 case keys::kF6: back(); break;
                 case keys::kF7: remove(); break;
                 case keys::kEsc:
-                    if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW")) add();
-                    forms::FinishScreen(screen_);
-                    return;
+                    if (LeaveScreen(screen_, [&] { add(); return true; })) return;
+                    break;
                 default:
                     afterFieldLeft();
                     break;
@@ -59,7 +57,6 @@ public:
     }
 
 private:
-    std::string& text(int field) { return screen_.texts.at(static_cast<size_t>(field)).value; }
     void put(int16_t field, std::string_view value) { PutField(screen_, field, value); }
 
     void afterFieldLeft() {
@@ -88,23 +85,14 @@ private:
         browse_.cleared();
     }
 
-    // F3: the number issued goes to the counter, the form to the record the last clear set aside.
-    // The counter moves first, so that a crash may skip a number but never issue one twice; a
-    // return that cannot be saved puts the counter back.
+    // F3: the form to the record the last clear set aside, and the number issued to the counter
+    // with it, as one save: a number is never issued twice, nor counted for a return not saved.
     void add() {
-        const std::optional<std::string> counter = issued_ ? StoredReturnCounter() : std::nullopt;
         screen_.recordCount = forms::RecordCount(screen_.defs);
-        try {
-            if (issued_) StoreLastReturnNumber(*issued_);
-            forms::WriteCurrentRecord(screen_);
-        } catch (...) {
-            try {
-                if (issued_) RestoreReturnCounter(counter);
-            } catch (...) {
-                // The first failure is the one the user is told about.
-            }
-            throw;
-        }
+        forms::ChangeSet save;
+        std::optional<ReturnCounter> counter;  // open until the save is made
+        if (issued_) counter.emplace().put(save, *issued_);
+        forms::WriteCurrentRecord(screen_, save);
         clear();
     }
 
@@ -128,27 +116,12 @@ private:
 
     // F6: newest first, and from the oldest straight on to the newest again.
     void back() {
-        std::string bytes;
-        const int32_t record = browse_.back(screen_, [&](int32_t looked) {
-            bytes = returns_.read(looked);
-            return IsDeleted(bytes);
-        });
-        if (record == 0) return;
-        forms::ReadRecord(record, screen_.texts, screen_.defs);
-        ShowAllFromRecord(screen_);
-        RequestRepaint(screen_);
-        shownBytes_ = std::move(bytes);
+        if (std::optional<std::string> bytes = BrowseBackInto(screen_, browse_, returns_)) shownBytes_ = std::move(*bytes);
     }
 
     // F7: the return on the form marked deleted as it was read; record 0 when none is shown.
     void remove() {
-        if (Confirmed(screen_, "DELETE")) {
-            std::string bytes = shownBytes_;
-            bytes.resize(kReturnRecordLength, ' ');
-            bytes[0] = kDeletedMark;
-            returns_.write(browse_.shown(), bytes);
-            screen_.state.recordDirty = 0;
-        }
+        DeleteOnConfirm(screen_, returns_, browse_.shown(), shownBytes_);
         clear();
     }
 
@@ -177,7 +150,7 @@ private:
     // gives the client's name unless that client is deleted. With no entry at all nothing is
     // refused.
     void checkClient() {
-        const std::string identifier(WithoutTrailingBlanks(text(kClientField)));
+        const std::string identifier(WithoutTrailingBlanks(screen_.text(kClientField)));
         const int32_t clients = clients_.recordCount();
         bool found = false;
         for (const IndexEntry& entry : clientIndexFile_) {
@@ -208,6 +181,15 @@ private:
 
 }  // namespace
 
-void ReturnsScreen(forms::FormScreen& screen) { Returns(screen).run(); }
+std::vector<int32_t> LiveReturnsNumbered(const DirectFile& returns, int32_t count, std::string_view number) {
+    std::vector<int32_t> found;
+    ScanRecords(returns.number(), kReturnRecordLength, count, [&](int32_t record, std::string_view bytes) {
+        if (!IsDeleted(bytes) && kReturnNumberSlot.of(bytes) == number) found.push_back(record);
+        return true;
+    });
+    return found;
+}
+
+void ReturnScreen(forms::FormScreen& screen) { Returns(screen).run(); }
 
 }  // namespace records

@@ -15,8 +15,8 @@
 #include "records/codefields.h"
 #include "records/conventions.h"
 #include "records/employees.h"
-#include "records/recordscan.h"
-#include "records/returnsfile.h"
+#include "records/recordfile.h"
+#include "datafiles/returnfile.h"
 #include "records/workcodes.h"
 
 namespace records {
@@ -29,13 +29,6 @@ enum Field : int16_t {
     kEmployee = 2, kEmployeeName, kDate, kReturnNumber, kClient, kClientName, kWorkCode, kWorkDescription, kStatus,
     kHours, kRate, kExpense, kReference, kAmount
 };
-
-// The rate a work code selects, counted from 0: slot 1's for "01" ... slot 8's for "08";
-// none for any other code.
-std::optional<size_t> RateSlotOf(std::string_view code) {
-    if (code.size() != 2 || code[0] != '0' || code[1] < '1' || code[1] > '8') return std::nullopt;
-    return static_cast<size_t>(code[1] - '1');
-}
 
 // What the return check compares: a return number trimmed as the check trims it, packed with
 // its length into one number; a deleted return's never equals a number typed.
@@ -80,9 +73,8 @@ public:
                 case keys::kF6: back(); break;
                 case keys::kF7: remove(); break;
                 case keys::kEsc:
-                    if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW")) add();
-                    forms::FinishScreen(screen_);
-                    return;
+                    if (LeaveScreen(screen_, [&] { add(); return true; })) return;
+                    break;
                 default:
                     afterFieldLeft();
                     break;
@@ -91,8 +83,6 @@ public:
     }
 
 private:
-    std::string& text(int field) { return screen_.texts.at(static_cast<size_t>(field)).value; }
-
     void indexEmployees() {
         const int32_t count = employees_.recordCount();
         if (count > 0)
@@ -198,7 +188,7 @@ private:
 
     // The employee typed gives the name and the rates; refused, the rates are none.
     void checkEmployee() {
-        const std::optional<std::string> record = liveEmployee(text(kEmployee));
+        const std::optional<std::string> record = liveEmployee(screen_.text(kEmployee));
         if (record) {
             takeEmployee(*record);
         } else {
@@ -211,7 +201,7 @@ private:
     // The first live return with the number typed gives client and status; refused, the
     // number goes and the rest stays.
     void checkReturn() {
-        const std::string_view wanted = TrimmedField(text(kReturnNumber));
+        const std::string_view wanted = TrimmedField(screen_.text(kReturnNumber));
         int32_t record = 0;
         // A number longer than a return number's four characters is no return's.
         if (wanted.size() <= 4) {
@@ -235,7 +225,7 @@ private:
     // code); codes 01 to 08 also give the rate of that slot of the employee looked up or brought
     // onto the form last, and the amount follows.
     void checkWorkCode() {
-        const std::string wanted(TrimmedField(text(kWorkCode)));
+        const std::string wanted(TrimmedField(screen_.text(kWorkCode)));
         ScanRecords(workCodes_->number(), kWorkCodeRecordLength, workCodeCount_, [&](int32_t, std::string_view record) {
             if (IsDeleted(record) || TrimmedField(record.substr(kWorkCodeAt, kWorkCodeWidth)) != wanted) return true;
             PutField(screen_, kWorkDescription,
@@ -243,7 +233,7 @@ private:
             CheckFields(screen_, kWorkCode, kWorkDescription);
             return false;
         });
-        const std::optional<size_t> slot = RateSlotOf(TrimmedField(text(kWorkCode)));
+        const std::optional<size_t> slot = RateSlotOf(TrimmedField(screen_.text(kWorkCode)));
         if (!slot) return;
         // A slot that holds no rate the rate field can take (blank, negative, not a number,
         // beyond its limits) gives 0, as having no employee does.
@@ -257,7 +247,7 @@ private:
     // that the record holds what the field shows; false when the field refuses the value.
     bool putRate(double rate) {
         const forms::FieldDef& def = screen_.defs.at(kRate);
-        text(kRate) = forms::FormatNumber(rate, def, def.width());
+        screen_.text(kRate) = forms::FormatNumber(rate, def, def.width());
         int error = 0;
         forms::StoreField(kRate, screen_.texts, screen_.defs, error);
         return error == forms::kStored;
@@ -265,30 +255,17 @@ private:
 
     // F6: newest first, and from the oldest straight on to the newest again.
     void back() {
-        std::string bytes;
-        const int32_t record = browse_.back(screen_, [&](int32_t looked) {
-            bytes = sheets_->read(looked);
-            return IsDeleted(bytes);
-        });
-        if (record == 0) return;
-        forms::ReadRecord(record, screen_.texts, screen_.defs);
-        ShowAllFromRecord(screen_);
-        RequestRepaint(screen_);
+        std::optional<std::string> bytes = BrowseBackInto(screen_, browse_, *sheets_);
+        if (!bytes) return;
         // A work code typed now is priced at the rates of this sheet's employee.
-        const std::optional<std::string> employee = liveEmployee(text(kEmployee));
+        const std::optional<std::string> employee = liveEmployee(screen_.text(kEmployee));
         rates_ = employee ? EmployeeRates(*employee) : std::array<double, kRateSlotCount>{};
-        shownBytes_ = std::move(bytes);
+        shownBytes_ = std::move(*bytes);
     }
 
     // F7: the time sheet shown marked deleted as it was read; record 0 when none is shown.
     void remove() {
-        if (Confirmed(screen_, "DELETE")) {
-            std::string bytes = shownBytes_;
-            bytes.resize(kTimeSheetRecordLength, ' ');
-            bytes[0] = kDeletedMark;
-            sheets_->write(browse_.shown(), bytes);
-            screen_.state.recordDirty = 0;
-        }
+        DeleteOnConfirm(screen_, *sheets_, browse_.shown(), shownBytes_);
         clear();
     }
 

@@ -20,7 +20,7 @@ public:
             forms::EditOnce(screen_);
             switch (screen_.state.key) {
             case keys::kF2:
-                offerSave();
+                OfferUnsaved(screen_, [&] { return save(); });
                 clearForm();
                 break;
             case keys::kF4:
@@ -30,9 +30,8 @@ public:
                 showPrevious();
                 break;
             case keys::kEsc:
-                offerSave();
-                forms::FinishScreen(screen_);
-                return;
+                if (LeaveScreen(screen_, [&] { return save(); })) return;
+                break;
             default:
                 break;
             }
@@ -41,14 +40,12 @@ public:
 
 private:
     // Before anything was shown the record is 0, which the file layer refuses as a bad number.
-    void save() {
+    bool save() {
         forms::WriteRecord(shown_, screen_.texts, screen_.defs);
         screen_.state.recordDirty = 0;
         clearForm();
         PutCursorOn(screen_, 1);
-    }
-    void offerSave() {
-        if (screen_.state.recordDirty != 0 && Confirmed(screen_, "SAVENOW")) save();
+        return true;
     }
     void clearForm() {
         for (auto& text : screen_.texts) text.value.clear();

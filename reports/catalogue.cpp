@@ -8,6 +8,13 @@
 
 #include "console/dates.h"
 #include "console/runtime.h"
+#include "datafiles/clientfile.h"
+#include "datafiles/companyfile.h"
+#include "datafiles/employeefile.h"
+#include "datafiles/invoicefile.h"
+#include "datafiles/returnfile.h"
+#include "datafiles/statusfile.h"
+#include "datafiles/timesheetfile.h"
 #include "formmodel/recordslot.h"
 #include "reports/cells.h"
 #include "reports/daterange.h"
@@ -64,7 +71,7 @@ std::string Upper(std::string_view text) {
 }
 
 std::string OfficeName() {
-    FormData company("COMPINF", "COMPINF.DBF");
+    FormData company(datafiles::kCompanyForm, datafiles::kCompanyFile);
     const int name = company.field("NAME");
     std::string office, scratch;
     company.visit([&] {
@@ -74,7 +81,7 @@ std::string OfficeName() {
 }
 
 void Clients1(Report& report) {
-    auto list = FieldList(report, "CLIENT", "CLIENT.DB",
+    auto list = FieldList(report, datafiles::kClientForm, datafiles::kClientFile,
                           {{"CLIENT", "ID"}, {"NAME", "Name"}, {"SSN", "SSN"}, {"BORN", "Born"}, {"SPOUSE", "Spouse"},
                            {"SSSN", "Spouse SSN"}, {"SBORN", "Born"}, {"FILING", "FS"}, {"DEPEND", "Dep"}});
     list->read({KeyPart::Text(1)}, Every);
@@ -83,7 +90,7 @@ void Clients1(Report& report) {
 }
 
 void Clients2(Report& report) {
-    auto list = FieldList(report, "CLIENT", "CLIENT.DB",
+    auto list = FieldList(report, datafiles::kClientForm, datafiles::kClientFile,
                           {{"NAME", "Name"}, {"STREET", "Street"}, {"CITY", "City"}, {"STATE", "St"}, {"ZIP", "ZIP"},
                            {"PHONE", "Home phone"}, {"WORKPH", "Work phone"}});
     list->read({KeyPart::Text(0)}, Every);
@@ -92,7 +99,7 @@ void Clients2(Report& report) {
 }
 
 void Employees1(Report& report) {
-    auto list = FieldList(report, "EMPLOY", "EMPLOY.DB",
+    auto list = FieldList(report, datafiles::kEmployeeForm, datafiles::kEmployeeFile,
                           {{"EMPLOYEE", "ID"}, {"NAME", "Name"}, {"STREET", "Street"}, {"CITY", "City"}, {"STATE", "St"},
                            {"ZIP", "ZIP"}, {"SSN", "SSN"}, {"HIRED", "Hired"}, {"BORN", "Born"}, {"LEFT", "Left"}});
     list->read({KeyPart::Text(1)}, Every);
@@ -101,7 +108,7 @@ void Employees1(Report& report) {
 }
 
 void Employees2(Report& report) {
-    auto list = FieldList(report, "EMPLOY", "EMPLOY.DB", {{"EMPLOYEE", "ID", true}, {"NAME", "Name", true}});
+    auto list = FieldList(report, datafiles::kEmployeeForm, datafiles::kEmployeeFile, {{"EMPLOYEE", "ID", true}, {"NAME", "Name", true}});
     list->rowNumberColumn();
     report.columns.push_back(Column{"Slot", true});
     // Slot j's code, description and rate follow slot j - 1's, three fields on.
@@ -118,7 +125,7 @@ void Employees2(Report& report) {
 }
 
 void EmployeeProduction(Report& report, const DateRange& range) {
-    auto list = FieldList(report, "TIMESH", "TIMESH.DB",
+    auto list = FieldList(report, datafiles::kTimeSheetForm, datafiles::kTimeSheetFile,
                           {{"EMPLOYEE", "ID", true}, {"EMPNAME", "Employee", true}, {"WORKCODE", "Code"}, {"WORKDESC", "Work"}});
     FormData& data = list->data();
     const int employee = data.field("EMPLOYEE"), worked = data.field("WORKED"), code = data.field("WORKCODE");
@@ -178,7 +185,7 @@ void EmployeeProduction(Report& report, const DateRange& range) {
 }
 
 void InvoicesPending(Report& report) {
-    auto list = FieldList(report, "INVINP", "INVINP.DB",
+    auto list = FieldList(report, datafiles::kInvoiceForm, datafiles::kInvoiceFile,
                           {{"INVDATE", "Date"}, {"RETNUM", "No."}, {"CLIENT", "ID"}, {"CLINAME", "Client"}, {"AMOUNT", "Amount"},
                            {"TOTAL", "Total"}});
     FormData& data = list->data();
@@ -198,7 +205,7 @@ void InvoicesPending(Report& report) {
 }
 
 void InvoicesPrinted(Report& report, const DateRange& range) {
-    auto list = FieldList(report, "INVINP", "INVINP.DB",
+    auto list = FieldList(report, datafiles::kInvoiceForm, datafiles::kInvoiceFile,
                           {{"INVDATE", "Date"}, {"RETNUM", "No."}, {"CLINAME", "Client"}, {"TOTAL", "Total"}, {"PAID", "Paid"},
                            {"BALANCE", "Balance"}});
     FormData& data = list->data();
@@ -222,7 +229,7 @@ void InvoicesPrinted(Report& report, const DateRange& range) {
 
 // Status code -> its text, from the live codes of the status table.
 std::shared_ptr<const std::map<std::string, std::string, std::less<>>> StatusTexts() {
-    FormData status("STATUS", "STATUS.DB");
+    FormData status(datafiles::kStatusForm, datafiles::kStatusFile);
     const int code = status.field("CODE"), text = status.field("TEXT");
     auto texts = std::make_shared<std::map<std::string, std::string, std::less<>>>();
     std::string scratch;
@@ -237,7 +244,7 @@ enum class Order { Number, DueDate, Status };
 constexpr size_t kNumber = 0, kClient = 1;
 
 struct ReturnList {
-    std::unique_ptr<ListRows> list = std::make_unique<ListRows>("RETINP", "RETINP.DB");
+    std::unique_ptr<ListRows> list = std::make_unique<ListRows>(datafiles::kReturnForm, datafiles::kReturnFile);
     FormData& data = list->data();
     Report& report;
     int filed = data.field("FILED");
@@ -318,7 +325,7 @@ void ReturnsNeedingInfo(Report& report) {
     returns.list->read({KeyPart::Text(kNumber)}, [&] { return returns.active() && returns.marked(moreInfo); });
     std::unordered_set<std::string> wanted;
     for (size_t n = 0; n < returns.list->keptRows(); ++n) wanted.emplace(Trimmed(returns.list->kept(n).bytes(kClient)));
-    FormData clients("CLIENT", "CLIENT.DB");
+    FormData clients(datafiles::kClientForm, datafiles::kClientFile);
     const int clientId = clients.field("CLIENT"), phone = clients.field("PHONE"), work = clients.field("WORKPH");
     std::string scratch;
     clients.visit([&] {

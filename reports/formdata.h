@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datafiles/record.h"
 #include "formmodel/form.h"
 #include "reports/report.h"
 
@@ -68,7 +69,7 @@ public:
     // While visit runs: the whole records the file holds.
     int64_t recordsInFile() const { return records_; }
     std::string_view current() const { return record_; }
-    bool deleted() const { return !record_.empty() && record_[0] == '!'; }
+    bool deleted() const { return datafiles::IsDeleted(record_); }
     // The field's bytes in the current record (cut where the record ends).
     std::string_view bytes(int field) const;
     Cell cell(int field, std::string& scratch) const { return FieldCell(def(field), place(field), bytes(field), scratch); }

@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "datafiles/errorlogfile.h"
 #include "menus/screensetup.h"
 #include "platform/errors.h"
 
 namespace shell {
 
-inline constexpr std::string_view kErrorLogFile = "ERCODE.DBF";
-constexpr int kErrorLogRecordLength = 25;
+using datafiles::kErrorLogFile, datafiles::kErrorLogRecordLength;
 
 // "EC" and the code's two digits for each code that has a message form of its own (every code
 // the platform raises has one: "EC61" disk full, "EC70" write-protected, ...); "EC99" for the rest.

@@ -144,7 +144,7 @@ private:
             forms::FormScreen screen = formScreen();
             program_.formName = entry.form;
             if (entry.file != RecordFile::None) forms::OpenFormAction(screen, entry.form, entry.file == RecordFile::Dbf);
-            entry.screen(screen, entry);
+            entry.screen(screen);
         });
         // The form leaves its own value in the shared action word (1 once a save has started a
         // new record). The bar and its box are back on the screen as they were, so the bar polls

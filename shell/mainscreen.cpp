@@ -5,10 +5,13 @@
 
 #include "console/input.h"
 #include "console/runtime.h"
+#include "console/strings.h"
 #include "console/video.h"
+#include "datafiles/companyfile.h"
 #include "forms/formscreen.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "records/recordfile.h"
 
 namespace shell {
 namespace {
@@ -90,13 +93,6 @@ constexpr std::array<const char*, 4> kNoCompanyYet = {"No company information sa
 
 bool IsBlankOrNul(char c) { return c == ' ' || c == '\0'; }
 
-std::string TrimBlanksAndNuls(std::string_view text) {
-    size_t first = 0, last = text.size();
-    while (first < last && IsBlankOrNul(text[first])) ++first;
-    while (last > first && IsBlankOrNul(text[last - 1])) --last;
-    return std::string(text.substr(first, last - first));
-}
-
 // NUL bytes count as blanks: a record never written holds them, and left in they would push
 // the line off centre.
 std::string TrimTrailingBlanks(std::string_view text) {
@@ -106,7 +102,7 @@ std::string TrimTrailingBlanks(std::string_view text) {
 }
 
 void PrintCentred(const std::string& text, int row) {
-    console::PrintAt(text, row, CentredColumn(static_cast<int>(text.size())), kPanelAttr);
+    console::PrintAt(text, row, console::CentredColumn(static_cast<int>(text.size())), kPanelAttr);
 }
 
 }  // namespace
@@ -141,13 +137,6 @@ void DrawMainScreen() {
 
 void DrawTime() { console::PrintAt(console::TimeString(), kClockRow, kTimeColumn, kClockAttr); }
 
-int CentredColumn(int length) {
-    // length / 2 is a whole number or lies halfway, where the even neighbour wins.
-    int half = length / 2;
-    if (length % 2 != 0 && half % 2 != 0) ++half;
-    return 40 - half;
-}
-
 std::string PanelPhone(std::string_view stored) {
     std::string digits(stored.substr(0, 10));
     digits.resize(10, ' ');
@@ -161,11 +150,11 @@ int DrawCompanyPanel() {
     // Drawn where the error handler goes back to: a failure here would come round for ever.
     try {
         const int file = files.freeFile();
-        files.open(file, kCompanyFile, platform::FileMode::Random, kCompanyRecordLength);
+        files.open(file, datafiles::kCompanyFile, platform::FileMode::Random, datafiles::kCompanyRecordLength);
         files.getRecord(file, 1, record);
     } catch (const platform::RuntimeError& error) {
         failure = error.code();
-        record.assign(kCompanyRecordLength, ' ');
+        record.assign(datafiles::kCompanyRecordLength, ' ');
     }
     files.closeAll();
 
@@ -176,14 +165,15 @@ int DrawCompanyPanel() {
         for (int line = 0; line < 4; ++line) PrintCentred(kNoCompanyYet[static_cast<size_t>(line)], 10 + 2 * line);
         return 0;
     }
-    const std::string_view r(record);
-    PrintCentred(TrimBlanksAndNuls(r.substr(0, 30)), 10);
-    PrintCentred(TrimBlanksAndNuls(r.substr(30, 30)), 12);
-    PrintCentred(TrimTrailingBlanks(r.substr(60, 20)) + "  " + TrimTrailingBlanks(r.substr(80, 2)) + "  " +
-                     TrimTrailingBlanks(r.substr(82, 5)),
+    PrintCentred(std::string(records::TrimmedField(datafiles::kCompanyNameSlot.of(record))), 10);
+    PrintCentred(std::string(records::TrimmedField(datafiles::kCompanyStreetSlot.of(record))), 12);
+    PrintCentred(TrimTrailingBlanks(datafiles::kCompanyCitySlot.of(record)) + "  " +
+                     TrimTrailingBlanks(datafiles::kCompanyStateSlot.of(record)) + "  " +
+                     TrimTrailingBlanks(datafiles::kCompanyZipSlot.of(record)),
                  14);
-    console::PrintAt("Phone " + PanelPhone(r.substr(87, 14)) + " Fax " + PanelPhone(r.substr(101, 14)), 16,
-                     kPanelLeft, kPanelAttr);
+    console::PrintAt("Phone " + PanelPhone(datafiles::kCompanyPhoneSlot.of(record)) + " Fax " +
+                         PanelPhone(datafiles::kCompanyFaxSlot.of(record)),
+                     16, kPanelLeft, kPanelAttr);
     return failure;
 }
 

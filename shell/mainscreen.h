@@ -8,8 +8,6 @@
 
 namespace shell {
 
-inline constexpr std::string_view kCompanyFile = "COMPINF.DBF";
-constexpr int kCompanyRecordLength = 115;
 constexpr int kClockRow = 24;
 constexpr int kDateColumn = 5;
 constexpr int kTimeColumn = 69;
@@ -28,9 +26,6 @@ void SetUpMousePointer();
 void DrawMainScreen();
 void DrawTime();
 
-// The start column that centres a text of this length on column 40: 40 - length / 2, the half
-// rounded to the even neighbour.
-int CentredColumn(int length);
 // "(123)456-7890" from the first 10 characters of a stored number.
 std::string PanelPhone(std::string_view stored);
 // Rows 10 to 16 of the main screen from record 1 of the company file. A company file that cannot

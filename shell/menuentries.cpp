@@ -3,58 +3,51 @@
 #include <array>
 
 #include "console/video.h"
+#include "datafiles/clientfile.h"
+#include "datafiles/companyfile.h"
+#include "datafiles/employeefile.h"
+#include "datafiles/invoicefile.h"
+#include "datafiles/layoutchoicefile.h"
+#include "datafiles/returnfile.h"
+#include "datafiles/returnnumberfile.h"
+#include "datafiles/returntypefile.h"
+#include "datafiles/statuschangefile.h"
+#include "datafiles/statusfile.h"
+#include "datafiles/termsfile.h"
+#include "datafiles/timesheetfile.h"
+#include "datafiles/workcodefile.h"
 #include "forms/formload.h"
 #include "platform/command.h"
 #include "platform/dirlock.h"
 #include "records/clients.h"
+#include "records/codetables.h"
 #include "records/employees.h"
+#include "records/invoiceentry.h"
+#include "records/invoiceprint.h"
 #include "records/returns.h"
-#include "records/returnsfile.h"
-#include "records/returnnumber.h"
 #include "records/timesheets.h"
+#include "records/utilitycommands.h"
 #include "records/workcodes.h"
-#include "shell/codetables.h"
-#include "shell/invoiceentry.h"
-#include "shell/invoiceprint.h"
 #include "shell/mainscreen.h"
-#include "shell/utilitycommands.h"
 
 namespace shell {
 namespace {
 
-void CodeTableScreen(forms::FormScreen& screen, const ScreenEntry& entry) {
-    CodeTable(screen, entry.form, entry.recordLength);
-}
-
-void CompanyScreen(forms::FormScreen& screen, const ScreenEntry&) { CompanyInformation(screen); }
-void InvoiceScreen(forms::FormScreen& screen, const ScreenEntry&) { InvoiceEntry(screen); }
-void SetUpFormsScreen(forms::FormScreen& screen, const ScreenEntry&) { SetUpForms(screen); }
-void ChangeStatusScreen(forms::FormScreen& screen, const ScreenEntry&) { ChangeStatus(screen); }
-void ReturnNumberScreen(forms::FormScreen& screen, const ScreenEntry&) { NextReturnNumberScreen(screen); }
-
-void ClientScreen(forms::FormScreen& screen, const ScreenEntry&) { records::ClientScreen(screen); }
-void WorkCodeScreen(forms::FormScreen& screen, const ScreenEntry&) { records::WorkCodeScreen(screen); }
-void EmployeeScreen(forms::FormScreen& screen, const ScreenEntry&) { records::EmployeeScreen(screen); }
-
-void ReturnsScreen(forms::FormScreen& screen, const ScreenEntry&) { records::ReturnsScreen(screen); }
-void PrintInvoicesScreen(forms::FormScreen& screen, const ScreenEntry&) { PrintInvoices(screen); }
-void TimeSheetScreen(forms::FormScreen& screen, const ScreenEntry&) { records::TimeSheetScreen(screen); }
-
 constexpr std::array kScreens{
-    ScreenEntry{2, 1, "COMPINF", RecordFile::Dbf, kCompanyRecordLength, CompanyScreen, true},
-    ScreenEntry{2, 2, "INVTERM", RecordFile::Db, 37, CodeTableScreen},
-    ScreenEntry{2, 3, "STATUS", RecordFile::Db, 37, CodeTableScreen},
-    ScreenEntry{2, 4, "RETTYPE", RecordFile::Db, 18, CodeTableScreen},
-    ScreenEntry{2, 5, "WORKCO", RecordFile::Db, records::kWorkCodeRecordLength, WorkCodeScreen},
-    ScreenEntry{4, 1, "EMPLOY", RecordFile::Db, records::kEmployeeRecordLength, EmployeeScreen},
-    ScreenEntry{4, 2, "CLIENT", RecordFile::Db, records::kClientRecordLength, ClientScreen},
-    ScreenEntry{4, 3, "RETINP", RecordFile::Db, records::kReturnRecordLength, ReturnsScreen},
-    ScreenEntry{4, 4, "TIMESH", RecordFile::Db, records::kTimeSheetRecordLength, TimeSheetScreen},
-    ScreenEntry{3, 1, "INVINP", RecordFile::Db, kInvoiceRecordLength, InvoiceScreen},
-    ScreenEntry{1, 5, "FORMSEL", RecordFile::Db, kFormSelRecordLength, SetUpFormsScreen},
-    ScreenEntry{4, 5, "STATUSCH", RecordFile::Db, kStatusChangeRecordLength, ChangeStatusScreen},
-    ScreenEntry{4, 6, "RETNUM", RecordFile::Db, records::kReturnNumberLength, ReturnNumberScreen},
-    ScreenEntry{3, 2, "PRINTINV", RecordFile::None, 0, PrintInvoicesScreen},
+    ScreenEntry{2, 1, datafiles::kCompanyForm, RecordFile::Dbf, records::CompanyScreen, true},
+    ScreenEntry{2, 2, datafiles::kTermsForm, RecordFile::Db, records::CodeTableScreen},
+    ScreenEntry{2, 3, datafiles::kStatusForm, RecordFile::Db, records::CodeTableScreen},
+    ScreenEntry{2, 4, datafiles::kReturnTypeForm, RecordFile::Db, records::CodeTableScreen},
+    ScreenEntry{2, 5, datafiles::kWorkCodeForm, RecordFile::Db, records::WorkCodeScreen},
+    ScreenEntry{4, 1, datafiles::kEmployeeForm, RecordFile::Db, records::EmployeeScreen},
+    ScreenEntry{4, 2, datafiles::kClientForm, RecordFile::Db, records::ClientScreen},
+    ScreenEntry{4, 3, datafiles::kReturnForm, RecordFile::Db, records::ReturnScreen},
+    ScreenEntry{4, 4, datafiles::kTimeSheetForm, RecordFile::Db, records::TimeSheetScreen},
+    ScreenEntry{3, 1, datafiles::kInvoiceForm, RecordFile::Db, records::InvoiceScreen},
+    ScreenEntry{1, 5, datafiles::kLayoutChoiceForm, RecordFile::Db, records::SetUpFormsScreen},
+    ScreenEntry{4, 5, datafiles::kStatusChangeForm, RecordFile::Db, records::ChangeStatusScreen},
+    ScreenEntry{4, 6, datafiles::kReturnNumberForm, RecordFile::Db, records::NextReturnNumberScreen},
+    ScreenEntry{3, 2, "PRINTINV", RecordFile::None, records::PrintInvoicesScreen},
 };
 
 // The backup, the restore and the rebuild work on the data directory this program holds: each is

@@ -16,9 +16,8 @@ struct ScreenEntry {
     int16_t menu, item;
     const char* form;
     RecordFile file;
-    int recordLength;
     // The screen's own loop, on the form the action frame has opened.
-    void (*screen)(forms::FormScreen& screen, const ScreenEntry& entry);
+    void (*screen)(forms::FormScreen& screen);
     bool changesCompanyPanel = false;  // the main screen's panel is drawn again after it
 };
 

@@ -13,7 +13,7 @@
 #include "platform/errors.h"
 #include "platform/printer.h"
 #include "platform/settings.h"
-#include "records/savejournal.h"
+#include "forms/savejournal.h"
 #include "shell/mainloop.h"
 
 namespace shell {
@@ -91,7 +91,7 @@ int ReportFatal(const platform::RuntimeError& error) {
 }  // namespace
 
 void TakeUpDataFiles() {
-    records::FinishJournal();
+    forms::FinishJournal();
     std::vector<platform::SettingsProblem> problems;  // said when the program next starts
     UseSettings(problems);
 }
@@ -137,7 +137,7 @@ bool StartUp(Taly15& program, int argc, const char* const* argv) {
         return false;
     }
     // 8. A save that a crash stopped half way is finished before anything reads the files.
-    records::FinishJournal();
+    forms::FinishJournal();
     return true;
 }
 

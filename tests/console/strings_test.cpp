@@ -128,5 +128,14 @@ TEST(Strings, NumbersAndFactorial) {
     EXPECT_EQ(Factorial(-1), 0.0);
 }
 
+TEST(CentredColumn, HalvesGoToTheEvenNeighbour) {
+    struct Case {
+        int length, column;
+    };
+    // 15 / 2 = 7.5 rounds to 8; 13 / 2 = 6.5 rounds to 6; 1 / 2 = 0.5 rounds to 0.
+    for (const Case c : {Case{15, 32}, {13, 34}, {1, 40}, {3, 38}, {0, 40}, {30, 25}, {31, 24}})
+        EXPECT_EQ(CentredColumn(c.length), c.column) << c.length;
+}
+
 }  // namespace
 }  // namespace console

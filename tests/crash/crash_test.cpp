@@ -33,7 +33,7 @@
 #include "platform/machine.h"
 #include "programs/rebuildrun.h"
 #include "records/datacheck.h"
-#include "records/savejournal.h"
+#include "forms/savejournal.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "tests/support/scratch.h"
@@ -584,16 +584,16 @@ TEST_F(CrashHarness, TheRebuildRunByHandCompletesAStoppedSaveFirst) {
     for (int killAt = 1; killAt < 100 && !halfWay; ++killAt) {
         Fresh(office_);
         ASSERT_EQ(RunChild(invoice, facts_, killAt), -1);
-        halfWay = fs::exists(records::kJournalFile) && support::ReadFile("INVINP.DB") != office_.at("INVINP.DB");
+        halfWay = fs::exists(forms::kJournalFile) && support::ReadFile("INVINP.DB") != office_.at("INVINP.DB");
     }
     ASSERT_TRUE(halfWay);
     const auto files = Check();
     EXPECT_TRUE(records::DataAreSound(files)) << records::DataCheckReport(files);
-    ASSERT_EQ(NotesOn(files, records::kJournalFile).size(), 1u) << records::DataCheckReport(files);
-    EXPECT_NE(NotesOn(files, records::kJournalFile)[0].find("completes it when it next starts"), std::string::npos);
+    ASSERT_EQ(NotesOn(files, forms::kJournalFile).size(), 1u) << records::DataCheckReport(files);
+    EXPECT_NE(NotesOn(files, forms::kJournalFile)[0].find("completes it when it next starts"), std::string::npos);
 
     ASSERT_GE(RunChild(rebuild, facts_, 0), 0);
-    EXPECT_FALSE(fs::exists(records::kJournalFile));
+    EXPECT_FALSE(fs::exists(forms::kJournalFile));
     for (const char* name : {"INVINP.DB", "TIMESH.DB", "EMPLOY.NDX"}) EXPECT_EQ(support::ReadFile(name), whole.at(name)) << name;
     EXPECT_TRUE(records::DataAreSound(Check()));
 }

@@ -33,7 +33,7 @@ TEST(FindFieldName, MatchesWholeWordsOnly) {
 }
 
 // A form of one or more stacked blocks; field k sits on row k + 1 from column 10.
-struct Spec {
+struct FieldRow {
     const char* name;
     FieldType type;
     int width = 8;
@@ -52,26 +52,26 @@ class Form : public ::testing::Test {
 protected:
     Form() : backend_(clock_), scope_(backend_, clock_) {}
 
-    void Build(const std::vector<std::vector<Spec>>& blocks) {
+    void Build(const std::vector<std::vector<FieldRow>>& blocks) {
         std::vector<std::string> formulas;
         for (const auto& block : blocks) {
             const int header = static_cast<int>(defs.size());
             defs.emplace_back();
             defs.back().setFieldCount(static_cast<int>(block.size()));
             formulas.emplace_back();
-            for (const Spec& spec : block) {
+            for (const FieldRow& row : block) {
                 forms::FieldDef def;
-                def.setName(spec.name);
-                def.setFieldType(spec.type);
+                def.setName(row.name);
+                def.setFieldType(row.type);
                 def.setRow(static_cast<int>(defs.size()) + 1);
                 def.setLeftCol(10);
-                def.setRightCol(10 + spec.width - 1);
-                def.setRecordLen(StoredLength(spec.type, spec.width));
+                def.setRightCol(10 + row.width - 1);
+                def.setRecordLen(StoredLength(row.type, row.width));
                 def.setDecimals(-1);
-                def.setLowLimit(spec.low);
-                def.setHighLimit(spec.high);
+                def.setLowLimit(row.low);
+                def.setHighLimit(row.high);
                 defs.push_back(def);
-                formulas.emplace_back(spec.formula);
+                formulas.emplace_back(row.formula);
             }
             forms::ComputeRecordPositions(defs, header);
         }

@@ -173,12 +173,12 @@ TEST_F(RecordFileTest, NotesSlotsAreReusedAppendedOrDropped) {
 // Every stored type through StoreField, the record file and back through LoadFieldsFromRecord;
 // a second record holds every field blank.
 TEST_F(RecordFileTest, EveryStoredTypeRoundTrips) {
-    struct Spec {
+    struct FieldRow {
         FieldType type;
         int recordLen, width;
         std::string text;
     };
-    const std::vector<Spec> specs = {
+    const std::vector<FieldRow> rows = {
         {FieldType::Text, 8, 8, "Hello"},
         {FieldType::UpperText, 6, 6, "abc"},
         {FieldType::Integer, 2, 6, "-123"},
@@ -200,27 +200,27 @@ TEST_F(RecordFileTest, EveryStoredTypeRoundTrips) {
         {FieldType::Button, 3, 3, ""},
     };
     std::vector<FieldDef> fields;
-    for (const Spec& s : specs) {
-        FieldDef def = Field(s.type, s.recordLen, s.width);
-        def.setDecimals(s.type == FieldType::Money ? 2 : -1);
+    for (const FieldRow& row : rows) {
+        FieldDef def = Field(row.type, row.recordLen, row.width);
+        def.setDecimals(row.type == FieldType::Money ? 2 : -1);
         def.setLowLimit(-1e12);
         def.setHighLimit(1e12);
-        if (s.type == FieldType::Indirect) def.setExtra(static_cast<int>(FieldType::Long));
-        if (s.type == FieldType::Toggle) def.setChoiceChars("Y N");
+        if (row.type == FieldType::Indirect) def.setExtra(static_cast<int>(FieldType::Long));
+        if (row.type == FieldType::Toggle) def.setChoiceChars("Y N");
         fields.push_back(def);
     }
     std::tie(defs, texts) = Form(fields);
-    const int last = static_cast<int>(specs.size());
+    const int last = static_cast<int>(rows.size());
     const int notesField = 14, buttonField = last;
     OpenRecordFile("ALL", texts, defs);
     const int buttonAt = defs[buttonField].recordPos() - 1;
     buffer().replace(buttonAt, 3, "BTN");
 
-    std::vector<std::string> shown(specs.size() + 1);
+    std::vector<std::string> shown(rows.size() + 1);
     for (int k = 1; k <= last; ++k) {
         SCOPED_TRACE(k);
         std::string& value = texts[k].value;
-        value = specs[k - 1].text;
+        value = rows[k - 1].text;
         if (k != notesField) value.resize(defs[k].width(), ' ');
         int error = 1;
         StoreField(k, texts, defs, error);
@@ -248,7 +248,7 @@ TEST_F(RecordFileTest, EveryStoredTypeRoundTrips) {
     const int notesAt = defs[notesField].recordPos() - 1;
     EXPECT_EQ(db.substr(0, stored.size()),
               stored.substr(0, notesAt) + Int32Bytes(1) + stored.substr(notesAt + 4));
-    EXPECT_EQ(Slurp("ALL.NOT"), Slot(specs[notesField - 1].text));
+    EXPECT_EQ(Slurp("ALL.NOT"), Slot(rows[notesField - 1].text));
 
     texts.assign(defs.size(), FieldText{});
     OpenRecordFile("ALL", texts, defs);

@@ -40,22 +40,24 @@ const std::map<std::string, Layer>& Table() {
     static const std::map<std::string, Layer> table = {
         {"platform", {{"escp"}, true, true, true}},
         {"escp", {{}, false}},
+        // The data files' layouts: names, lengths and places, for every folder that reads them.
+        {"datafiles", {{}, false}},
         {"console", {{}, true, true, true}},
         {"formmodel", {{"console"}}},
         {"fields", {{"console", "formmodel"}}},
         {"menus", {{"console"}}},
         {"forms", {{"console", "formmodel", "fields", "menus"}}},
-        {"records", {{"console", "formmodel", "fields", "menus", "forms"}, true, true}},
-        {"shell", {{"console", "formmodel", "fields", "menus", "forms", "records"}, true, true}},
-        {"reports", {{"console", "formmodel", "forms", "menus", "escp"}, true, true}},
-        {"rebuild", {{"console"}, true, true}},
+        {"records", {{"datafiles", "console", "formmodel", "fields", "menus", "forms"}, true, true}},
+        {"shell", {{"datafiles", "console", "formmodel", "fields", "menus", "forms", "records"}, true, true}},
+        {"reports", {{"datafiles", "console", "formmodel", "forms", "menus", "escp"}, true, true}},
+        {"rebuild", {{"datafiles", "console"}, true, true}},
         // The form compiler reads formulas (fields) and writes the form model's records.
         {"designer", {{"console", "formmodel", "fields", "forms"}}},
         // Starter data and the demo office are made through the compiler and the form library;
         // the demo's index files as the record screens keep them.
-        {"installation", {{"designer", "formmodel", "forms", "console", "records"}}},
+        {"installation", {{"datafiles", "designer", "formmodel", "forms", "console", "records"}}},
         {"library", {{}, false}},
-        {"programs", {{"console", "formmodel", "fields", "menus", "forms", "records", "shell", "reports", "rebuild",
+        {"programs", {{"datafiles", "console", "formmodel", "fields", "menus", "forms", "records", "shell", "reports", "rebuild",
                        "escp", "designer", "installation"},
                       true, true, true}},
     };
@@ -85,11 +87,13 @@ TEST(LayerTable, RefusesIncludesThatRunUpOrReachTheMachine) {
     EXPECT_FALSE(Violation("fields", "platform/keyboard.h"));
     EXPECT_FALSE(Violation("shell", "platform/settings.h"));
     EXPECT_FALSE(Violation("console", "platform/machine.h"));
+    EXPECT_FALSE(Violation("rebuild", "datafiles/timesheetfile.h"));
     EXPECT_TRUE(Violation("fields", "forms/formedit.h"));
     EXPECT_TRUE(Violation("formmodel", "fields/qscalc.h"));
     EXPECT_TRUE(Violation("menus", "forms/formload.h"));
     EXPECT_TRUE(Violation("forms", "records/nameindex.h"));
     EXPECT_TRUE(Violation("records", "shell/startup.h"));
+    EXPECT_TRUE(Violation("datafiles", "console/strings.h"));
     EXPECT_TRUE(Violation("forms", "platform/machine.h"));
     EXPECT_TRUE(Violation("records", "platform/clock.h"));
     EXPECT_TRUE(Violation("forms", "platform/settings.h"));

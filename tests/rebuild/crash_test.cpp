@@ -36,7 +36,7 @@ TEST_F(Crash, AStopAtAnyStepLeavesEveryFileInALayoutItsLayoutFileDescribes) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             int seen = 0;
-            SetStepHook([&] {
+            OnChange([&] {
                 if (++seen == step) kill(getpid(), SIGKILL);
             });
             _exit(RunRebuild());

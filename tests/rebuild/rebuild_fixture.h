@@ -3,6 +3,7 @@
 // four rebuilt files: layouts, records and the rebuild screen compiled from its source.
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,17 @@ std::string Bytes(T value) {
     return out;
 }
 
+// The file seam's change hook, called before every change the rebuild makes on disk, with a
+// test's own closure; an empty one takes the hook away.
+inline std::function<void()>& ChangeHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+inline void OnChange(std::function<void()> hook) {
+    ChangeHook() = std::move(hook);
+    platform::diskio::SetChangeHook(ChangeHook() ? +[] { ChangeHook()(); } : nullptr);
+}
+
 // The layout every fixture file starts with: a text, a number and a date.
 inline const std::vector<Field> kPlain = {{"NAME", 1, 6}, {"HOURS", 5, 8}, {"WORKED", 6, 2}};
 
@@ -100,7 +112,7 @@ protected:
         WriteFile(std::string(kScreenFile), ScreenImage());
     }
     void TearDown() override {
-        SetStepHook({});
+        OnChange({});
         platform::files().closeAll();
         data_.reset();
     }

@@ -22,8 +22,10 @@ TEST_F(Rebuild, CompactsEveryFileKeepingTheLiveRecordsInOrder) {
     PlainFiles(kRecords);
     std::vector<std::string> shown;
     int steps = 0;
-    SetStepHook([&] {
-        if (++steps == 2) shown = {row(7), row(10), row(12), row(14)};  // the first file's records written
+    // The first file's records written: after the file and the temporary one are opened and the
+    // directory flushed.
+    OnChange([&] {
+        if (++steps == 4) shown = {row(7), row(10), row(12), row(14)};
     });
     EXPECT_EQ(RunRebuild(), 0);
     ASSERT_EQ(shown.size(), 4u);
@@ -72,7 +74,7 @@ TEST_F(Rebuild, EscDuringTheThirdFileLeavesItAndTheFourthAsTheyWere) {
     backend.text("ab");
     backend.key(platform::CharKey(27));
     std::string last;
-    SetStepHook([&] { last = row(10); });
+    OnChange([&] { last = row(10); });
     EXPECT_EQ(RunRebuild(), 1);
     EXPECT_NE(last.find("REBUILD Terminated!  File Not Changed."), std::string::npos) << last;
     EXPECT_EQ(ReadFile("TIMESH.DB"), kLive);

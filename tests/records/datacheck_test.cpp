@@ -12,7 +12,7 @@
 #include "formmodel/lebytes.h"
 #include "platform/keyboard.h"
 #include "rebuild/rebuild.h"
-#include "records/savejournal.h"
+#include "forms/savejournal.h"
 #include "tests/forms/library_fixture.h"
 
 namespace records {
@@ -208,34 +208,34 @@ TEST_F(DataCheckTest, WhatTheProgramsPutRightThemselvesIsANote) {
 // which is how TALY15 then finds them.
 TEST_F(DataCheckTest, ASaveStoppedHalfWayIsCheckedAsItsCompletionLeavesIt) {
     // An invoice of return 1002 written, its line not yet marked billed.
-    const std::vector<JournaledRecord> change = {{"INVINP.DB", 2, "", Invoice("1002")},
+    const std::vector<forms::JournaledRecord> change = {{"INVINP.DB", 2, "", Invoice("1002")},
                                                  {"timesh.db", 3, Sheet("1002", ' '), Sheet("1002", 'B')}};
     std::string journal;
     {
-        const SaveJournal saving(change);
-        journal = support::ReadFile(kJournalFile);
+        const forms::SaveJournal saving(change);
+        journal = support::ReadFile(forms::kJournalFile);
     }
     Write("INVINP.DB", Invoice("1001") + Invoice("1002"));
     auto files = check();
     EXPECT_FALSE(DataAreSound(files)) << "without its journal the invoice is half saved";
-    Write(kJournalFile, journal);
+    Write(forms::kJournalFile, journal);
     files = check();
     std::string report = DataCheckReport(files);
     EXPECT_TRUE(DataAreSound(files)) << report;
     EXPECT_NE(report.find("SAVE.JNL\n    note: a save was stopped half way: TALY15 or TALY15-2 completes it"), std::string::npos)
         << report;
     EXPECT_NE(report.find("INVINP.DB            2 records\n"), std::string::npos) << "counts as the files stand: " << report;
-    EXPECT_TRUE(FinishJournal());
+    EXPECT_TRUE(forms::FinishJournal());
     files = check();
     EXPECT_TRUE(DataAreSound(files)) << DataCheckReport(files);
     EXPECT_EQ(support::ReadFile("TIMESH.DB"), Sheet("1001", 'B') + Sheet("1001", 'B') + Sheet("1002", 'B'));
 
     // A journal whose records would not fit their file.
     {
-        const SaveJournal saving({{"INVINP.DB", 1, Invoice("1001").substr(0, 100), std::string(100, 'x')}});
-        journal = support::ReadFile(kJournalFile);
+        const forms::SaveJournal saving({{"INVINP.DB", 1, Invoice("1001").substr(0, 100), std::string(100, 'x')}});
+        journal = support::ReadFile(forms::kJournalFile);
     }
-    Write(kJournalFile, journal);
+    Write(forms::kJournalFile, journal);
     report = DataCheckReport(check());
     EXPECT_NE(report.find("holds records of 100 bytes for INVINP.DB, whose records are 262: completing it would damage"),
               std::string::npos)

@@ -4,7 +4,6 @@
 #include "formmodel/lebytes.h"
 #include "forms/formscreen.h"
 #include "platform/errors.h"
-#include "records/returnsfile.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace records {
@@ -81,7 +80,7 @@ protected:
     void run() {
         forms::FormScreen screen{"TALY15.QSL", setup, texts, defs, state, action, recordCount, currentRecord};
         forms::OpenFormAction(screen, "RETINP", false);
-        ReturnsScreen(screen);
+        ReturnScreen(screen);
     }
     // Runs until the script is used up and leaves the screen where it stands.
     void runToEnd() {

@@ -5,7 +5,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/settings.h"
-#include "records/savejournal.h"
+#include "forms/savejournal.h"
 #include "shell/errorhandler.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/scratch.h"
@@ -475,8 +475,8 @@ TEST_F(CommandTest, ARebuildThatWasStoppedIsSaidToBeUnfinished) {
 TEST_F(CommandTest, AfterARestoreTheRestoredFilesAreTakenUp) {
     Write("COMPINF.DBF", std::string("Old Name").append(107, ' '));
     {
-        const records::SaveJournal pending({{"A.DB", 1, "old", "new"}});
-        std::filesystem::copy_file(records::kJournalFile, programs_.path() / "SAVE.JNL");
+        const forms::SaveJournal pending({{"A.DB", 1, "old", "new"}});
+        std::filesystem::copy_file(forms::kJournalFile, programs_.path() / "SAVE.JNL");
     }
     Program("REA", "printf '%-115s' 'Restored Name' > COMPINF.DBF\nprintf old > A.DB\n"
                    "cp '" + (programs_.path() / "SAVE.JNL").string() + "' SAVE.JNL\nprintf 'sound = off\\n' > TALY15.INI");
@@ -485,7 +485,7 @@ TEST_F(CommandTest, AfterARestoreTheRestoredFilesAreTakenUp) {
     runToEnd();
     EXPECT_EQ(FrameRow(now(), 10).substr(33, 13), "Restored Name");
     EXPECT_EQ(Read("A.DB"), "new");
-    EXPECT_FALSE(std::filesystem::exists(records::kJournalFile));
+    EXPECT_FALSE(std::filesystem::exists(forms::kJournalFile));
     EXPECT_FALSE(platform::settings().sound);
 }
 

@@ -3,17 +3,14 @@
 // next return number, and a return's change of status across the return and time-sheet files.
 #include "forms/formscreen.h"
 
-namespace shell {
-
-inline constexpr int kFormSelRecordLength = 3;
-inline constexpr int kStatusChangeRecordLength = 12;
+namespace records {
 
 // FORMSEL.DB record 1: the letters P, Q and S, each clearing the other two when its field is left.
-void SetUpForms(forms::FormScreen& screen);
+void SetUpFormsScreen(forms::FormScreen& screen);
 // RETNUM.DB record 1, the last return number issued.
 void NextReturnNumberScreen(forms::FormScreen& screen);
 // A status code given to a client's return and to every time sheet of it; each saved change is
 // a record of STATUSCH.DB.
-void ChangeStatus(forms::FormScreen& screen);
+void ChangeStatusScreen(forms::FormScreen& screen);
 
-}  // namespace shell
+}  // namespace records

@@ -1,4 +1,4 @@
-#include "records/savejournal.h"
+#include "forms/savejournal.h"
 
 #include <cctype>
 #include <map>
@@ -8,7 +8,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 
-namespace records {
+namespace forms {
 namespace {
 
 constexpr std::string_view kMagic = "Verdimo journal 1\n";
@@ -155,20 +155,7 @@ SaveJournal::~SaveJournal() {
 
 bool FinishJournal() {
     if (!platform::DataFileExists(kJournalFile)) return false;
-    std::string bytes;
-    {
-        auto& files = platform::files();
-        const int number = files.freeFile();
-        files.open(number, kJournalFile, platform::FileMode::Input);
-        try {
-            bytes = files.readBlock(number, 0, files.length(number));
-        } catch (...) {
-            files.close(number);
-            throw;
-        }
-        files.close(number);
-    }
-    if (const auto rewrites = DecodeJournal(bytes)) {
+    if (const auto rewrites = DecodeJournal(platform::ReadDataFile(kJournalFile))) {
         OpenFiles files;
         for (const JournaledRecord& r : *rewrites)
             if (StandsAsBefore(r, files.read(r), files.count(r))) files.write(r, r.changed);
@@ -188,4 +175,4 @@ bool StandsAsBefore(const JournaledRecord& r, std::string_view now, int32_t coun
     return r.old.empty() ? now.empty() && count == r.record - 1 : now == r.old;
 }
 
-}  // namespace records
+}  // namespace forms

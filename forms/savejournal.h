@@ -2,7 +2,7 @@
 // A change of records in several files (an invoice with the time-sheet lines it bills, a
 // return's status with its time sheets') that a crash must not leave half made. While it is
 // written, the journal SAVE.JNL holds every record's bytes before and after; a failure is put
-// back by the change's own code and the journal goes with it. When the program is killed half
+// back by the change-set and the journal goes with it. When the program is killed half
 // way, FinishJournal, which the program calls when it starts, completes the change.
 #include <cstdint>
 #include <optional>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace records {
+namespace forms {
 
 inline constexpr const char* kJournalFile = "SAVE.JNL";
 
@@ -47,4 +47,4 @@ std::optional<std::vector<JournaledRecord>> DecodeJournal(std::string_view bytes
 // `now` is the record as its file holds it (empty past the end), `count` the file's records.
 bool StandsAsBefore(const JournaledRecord& record, std::string_view now, int32_t count);
 
-}  // namespace records
+}  // namespace forms

@@ -1,6 +1,6 @@
 // The journal of a change of records in two files: there while the change is made, gone after;
 // a change that a killed program left half made is completed at the next start.
-#include "records/savejournal.h"
+#include "forms/savejournal.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include "platform/machine.h"
 #include "tests/support/datadir.h"
 
-namespace records {
+namespace forms {
 namespace {
 
 class SaveJournalTest : public support::DataDirTest {
@@ -120,4 +120,4 @@ TEST_F(SaveJournalTest, AJournalOfAnythingElseIsRemovedUnused) {
 }
 
 }  // namespace
-}  // namespace records
+}  // namespace forms

@@ -3,9 +3,9 @@
 // Forms, and the Print Invoices entry of the Invoices menu, which prints a batch by date.
 #include "formmodel/form.h"
 #include "forms/formscreen.h"
-#include "shell/invoiceheader.h"
+#include "records/invoiceheader.h"
 
-namespace shell {
+namespace records {
 
 // The fields of the invoice form that are printed besides the header.
 namespace invoicefield {
@@ -27,6 +27,6 @@ void PrintInvoice(char layout, const InvoicePrintHeader& header, const forms::Fi
 // Print Invoices: the question PRINTRE over the backdrop, then the PRINTINV form until Esc or
 // F10, which prints the batch of its two dates, to the printer the settings file names then,
 // and goes back to the main screen (re-entry).
-void PrintInvoices(forms::FormScreen& screen);
+void PrintInvoicesScreen(forms::FormScreen& screen);
 
-}  // namespace shell
+}  // namespace records

@@ -3,7 +3,7 @@
 // and its client are looked up; the values keep their last contents between look-ups.
 #include <string>
 
-namespace shell {
+namespace records {
 
 // CP437 texts as the invoice screen holds them.
 struct InvoicePrintHeader {
@@ -11,4 +11,4 @@ struct InvoicePrintHeader {
     std::string description;  // the first 23 characters of the return's description
 };
 
-}  // namespace shell
+}  // namespace records

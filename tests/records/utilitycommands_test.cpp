@@ -1,16 +1,17 @@
-#include "shell/utilitycommands.h"
+#include "records/utilitycommands.h"
 
+#include "datafiles/statuschangefile.h"
 #include "platform/files.h"
 #include "tests/forms/screen_fixture.h"
 #include "tests/shell/shell_fixture.h"
 
-namespace shell {
+namespace records {
 namespace {
 
 namespace scan = platform::scan;
 
-std::vector<testing::TestForm> UtilityForms() {
-    auto forms = testing::ShellForms();
+std::vector<shell::testing::TestForm> UtilityForms() {
+    auto forms = shell::testing::ShellForms();
     forms.push_back({.name = "FORMSEL", .top = 3, .left = 1, .bottom = 8, .right = 60, .fill = ' ', .attribute = 0x70,
                      .fields = "PLAIN Toggle 4 10 - - - - - - - \"P/ \"\n"
                                "PREQ Toggle 5 10 - - - - - - - \"Q/ \"\n"
@@ -23,8 +24,8 @@ std::vector<testing::TestForm> UtilityForms() {
                                "RETNUM UpperText 6 10-13 - - - - - - - -\n"
                                "STATUS UpperText 7 10 - - - - - - - -\n"
                                "CHANGED Date 8 10-19 - - - - - - - -\n"});
-    forms.push_back(testing::Message("NOCLI", testing::kOk, 'c'));
-    forms.push_back(testing::Message("NORTN", testing::kOk, 'r'));
+    forms.push_back(shell::testing::Message("NOCLI", shell::testing::kOk, 'c'));
+    forms.push_back(shell::testing::Message("NORTN", shell::testing::kOk, 'r'));
     return forms;
 }
 
@@ -71,7 +72,7 @@ TEST_F(UtilityCommandsTest, EachLayoutLetterClearsTheOtherTwoWhenItsFieldIsLeft)
     type("\t\tS\t");  // S in field 3 clears the P once the cursor leaves it
     esc();
     type("y");
-    run("FORMSEL", SetUpForms);
+    run("FORMSEL", SetUpFormsScreen);
     EXPECT_EQ(Read("FORMSEL.DB"), "  S");
 }
 
@@ -80,14 +81,14 @@ TEST_F(UtilityCommandsTest, ALetterTypedOverAnotherLayoutClearsItAtOnce) {
     type("P");  // the one-letter field is left as soon as it is typed
     key(scan::kF3);
     esc();
-    run("FORMSEL", SetUpForms);
+    run("FORMSEL", SetUpFormsScreen);
     EXPECT_EQ(Read("FORMSEL.DB"), "P  ");
 }
 
 TEST_F(UtilityCommandsTest, OddLayoutBytesAreKeptWhenNothingIsTyped) {
     Write("FORMSEL.DB", std::string("X\0Q", 3));
     esc();
-    run("FORMSEL", SetUpForms);
+    run("FORMSEL", SetUpFormsScreen);
     EXPECT_EQ(Read("FORMSEL.DB"), std::string("X\0Q", 3));
 }
 
@@ -115,14 +116,14 @@ TEST_F(UtilityCommandsTest, AStatusChangeReachesEveryLiveReturnAndEveryTimeSheet
     type("c0010001f");  // each field full: the cursor moves on by itself
     key(scan::kF3);
     esc();
-    run("STATUSCH", ChangeStatus);
+    run("STATUSCH", ChangeStatusScreen);
     EXPECT_EQ(Read("RETINP.DB"), Return(' ', "0001", "C001", 'F') + Return(' ', "0001", "C001", 'F') +
                                      Return('!', "0001", "C001", 'A') + Return(' ', "0002", "C001", 'A') +
                                      Return(' ', "0001", "C002", 'A'));
     EXPECT_EQ(Read("TIMESH.DB"), Sheet(' ', "0001", "C001", 'F') + Sheet('!', "0001", "C001", 'F') +
                                      Sheet(' ', "0002", "C001", 'A') + Sheet(' ', "0001", "C002", 'A'));
     const std::string log = Read("STATUSCH.DB");
-    ASSERT_EQ(log.size(), size_t{kStatusChangeRecordLength});
+    ASSERT_EQ(log.size(), size_t{datafiles::kStatusChangeRecordLength});
     EXPECT_EQ(log.substr(1, 9), "C0010001F");
 }
 
@@ -136,7 +137,7 @@ TEST_F(UtilityCommandsTest, LeavingAnUnchangedStatusRewritesTheTimeSheetsButNotT
     type("\t");
     esc();
     type("n");
-    run("STATUSCH", ChangeStatus);
+    run("STATUSCH", ChangeStatusScreen);
     EXPECT_EQ(Read("RETINP.DB"), Return(' ', "0001", "C001", 'B') + Return(' ', "0002", "C001", 'A'));
     EXPECT_EQ(Read("TIMESH.DB"), Sheet(' ', "0001", "C001", 'B') + Sheet(' ', "0002", "C001", 'B'));
 }
@@ -149,7 +150,7 @@ TEST_F(UtilityCommandsTest, APieceOfARecordAtTheEndOfAFileIsLeftAlone) {
     type("c0010001f");
     esc();
     type("n");
-    run("STATUSCH", ChangeStatus);
+    run("STATUSCH", ChangeStatusScreen);
     EXPECT_EQ(Read("RETINP.DB"), Return(' ', "0001", "C001", 'F') + "0001C001");
     EXPECT_EQ(Read("TIMESH.DB"), Sheet(' ', "0001", "C001", 'F') + "partial");
 }
@@ -165,7 +166,7 @@ TEST_F(UtilityCommandsTest, AnUnknownStatusIsRefusedBeforeAnythingChangesAndF5Li
     esc();            // closes the message only
     esc();
     type("n");
-    run("STATUSCH", ChangeStatus);
+    run("STATUSCH", ChangeStatusScreen);
     EXPECT_EQ(Read("RETINP.DB"), returns);
     EXPECT_EQ(Read("TIMESH.DB"), sheets);
     EXPECT_EQ(backend.bells, 1);
@@ -177,7 +178,7 @@ TEST_F(UtilityCommandsTest, AnUnknownStatusIsRefusedBeforeAnythingChangesAndF5Li
     type("\r");       // F
     esc();
     type("n");
-    run("STATUSCH", ChangeStatus);
+    run("STATUSCH", ChangeStatusScreen);
     EXPECT_EQ(Read("RETINP.DB"), Return(' ', "0001", "C001", 'F'));
     EXPECT_EQ(Read("TIMESH.DB"), Sheet(' ', "0001", "C001", 'F'));
 }
@@ -192,11 +193,11 @@ TEST_F(UtilityCommandsTest, UnknownClientsAndNumbersAreRefusedAndNothingIsWritte
     type("\tz");       // client and number now empty: nothing to change
     esc();
     type("n");
-    run("STATUSCH", ChangeStatus);
+    run("STATUSCH", ChangeStatusScreen);
     EXPECT_EQ(Read("RETINP.DB"), returns);
     EXPECT_EQ(Read("TIMESH.DB"), sheets);
     EXPECT_EQ(texts.at(2).value.find_first_not_of(' '), std::string::npos);
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace records

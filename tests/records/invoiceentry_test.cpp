@@ -1,14 +1,15 @@
-#include "shell/invoiceentry.h"
+#include "records/invoiceentry.h"
 
 #include <cstring>
 #include <limits>
 
+#include "datafiles/invoicefile.h"
 #include "formmodel/lebytes.h"
 #include "platform/errors.h"
 #include "tests/forms/screen_fixture.h"
 #include "tests/shell/shell_fixture.h"
 
-namespace shell {
+namespace records {
 namespace {
 
 namespace scan = platform::scan;
@@ -99,7 +100,7 @@ protected:
         Write("CLIENT.DB", Client("C001", "12 Main St", "Springfield"));
         Write("TIMESH.DB", sheets);
     }
-    void runScreen() { run("INVINP", InvoiceEntry); }
+    void runScreen() { run("INVINP", InvoiceScreen); }
     // Runs until the script is used up and leaves the screen where it stands.
     void runToEnd() {
         EXPECT_THROW(runScreen(), platform::ScriptExhausted);
@@ -122,7 +123,7 @@ TEST_F(InvoiceEntryTest, TheUnbilledTimeOfTheReturnIsTotalledAndSavingBillsItOnc
     answer('n');
     runScreen();
     const std::string invoices = Read("INVINP.DB");
-    ASSERT_EQ(invoices.size(), size_t{kInvoiceRecordLength});
+    ASSERT_EQ(invoices.size(), size_t{datafiles::kInvoiceRecordLength});
     EXPECT_EQ(invoices.substr(kReturnAt, 4), "0001");
     EXPECT_EQ(invoices.substr(kClientAt, 4), "C001");
     EXPECT_EQ(invoices.substr(kServiceAt, 23), "1040 with schedules C a");
@@ -159,7 +160,7 @@ TEST_F(InvoiceEntryTest, AnEmptyReturnNumberTotalsNoTimeAndBillsNone) {
     runScreen();
     EXPECT_EQ(backend.bells, 1);
     const std::string invoices = Read("INVINP.DB");
-    ASSERT_EQ(invoices.size(), size_t{kInvoiceRecordLength});
+    ASSERT_EQ(invoices.size(), size_t{datafiles::kInvoiceRecordLength});
     EXPECT_NE(AmountAt(invoices, kTimeTotalAt), 40.0);
     EXPECT_EQ(Read("TIMESH.DB"), unnumbered);
 }
@@ -230,4 +231,4 @@ TEST_F(InvoiceEntryTest, NoReturnsGoesBackToTheMainScreen) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace records

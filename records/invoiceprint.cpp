@@ -1,6 +1,8 @@
-#include "shell/invoiceprint.h"
+#include "records/invoiceprint.h"
 
 #include "console/runtime.h"
+#include "console/strings.h"
+#include "datafiles/layoutchoicefile.h"
 #include "forms/formedit.h"
 #include "forms/formload.h"
 #include "platform/errors.h"
@@ -9,26 +11,21 @@
 #include "platform/settings.h"
 #include "records/batchprint.h"
 #include "records/conventions.h"
-#include "records/recordscan.h"
-#include "shell/mainscreen.h"
-#include "shell/utilitycommands.h"
+#include "records/recordfile.h"
 
-namespace shell {
+namespace records {
 namespace {
 
 std::string FieldText(const forms::FieldTextTable& texts, int field) {
     return static_cast<size_t>(field) < texts.size() ? texts[static_cast<size_t>(field)].value : std::string();
 }
 
-using records::kPrinterEsc;
-using records::PrintFieldAt;
-using records::PrintLineEnds;
 
-std::string Trimmed(std::string_view text) { return std::string(records::TrimmedField(text)); }
+std::string Trimmed(std::string_view text) { return std::string(TrimmedField(text)); }
 
 void PrintPlain(const InvoicePrintHeader& header, const forms::FieldTextTable& texts) {
-    records::PlainInvoicePage page;
-    page.company = records::ReadCompanyAddress();
+    PlainInvoicePage page;
+    page.company = ReadCompanyAddress();
     page.invoiceNumber = header.invoiceNumber;
     page.date = header.invoiceDate;
     page.customer = header.customer;
@@ -41,7 +38,7 @@ void PrintPlain(const InvoicePrintHeader& header, const forms::FieldTextTable& t
     page.amount = FieldText(texts, invoicefield::kAmount);
     page.total = FieldText(texts, invoicefield::kTotal);
     page.terms = FieldText(texts, invoicefield::kTermsText);
-    records::PrintPlainInvoicePage(page, {0, 56});
+    PrintPlainInvoicePage(page, {0, 56});
 }
 
 // Layouts Q and S down to the third amount.
@@ -75,12 +72,12 @@ void PrintPreprintedForm(const InvoicePrintHeader& header, const forms::FieldTex
 }
 
 void PrintCompanyCentred() {
-    const records::CompanyAddress company = records::ReadCompanyAddress();
+    const CompanyAddress company = ReadCompanyAddress();
     const std::string name = Trimmed(company.name), street = Trimmed(company.street), city = Trimmed(company.city),
                       state = Trimmed(company.state), zip = Trimmed(company.zip);
-    PrintFieldAt(CentredColumn(static_cast<int>(name.size())), name);
+    PrintFieldAt(console::CentredColumn(static_cast<int>(name.size())), name);
     platform::printer().lineEnd();
-    PrintFieldAt(CentredColumn(static_cast<int>(street.size())), street);
+    PrintFieldAt(console::CentredColumn(static_cast<int>(street.size())), street);
     platform::printer().lineEnd();
     PrintFieldAt(40 - static_cast<int>(city.size() + state.size() + zip.size() + 4) / 2, city + "  " + state + "  " + zip);
     platform::printer().lineEnd();
@@ -97,18 +94,18 @@ void TakeSettingsAgain() {
 }  // namespace
 
 char ChosenInvoiceLayout() {
-    constexpr const char* kFile = "FORMSEL.DB";
-    if (!platform::DataFileExists(kFile)) return 'P';
-    records::DirectFile file(kFile, kFormSelRecordLength);
-    const std::string record = file.recordCount() >= 1 ? file.read(1) : std::string(kFormSelRecordLength, ' ');
-    if (records::TrimmedField(std::string_view(record).substr(1, 1)) == "Q") return 'Q';
-    if (records::TrimmedField(std::string_view(record).substr(2, 1)) == "S") return 'S';
+    if (!platform::DataFileExists(kLayoutChoiceFile)) return 'P';
+    DirectFile file(kLayoutChoiceFile, kLayoutChoiceRecordLength);
+    const std::string record =
+        file.recordCount() >= 1 ? file.read(1) : std::string(kLayoutChoiceRecordLength, ' ');
+    if (TrimmedField(std::string_view(record).substr(1, 1)) == "Q") return 'Q';
+    if (TrimmedField(std::string_view(record).substr(2, 1)) == "S") return 'S';
     return 'P';
 }
 
 void PrintInvoice(char layout, const InvoicePrintHeader& header, const forms::FieldTextTable& invoiceTexts) {
     TakeSettingsAgain();
-    records::PrinterJob job;
+    PrinterJob job;
     if (layout == 'Q' || layout == 'S') {
         PrintPreprintedForm(header, invoiceTexts);
         if (layout == 'Q') {
@@ -125,7 +122,7 @@ void PrintInvoice(char layout, const InvoicePrintHeader& header, const forms::Fi
     job.finish();
 }
 
-void PrintInvoices(forms::FormScreen& screen) {
+void PrintInvoicesScreen(forms::FormScreen& screen) {
     forms::DrawBackdrop();
     if (forms::AskForm(screen.libraryFile, "PRINTRE", screen.setup) != 1) return;
     forms::LoadForm(screen.libraryFile, "PRINTINV", screen.texts, screen.defs);
@@ -138,9 +135,9 @@ void PrintInvoices(forms::FormScreen& screen) {
             return;
         }
         if (screen.state.key != forms::keys::kF10) continue;
-        std::string invoiceFile = "INVINP";
+        std::string invoiceFile = kInvoiceForm;
         TakeSettingsAgain();
-        records::PrintInvoiceBatch(invoiceFile, Trimmed(FieldText(screen.texts, 1)), Trimmed(FieldText(screen.texts, 2)));
+        PrintInvoiceBatch(invoiceFile, Trimmed(FieldText(screen.texts, 1)), Trimmed(FieldText(screen.texts, 2)));
         if (invoiceFile == "ERROR") {
             forms::PlayWarning();
             forms::AskForm(screen.libraryFile, "NOINV", screen.setup);
@@ -149,4 +146,4 @@ void PrintInvoices(forms::FormScreen& screen) {
     }
 }
 
-}  // namespace shell
+}  // namespace records

@@ -1,4 +1,4 @@
-#include "shell/invoiceprint.h"
+#include "records/invoiceprint.h"
 
 #include <gmock/gmock.h>
 
@@ -10,7 +10,7 @@
 #include "tests/records/invoice_fixture.h"
 #include "tests/shell/shell_fixture.h"
 
-namespace shell {
+namespace records {
 namespace {
 
 using records::testing::CompanyRecord;
@@ -161,15 +161,15 @@ TEST_F(InvoicePrintTest, EachPrintGoesWhereTheSettingsFileSaysNow) {
 }
 
 std::vector<forms::testing::TestForm> PrintInvoicesForms() {
-    using testing::Message;
+    using shell::testing::Message;
     return {
         shell::testing::Backdrop(),
         {.name = "BATINV", .top = 10, .left = 18, .bottom = 14, .right = 61, .fill = 'b', .attribute = 0x1F},
         {.name = "PRINTINV", .top = 9, .left = 15, .bottom = 17, .right = 66, .fill = ' ', .attribute = 0x1F,
          .fields = "FIRST Date 11 41-50 - - - - - - - -\n"
                    "LAST Date 12 41-50 - - - - - - - -\n"},
-        Message("PRINTRE", testing::kYesNo, 'r'),
-        Message("NOINV", testing::kOk, 'n'),
+        Message("PRINTRE", shell::testing::kYesNo, 'r'),
+        Message("NOINV", shell::testing::kOk, 'n'),
     };
 }
 
@@ -185,7 +185,7 @@ protected:
     bool run() {
         forms::FormScreen screen{"TALY15.QSL", setup, texts, defs, state, action, recordCount, currentRecord};
         try {
-            PrintInvoices(screen);
+            PrintInvoicesScreen(screen);
         } catch (const platform::ReturnToMainScreen&) {
             return true;
         } catch (const platform::ScriptExhausted&) {
@@ -234,7 +234,7 @@ TEST_F(PrintInvoicesTest, TheBatchTakesThePrinterOfTheSettingsFileAsItIsNow) {
     key(scan::kF10);
     forms::FormScreen screen{"TALY15.QSL", setup, texts, defs, state, action, recordCount, currentRecord};
     try {
-        PrintInvoices(screen);
+        PrintInvoicesScreen(screen);
         ADD_FAILURE() << "no error";
     } catch (const records::InvoiceNotPrinted& e) {
         EXPECT_TRUE(e.words().starts_with(
@@ -257,4 +257,4 @@ TEST_F(PrintInvoicesTest, NoAndEscEndTheEntryWithoutPrinting) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace records

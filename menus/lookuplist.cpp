@@ -1,4 +1,4 @@
-#include "menus/vertment.h"
+#include "menus/lookuplist.h"
 
 #include "console/runtime.h"
 #include "console/strings.h"

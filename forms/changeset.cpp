@@ -1,0 +1,162 @@
+#include "forms/changeset.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "forms/savejournal.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace forms {
+namespace {
+
+// Each file of the pieces once, in the order first met.
+template <typename Pieces>
+void SyncEachFile(const Pieces& pieces) {
+    std::vector<int> synced;
+    for (const auto& piece : pieces) {
+        if (std::find(synced.begin(), synced.end(), piece.file) != synced.end()) continue;
+        platform::files().sync(piece.file);
+        synced.push_back(piece.file);
+    }
+}
+
+}  // namespace
+
+// What the commit has overwritten or appended so far, as it stood before: the records apart
+// from the bytes they point to.
+class ChangeSet::PutBack {
+public:
+    enum class Kind { Record, Bytes, Length };
+    struct Piece {
+        Kind kind;
+        int file;
+        int64_t where;  // the record, the position, or the length to cut the file back to
+        std::string bytes;
+    };
+    std::vector<Piece> records, bytes;
+
+    // Newest first, each piece flushed. A piece that cannot be put back ends it (false), so
+    // that nothing put back points at what could not be.
+    static bool Restore(const std::vector<Piece>& pieces) noexcept {
+        auto& files = platform::files();
+        for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+            try {
+                switch (it->kind) {
+                    case Kind::Record: files.putRecord(it->file, it->where, it->bytes); break;
+                    case Kind::Bytes: files.putBytes(it->file, it->where, it->bytes); break;
+                    case Kind::Length: files.truncate(it->file, it->where); break;
+                }
+                files.sync(it->file);
+            } catch (...) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+void ChangeSet::putRecord(int file, int32_t record, std::string bytes) {
+    auto& files = platform::files();
+    const auto length = static_cast<size_t>(files.recordLength(file));
+    if (record < 1) throw platform::RuntimeError(platform::kBadRecordNumber, files.name(file));
+    if (bytes.size() > length) throw platform::RuntimeError(platform::kBadRecordLength, files.name(file));
+    bytes.resize(length, '\0');
+    for (Record& piece : records_)
+        if (piece.file == file && piece.record == record) {
+            piece.bytes = std::move(bytes);
+            return;
+        }
+    records_.push_back({file, record, std::move(bytes)});
+}
+
+void ChangeSet::putBytes(int file, int64_t position, std::string bytes) {
+    if (position < 1) throw platform::RuntimeError(platform::kBadRecordNumber, platform::files().name(file));
+    bytes_.push_back({file, position, std::move(bytes)});
+}
+
+void ChangeSet::replaceFile(std::string name, std::string contents) {
+    replaced_ = WholeFile{std::move(name), std::move(contents)};
+}
+
+void ChangeSet::writeBytes(PutBack& putBack) const {
+    auto& files = platform::files();
+    for (const Bytes& piece : bytes_) {
+        const int64_t length = files.length(piece.file);
+        const auto size = static_cast<int64_t>(piece.bytes.size());
+        const int64_t inside = std::clamp<int64_t>(length - piece.position + 1, 0, size);
+        const std::string_view bytes(piece.bytes);
+        const auto split = static_cast<size_t>(inside);
+        // The part past the end goes first: when the disk is full, what stood inside is still
+        // whole (a notes slot being grown keeps its old length and text).
+        if (inside < size) {
+            putBack.bytes.push_back({PutBack::Kind::Length, piece.file, length, {}});
+            files.putBytes(piece.file, piece.position + inside, bytes.substr(split));
+        }
+        if (inside > 0) {
+            std::string old(split, '\0');
+            files.getBytes(piece.file, piece.position, old);
+            putBack.bytes.push_back({PutBack::Kind::Bytes, piece.file, piece.position, std::move(old)});
+            files.putBytes(piece.file, piece.position, bytes.substr(0, split));
+        }
+    }
+    SyncEachFile(bytes_);
+}
+
+void ChangeSet::writeRecords(const std::vector<std::optional<std::string>>& old, PutBack& putBack) const {
+    auto& files = platform::files();
+    for (size_t i = 0; i < records_.size(); ++i) {
+        const Record& piece = records_[i];
+        // Kept before the write: a write that fails may leave part of the new bytes.
+        if (old[i]) putBack.records.push_back({PutBack::Kind::Record, piece.file, piece.record, *old[i]});
+        else putBack.records.push_back({PutBack::Kind::Length, piece.file, files.length(piece.file), {}});
+        files.putRecord(piece.file, piece.record, piece.bytes);
+    }
+    SyncEachFile(records_);
+}
+
+void ChangeSet::commit() {
+    if (empty()) return;
+    auto& files = platform::files();
+    // Each record as it stands, or nothing when it lies past the end of its file.
+    std::vector<std::optional<std::string>> old;
+    for (const Record& piece : records_) {
+        std::optional<std::string>& stands = old.emplace_back();
+        if (piece.record <= files.length(piece.file) / files.recordLength(piece.file))
+            files.getRecord(piece.file, piece.record, stands.emplace());
+    }
+    PutBack putBack;
+    std::optional<SaveJournal> journal;
+    const auto putEverythingBack = [&] {
+        if (!PutBack::Restore(putBack.records)) return;
+        journal.reset();  // the records stand as before: nothing is left to complete
+        PutBack::Restore(putBack.bytes);
+    };
+    bool replacing = false;
+    try {
+        writeBytes(putBack);
+        if (records_.size() > 1) {
+            std::vector<JournaledRecord> journaled;
+            for (size_t i = 0; i < records_.size(); ++i)
+                journaled.push_back({files.name(records_[i].file), records_[i].record, old[i].value_or(""),
+                                     records_[i].bytes});
+            journal.emplace(journaled);
+        }
+        writeRecords(old, putBack);
+        if (replaced_) {
+            replacing = true;
+            platform::ReplaceFile(replaced_->name, replaced_->contents);
+        }
+    } catch (const platform::NotFlushed& failure) {
+        if (replacing) throw;
+        // The journal's own: put back, none of the change stands.
+        putEverythingBack();
+        throw platform::RuntimeError(failure);
+    } catch (...) {
+        putEverythingBack();
+        throw;
+    }
+}
+
+}  // namespace forms
