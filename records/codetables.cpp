@@ -23,7 +23,7 @@ void CompanyScreen(forms::FormScreen& screen) {
             screen.state.current = 1;
             break;
         case keys::kEsc:
-            if (LeaveScreen(screen, [&] { WriteCurrentRecord(screen); return true; })) return;
+            if (LeaveScreen(screen, [&] { return WriteCurrentRecord(screen); })) return;
             break;
         default:
             break;
@@ -43,25 +43,25 @@ void CodeTableScreen(forms::FormScreen& screen) {
             browser.cleared();
             break;
         case keys::kF3:
-            SaveRecord(screen);
-            browser.cleared();
+            if (SaveRecord(screen)) browser.cleared();
             break;
         case keys::kF4:
             screen.currentRecord = browser.shown();
-            SaveRecord(screen);
-            browser.cleared();
+            if (SaveRecord(screen)) browser.cleared();
             break;
         case keys::kF6:
             BrowseBackInto(screen, browser, table);
             break;
         case keys::kF7:
             // The form as it stands, marked.
-            DeleteOnConfirm(screen, table, browser.shown(), forms::RecordBuffer(screen.texts));
+            if (DeleteOnConfirm(screen, table, browser.shown(), forms::RecordBuffer(screen.texts)) ==
+                Deletion::ChangedMeanwhile)
+                break;
             StartNewRecord(screen);
             browser.cleared();
             break;
         case keys::kEsc:
-            if (LeaveScreen(screen, [&] { SaveRecord(screen); return true; })) return;
+            if (LeaveScreen(screen, [&] { return SaveRecord(screen); })) return;
             break;
         default:
             break;

@@ -125,9 +125,7 @@ private:
     // F3: appended as the record the last clear set aside.
     void add() {
         CheckFields(screen_, kRate, kAmount);
-        screen_.recordCount = forms::RecordCount(screen_.defs);
-        forms::WriteCurrentRecord(screen_);
-        clear();
+        if (forms::WriteCurrentRecord(screen_)) clear();
     }
 
     // F5 on the employee or the return number.

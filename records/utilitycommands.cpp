@@ -25,9 +25,9 @@ namespace keys = forms::keys;
 
 // --- Set Up Forms ---------------------------------------------------------------------------
 
-void WriteLayoutRecord(FormScreen& screen) {
+bool WriteLayoutRecord(FormScreen& screen) {
     screen.currentRecord = 1;
-    forms::WriteCurrentRecord(screen);
+    return forms::WriteCurrentRecord(screen);
 }
 
 // Leaving a layout's field with its own letter blanks the other two.
@@ -98,7 +98,7 @@ void SetUpFormsScreen(FormScreen& screen) {
             PutCursorOn(screen, 1);
             break;
         case keys::kEsc:
-            if (LeaveScreen(screen, [&] { WriteLayoutRecord(screen); return true; })) return;
+            if (LeaveScreen(screen, [&] { return WriteLayoutRecord(screen); })) return;
             break;
         default:
             KeepOneLayout(screen);
@@ -169,7 +169,7 @@ void ChangeStatusScreen(FormScreen& screen) {
             forms::SaveRecord(screen);
             continue;
         case keys::kEsc:
-            if (LeaveScreen(screen, [&] { forms::SaveRecord(screen); return true; })) return;
+            if (LeaveScreen(screen, [&] { return forms::SaveRecord(screen); })) return;
             continue;
         default:
             break;

@@ -24,7 +24,7 @@ public:
                 clearForm();
                 break;
             case keys::kF4:
-                forms::WriteRecord(shown_, screen_.texts, screen_.defs);  // the record stays marked changed
+                writeShown();  // the record stays marked changed
                 break;
             case keys::kF6:
                 showPrevious();
@@ -41,12 +41,23 @@ public:
 private:
     // Before anything was shown the record is 0, which the file layer refuses as a bad number.
     bool save() {
-        forms::WriteRecord(shown_, screen_.texts, screen_.defs);
+        if (!writeShown()) return false;
         screen_.state.recordDirty = 0;
         clearForm();
         PutCursorOn(screen_, 1);
         return true;
     }
+    // The form over the work code shown; not while another clerk's change of it stands unseen.
+    bool writeShown() {
+        try {
+            forms::WriteRecord(shown_, screen_.texts, screen_.defs);
+            return true;
+        } catch (const forms::ChangedMeanwhile&) {
+            forms::ShowChangedRecord(screen_, shown_);
+            return false;
+        }
+    }
+
     void clearForm() {
         for (auto& text : screen_.texts) text.value.clear();
         RequestRepaint(screen_);
@@ -59,6 +70,7 @@ private:
         const int32_t record = position_--;
         if (record > direct_.recordCount()) {
             shown_ = record;
+            forms::NoteBroughtUp(screen_.defs[0].dataFile(), record, {});  // another clerk may make it meanwhile
             clearForm();
             return;
         }
