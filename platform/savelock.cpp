@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 
 #include <cerrno>
 #include <stdexcept>
@@ -15,8 +16,11 @@
 namespace platform {
 namespace {
 
+// This program's hold: how many SaveLocks are alive, what the first took, and the signal mask
+// from before it.
 int depth = 0;
 SaveLock::Use outermost = SaveLock::Use::Save;
+sigset_t signalsBefore;
 
 }  // namespace
 
@@ -25,39 +29,35 @@ SaveLock::SaveLock(Use use) {
     if (fd < 0) return;
     if (depth > 0) {
         if (use == Use::Save && outermost == Use::Read) throw std::logic_error("a save inside a read of the office");
-        nested_ = true;
         ++depth;
+        held_ = true;
         return;
     }
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
-    pthread_sigmask(SIG_BLOCK, &stop, &signals_);
+    pthread_sigmask(SIG_BLOCK, &stop, &signalsBefore);
     int error;
     do {
         error = lockfile::SetLock(fd, lockfile::kSaveByte, 1, use == Use::Save ? F_WRLCK : F_RDLCK, true);
     } while (error == EINTR);
     if (error != 0) {
-        pthread_sigmask(SIG_SETMASK, &signals_, nullptr);
+        pthread_sigmask(SIG_SETMASK, &signalsBefore, nullptr);
         throw RuntimeError(DosErrorFromErrno(error), std::string(kLockFileName));
     }
-    locked_ = true;
     outermost = use;
     depth = 1;
+    held_ = true;
 }
 
+// The last of them to go lets the lock go, in whatever order they go.
 SaveLock::~SaveLock() {
-    if (nested_) {
-        --depth;
-        return;
-    }
-    if (!locked_) return;
-    depth = 0;
+    if (!held_ || --depth > 0) return;
     lockfile::SetLock(lockfile::Descriptor(), lockfile::kSaveByte, 1, F_UNLCK, false);
-    pthread_sigmask(SIG_SETMASK, &signals_, nullptr);
+    pthread_sigmask(SIG_SETMASK, &signalsBefore, nullptr);
 }
 
-bool SaveLock::holds() const { return nested_ || locked_; }
+bool SaveLock::holds() const { return held_; }
 
 namespace {
 

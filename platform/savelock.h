@@ -5,11 +5,9 @@
 // the save under way; let go when it ends, on every way out; a killed holder's lock goes with its
 // process. A program that holds no lock file (a tool, a test) saves alone and takes nothing.
 //
-// Locks of one program nest: the outermost takes and lets go, and one for saving inside one for
-// reading is refused (std::logic_error). While it is held, a stop signal (SIGTSTP) waits, so that
-// a clerk's stopped program never holds up the others' saves.
-#include <signal.h>
-
+// Locks of one program nest: the first takes it, the last to go lets it go, and one for saving
+// inside one for reading is refused (std::logic_error). While it is held, a stop signal
+// (SIGTSTP) waits, so that a clerk's stopped program never holds up the others' saves.
 #include <functional>
 
 namespace platform {
@@ -27,9 +25,7 @@ public:
     bool holds() const;
 
 private:
-    bool nested_ = false;  // inside another of this program
-    bool locked_ = false;  // this one took the lock
-    sigset_t signals_ {};  // the signal mask before it
+    bool held_ = false;  // counted in this program's hold
 };
 
 // Runs `read` so that what it reads holds no save half made, without holding the office's saves up

@@ -1,5 +1,6 @@
 #include "records/indexfiles.h"
 
+#include "forms/changeset.h"
 #include "platform/files.h"
 #include "records/clients.h"
 #include "records/conventions.h"
@@ -29,12 +30,32 @@ std::vector<IndexEntry> OpeningEntries(const OfficeIndex& index, std::string_vie
     return entries;
 }
 
-NameIndex WriteOpeningIndex(const OfficeIndex& index, int fileNumber, int32_t count) {
+namespace {
+
+NameIndex EntriesOfFile(const OfficeIndex& index, int fileNumber) {
+    const auto count = static_cast<int32_t>(platform::files().length(fileNumber) / index.recordLength);
     NameIndex entries(ReadIndexEntries(fileNumber, index.recordLength, count, index.source));
     if (index.byName) entries.sort();
-    WriteIndexFile(index.name, entries.entries(), index.format);
+    return entries;
+}
+
+}  // namespace
+
+NameIndex WriteOpeningIndex(const OfficeIndex& index, int fileNumber) {
+    forms::ChangeSet save;
+    NameIndex entries = EntriesOfFile(index, fileNumber);
+    PutIndexFile(save, index.name, entries.entries(), index.format);
+    save.commit();
     entries.rebuildNames();
     return entries;
+}
+
+bool TakeInChanges(NameIndex& entries, platform::ChangeWatch& watch, const OfficeIndex& index, int fileNumber) {
+    if (!watch.changed()) return false;
+    watch.take();
+    entries = EntriesOfFile(index, fileNumber);
+    entries.rebuildNames();
+    return true;
 }
 
 void RewriteIndexesOf(std::string_view recordFile) {
@@ -43,7 +64,7 @@ void RewriteIndexesOf(std::string_view recordFile) {
             !platform::DataFileExists(index->recordFile))
             continue;
         const DirectFile records(index->recordFile, index->recordLength);
-        WriteOpeningIndex(*index, records.number(), records.recordCount());
+        WriteOpeningIndex(*index, records.number());
     }
 }
 

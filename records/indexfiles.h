@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/changecount.h"
 #include "records/nameindex.h"
 
 namespace records {
@@ -29,9 +30,16 @@ inline const OfficeIndex* const kOfficeIndexes[] = {&kClientIndex, &kReturnIndex
 // The entries an opening writes, from the whole records of the record file's bytes.
 std::vector<IndexEntry> OpeningEntries(const OfficeIndex& index, std::string_view records);
 
-// What a screen does when it opens: the index of records 1..count of the open record file
-// `fileNumber`, written to the index file, with its lookup names.
-NameIndex WriteOpeningIndex(const OfficeIndex& index, int fileNumber, int32_t count);
+// What a screen does when it opens: the index of the whole records of the open record file
+// `fileNumber`, written to the index file, with its lookup names; read and written between
+// the clerks' saves.
+NameIndex WriteOpeningIndex(const OfficeIndex& index, int fileNumber);
+
+// A screen's index kept up with the other clerks' saves: taken in afresh from the open record
+// file (as the opening reads it, without writing the index file) when a save changed the file
+// since `watch` last took it; before the screen looks anything up in it, and at its saves. False
+// when nothing changed.
+bool TakeInChanges(NameIndex& entries, platform::ChangeWatch& watch, const OfficeIndex& index, int fileNumber);
 
 // The indexes made from that record file written as an opening writes them, where both the
 // index and the record file exist (an index not there yet lags nothing). Failures throw
