@@ -323,8 +323,10 @@ TEST_F(Backup, ABackupWhileClerksSaveHoldsNoSaveHalfMade) {
     };
     int torn = 0;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        ASSERT_EQ(std::system(("cd " + Quoted(data_) + " && tar -cf ../plain.tar CLIENT.DB").c_str()), 0);
-        torn += wholeIn(root_ / "plain.tar") ? 0 : 1;
+        // tar's status 1: the file changed as it was read.
+        const int status = std::system(("cd " + Quoted(data_) + " && tar -cf ../plain.tar CLIENT.DB 2>/dev/null").c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << status;
+        torn += WEXITSTATUS(status) == 1 || !wholeIn(root_ / "plain.tar") ? 1 : 0;
     }
     EXPECT_GT(torn, 0) << "the fixture never caught a save half made";
     std::string output;
