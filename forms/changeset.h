@@ -58,9 +58,8 @@ public:
 };
 
 // Record n of an open random file as a form brought it up (ReadRecord notes it), and all of them
-// forgotten when a screen opens.
-// A record brought up as not there yet is noted with no bytes: one that another clerk made
-// meanwhile counts as changed.
+// forgotten when a screen opens. A record brought up as not there yet is noted with no bytes:
+// one that another clerk made meanwhile counts as changed.
 void NoteBroughtUp(int file, int32_t record, std::string_view bytes);
 bool WasBroughtUp(int file, int32_t record);
 void ForgetBroughtUp();
