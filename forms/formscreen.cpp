@@ -127,10 +127,13 @@ bool WriteCurrentRecord(FormScreen& screen) {
 }
 
 void ShowChangedRecord(FormScreen& screen, int32_t record) {
+    // The record as it stands goes onto the form before the message says it did.
+    ReadRecord(record, screen.texts, screen.defs);
+    const int last = LastFieldIndex(screen.defs);
+    LoadFieldsFromRecord(1, last, screen.texts, screen.defs);
+    ShowFields(1, last, screen.texts, screen.defs);
     PlayWarning();
     AskAndResume(screen, "CHANGED");
-    ReadRecord(record, screen.texts, screen.defs);
-    LoadFieldsFromRecord(1, LastFieldIndex(screen.defs), screen.texts, screen.defs);
     screen.state.recordDirty = 0;
     screen.action = kFormStart;
 }
