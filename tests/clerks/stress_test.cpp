@@ -5,7 +5,8 @@
 // while, and some are killed at random and started again. Afterwards: the data check finds the
 // office sound, every client and time-sheet line the clerks wrote is whole, no client or
 // employee identifier and no return number is there twice, the client index names every
-// client, and each return's invoices bill exactly the time marked billed, once.
+// client, and each return's invoices bill exactly the time marked billed, once. Meanwhile the data
+// check runs over and over between the saves, and must find the office sound every time.
 // VERDIMO_STRESS_SECONDS sets how long each round runs (2 s by default).
 #include <fcntl.h>
 #include <signal.h>
@@ -31,6 +32,7 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/savelock.h"
 #include "records/datacheck.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
@@ -263,8 +265,34 @@ pid_t StartClerk(int clerk, unsigned seed, const Office& office, Clock::time_poi
     ::_exit(0);
 }
 
+// The data check as TALY15-2 --check makes it, between the clerks' saves, over and over until
+// `until`: how many checks ran and how many of them found the office unsound, down the pipe.
+pid_t StartChecker(Clock::time_point until, int out) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    platform::WatchDataDirectory();
+    platform::FakeClock clock;
+    platform::HeadlessBackend backend(clock);
+    platform::MachineScope scope(backend, clock);
+    int counts[2] = {0, 0};  // checks, unsound ones
+    while (Clock::now() < until) {
+        std::vector<records::CheckedFile> files;
+        platform::ReadBetweenSaves([&] { files = records::CheckDataFiles("TALY15.QSL"); });
+        platform::files().closeAll();
+        ++counts[0];
+        if (!records::DataAreSound(files)) {
+            ++counts[1];
+            const std::string report = records::DataCheckReport(files);
+            std::fprintf(stderr, "an unsound check between saves:\n%s\n", report.c_str());
+        }
+    }
+    if (::write(out, counts, sizeof counts) != sizeof counts) ::_exit(2);
+    ::_exit(0);
+}
+
 struct Tally {
-    int trials = 0, kills = 0, saves = 0, hung = 0;
+    int trials = 0, kills = 0, saves = 0, hung = 0, checks = 0;
     std::map<std::string, long> added;  // records by file
     std::vector<std::string> problems;
 };
@@ -351,6 +379,10 @@ protected:
         EXPECT_EQ(::pipe2(saves, O_NONBLOCK), 0);
         std::mt19937 random(seed);
         const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        int checked[2];
+        EXPECT_EQ(::pipe(checked), 0);
+        const pid_t checker = StartChecker(until, checked[1]);
+        ::close(checked[1]);
         std::vector<pid_t> running;
         for (int c = 0; c < clerks; ++c) {
             running.push_back(StartClerk(c, random(), office, until, saves[1]));
@@ -399,12 +431,20 @@ protected:
             }
             if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) failed(status);
         }
-        drain();
-        ::close(saves[0]);
-        ::close(saves[1]);
+        int counts[2] = {0, 0};
+        if (::read(checked[0], counts, sizeof counts) != sizeof counts) tally.problems.push_back("the data check failed");
+        ::close(checked[0]);
+        ::waitpid(checker, nullptr, 0);
+        tally.checks = counts[0];
+        if (counts[1] > 0)
+            tally.problems.push_back(std::to_string(counts[1]) + " of " + std::to_string(counts[0]) +
+                                     " data checks between saves found the office unsound");
         // One more start completes what a killed clerk's journal holds.
         const pid_t last = StartClerk(0, 0, office, Clock::now(), saves[1]);
         ::waitpid(last, nullptr, 0);
+        drain();
+        ::close(saves[0]);
+        ::close(saves[1]);
         for (const std::string& problem : Judge(before)) tally.problems.push_back(problem);
         for (const auto& [name, length] : lengths) tally.added[name] += static_cast<long>(Records(name, length).size());
         if (tally.hung > 0) tally.problems.push_back(std::to_string(tally.hung) + " clerks hung");
@@ -418,7 +458,8 @@ protected:
 TEST_F(Clerks, SeveralClerksSavingAtOnceLoseNothingAndIssueNothingTwice) {
     const char* wanted = std::getenv("VERDIMO_STRESS_SECONDS");
     const double seconds = wanted ? std::max(0.5, std::atof(wanted)) : 2.0;
-    std::printf("%7s %7s %7s %7s %9s   %s\n", "clerks", "trials", "saves", "kills", "problems", "records added");
+    std::printf("%7s %7s %7s %7s %7s %9s   %s\n", "clerks", "trials", "saves", "kills", "checks", "problems",
+                "records added");
     for (const int clerks : {2, 4, 8}) {
         fs::current_path(scratch_.path());
         fs::remove_all(office_);
@@ -426,8 +467,8 @@ TEST_F(Clerks, SeveralClerksSavingAtOnceLoseNothingAndIssueNothingTwice) {
         const Tally tally = Round(clerks, seconds, static_cast<unsigned>(clerks));
         std::string added;
         for (const auto& [name, count] : tally.added) added += " " + name + " " + std::to_string(count);
-        std::printf("%7d %7d %7d %7d %9zu  %s\n", clerks, tally.trials, tally.saves, tally.kills, tally.problems.size(),
-                    added.c_str());
+        std::printf("%7d %7d %7d %7d %7d %9zu  %s\n", clerks, tally.trials, tally.saves, tally.kills, tally.checks,
+                    tally.problems.size(), added.c_str());
         for (size_t i = 0; i < std::min<size_t>(tally.problems.size(), 8); ++i)
             std::printf("    %s\n", tally.problems[i].c_str());
         EXPECT_TRUE(tally.problems.empty()) << clerks << " clerks";
