@@ -168,6 +168,7 @@ bool FinishJournal() {
         files.syncAll();
     }
     platform::RemoveDataFile(kJournalFile);
+    platform::CountChange(kJournalFile);  // a reader between saves saw it there
     return true;
 }
 

@@ -69,12 +69,16 @@ std::string CountsBetweenSaves() {
 }  // namespace
 
 void ReadBetweenSaves(const std::function<void()>& read) {
-    if (lockfile::Descriptor() >= 0) {
-        for (int attempt = 0; attempt < kOptimisticReads; ++attempt) {
-            const std::string before = CountsBetweenSaves();
-            read();
-            if (CountsBetweenSaves() == before) return;
-        }
+    if (lockfile::Descriptor() < 0) {
+        read();
+        // No lock file when the read began, so no clerk at work; one who started meanwhile made
+        // it, and may have saved: read again, between the saves.
+        if (!WatchDataDirectory()) return;
+    }
+    for (int attempt = 0; attempt < kOptimisticReads; ++attempt) {
+        const std::string before = CountsBetweenSaves();
+        read();
+        if (CountsBetweenSaves() == before) return;
     }
     SaveLock hold(SaveLock::Use::Read);
     read();

@@ -33,7 +33,8 @@ private:
 // runs, and the counts are looked at again between saves; when a save landed meanwhile, `read`
 // runs again. After kOptimisticReads such tries it runs once under a read lock, which holds the
 // saves up for that one read. So `read` must be one that can run again (it sets its result
-// afresh). Where this program holds no lock file it simply runs.
+// afresh). Where there is no lock file it simply runs, and runs again as above when one was made
+// while it ran (a clerk started meanwhile).
 inline constexpr int kOptimisticReads = 3;
 void ReadBetweenSaves(const std::function<void()>& read);
 

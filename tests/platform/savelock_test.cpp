@@ -208,6 +208,21 @@ TEST_F(SaveLockTest, AStopWaitsUntilTheSaveIsDone) {
     EXPECT_FALSE(stopBlocked());
 }
 
+// The data check started before any clerk: a clerk who starts while it reads makes the lock file,
+// and may save at once, so what was read is read again, between the saves.
+TEST_F(SaveLockTest, AReadBegunBeforeAnyClerkIsReadAgainOnceOneStarted) {
+    int reads = 0;
+    ReadBetweenSaves([&] {
+        if (++reads == 1) WriteFile("TALY15.LCK", "");
+    });
+    EXPECT_EQ(reads, 2);
+    reads = 0;
+    UnlockDataDirectory();
+    std::filesystem::remove("TALY15.LCK");
+    ReadBetweenSaves([&] { ++reads; });
+    EXPECT_EQ(reads, 1) << "no clerk, no lock file: read once";
+}
+
 TEST_F(SaveLockTest, WithoutALockFileThereIsNothingToHoldAndNothingCounts) {
     SaveLock save;
     EXPECT_FALSE(save.holds());
