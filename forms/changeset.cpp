@@ -109,7 +109,11 @@ void ChangeSet::putBytes(int file, int64_t position, std::string bytes) {
 }
 
 void ChangeSet::replaceFile(std::string name, std::string contents) {
-    replaced_ = WholeFile{std::move(name), std::move(contents)};
+    replaceFile(std::move(name), [contents = std::move(contents)](const Pieces& put) { put(contents); });
+}
+
+void ChangeSet::replaceFile(std::string name, std::function<void(const Pieces& put)> write) {
+    replaced_ = WholeFile{std::move(name), std::move(write)};
 }
 
 void ChangeSet::writeBytes(PutBack& putBack) const {
@@ -187,7 +191,9 @@ void ChangeSet::commit() {
         writeRecords(old, putBack);
         if (replaced_) {
             replacing = true;
-            platform::ReplaceFile(replaced_->name, replaced_->contents);
+            platform::FileReplacement file(replaced_->name);
+            replaced_->write([&file](std::string_view bytes) { file.write(bytes); });
+            file.commit();
         }
     } catch (const platform::NotFlushed& failure) {
         if (replacing) {

@@ -6,7 +6,9 @@
 //                                when it lies past the end
 //   putBytes(file, p, bytes)     bytes of an open binary file (the notes) from position p on, past
 //                                its end included
-//   replaceFile(name, contents)  one whole file replaced (an index)
+//   replaceFile(name, contents)  one whole file replaced (an index); for a file too large to
+//                                build first, a writer that puts its contents piece by piece
+//                                when the save commits
 //
 // and then commit() makes the whole change or none of it. It is the one path of a save to the
 // disk, in this order:
@@ -38,6 +40,7 @@
 // file it wrote (platform/changecount.h), so that the other clerks' screens see it. The files
 // named by number stay open until commit returns.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,6 +79,9 @@ public:
     void putBytes(int file, int64_t position, std::string bytes);
     // One file a save; a second call takes the place of the first.
     void replaceFile(std::string name, std::string contents);
+    // write(put) calls put(bytes) for each piece of the new contents in turn, at commit.
+    using Pieces = std::function<void(std::string_view)>;
+    void replaceFile(std::string name, std::function<void(const Pieces& put)> write);
 
     // Called once: before it nothing of the save is on disk, after it all of it, or none on a
     // failure. The lock goes as it ends.
@@ -97,7 +103,8 @@ private:
         std::string bytes;
     };
     struct WholeFile {
-        std::string name, contents;
+        std::string name;
+        std::function<void(const Pieces& put)> write;
     };
     class PutBack;
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/diskio.h"
 #include "platform/errors.h"
@@ -109,19 +110,44 @@ std::string ReadDataFile(std::string_view name) {
 }
 
 void ReplaceFile(std::string_view name, std::string_view contents) {
-    const std::string path = ResolveDataPath(name);
-    std::string temporary = "." + path + ".XXXXXX";
-    int fd = -1;
-    Check(diskio::OpenTemporary(temporary, fd), name);
-    int code = diskio::WriteAt(fd, 0, contents);
-    if (code == 0) code = diskio::Sync(fd, true);
-    if (const int closed = diskio::Close(fd); code == 0) code = closed;
-    if (code == 0) code = diskio::Rename(temporary, path);
-    if (code != 0) {
-        diskio::Unlink(temporary);
-        Fail(code, name);
-    }
-    SyncDirectory(name);
+    FileReplacement replacement(name);
+    replacement.write(contents);
+    replacement.commit();
+}
+
+FileReplacement::FileReplacement(std::string_view name)
+    : name_(name), path_(ResolveDataPath(name)), temporary_("." + path_ + ".XXXXXX") {
+    Check(diskio::OpenTemporary(temporary_, fd_), name);
+}
+
+FileReplacement::~FileReplacement() {
+    if (fd_ < 0) return;
+    diskio::Close(fd_);
+    diskio::Unlink(temporary_);
+}
+
+void FileReplacement::fail(int code) {
+    if (fd_ >= 0) diskio::Close(fd_);
+    fd_ = -1;
+    diskio::Unlink(temporary_);
+    Fail(code, name_);
+}
+
+void FileReplacement::write(std::string_view bytes) {
+    if (fd_ < 0) throw std::logic_error("write after the replacement ended");
+    if (const int code = diskio::WriteAt(fd_, written_, bytes); code != 0) fail(code);
+    written_ += static_cast<int64_t>(bytes.size());
+}
+
+void FileReplacement::commit() {
+    if (fd_ < 0) throw std::logic_error("commit after the replacement ended");
+    int code = diskio::Sync(fd_, true);
+    const int closed = diskio::Close(fd_);
+    fd_ = -1;
+    if (code == 0) code = closed;
+    if (code == 0) code = diskio::Rename(temporary_, path_);
+    if (code != 0) fail(code);
+    SyncDirectory(name_);
 }
 
 void RenameDataFile(std::string_view from, std::string_view to) {

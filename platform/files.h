@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/errors.h"
 
@@ -23,6 +24,26 @@ std::string ReadDataFile(std::string_view name);
 // Replaces the file's contents so that a crash leaves either the old or the new file: a
 // temporary file is written and flushed, renamed over the name, and the directory flushed.
 void ReplaceFile(std::string_view name, std::string_view contents);
+// The same with the new contents written piece by piece, for files too large to build whole
+// first: write() appends to the temporary file, commit() puts it in place as ReplaceFile does.
+// A replacement that fails or is never committed leaves the old file and no temporary one.
+class FileReplacement {
+public:
+    explicit FileReplacement(std::string_view name);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    void write(std::string_view bytes);
+    void commit();
+
+private:
+    [[noreturn]] void fail(int code);
+
+    std::string name_, path_, temporary_;
+    int fd_ = -1;
+    int64_t written_ = 0;
+};
 // Renames a data file over another one, then flushes the directory.
 void RenameDataFile(std::string_view from, std::string_view to);
 // The failure of those two when only the last step failed: the new file is in place, but a
@@ -98,17 +119,18 @@ private:
 FileTable& files();
 
 // A whole record file read front to back in large blocks, one read per block rather than one
-// per record, for everything that looks through every record of a file.
-inline constexpr int64_t kScanBlockBytes = int64_t{1} << 20;
+// per record, for everything that looks through every record of a file. A block small enough
+// to stay in the processor's cache while it is looked through reads faster than a larger one.
+inline constexpr int64_t kScanBlockBytes = int64_t{1} << 18;
 
-// Calls visit(recordNumber, bytes) for the whole records 1..count of the open file number, in
-// order, each `recordLength` bytes long; visit returns false to end the scan early.
+// Calls visit(recordNumber, bytes) for the whole records from..count of the open file number,
+// in order, each `recordLength` bytes long; visit returns false to end the scan early.
 template <typename Visit>
-void ScanRecords(int fileNumber, int recordLength, int64_t count, Visit&& visit) {
-    if (recordLength < 1 || count < 1) return;
+void ScanRecords(int fileNumber, int recordLength, int64_t from, int64_t count, Visit&& visit) {
+    if (recordLength < 1 || from < 1 || count < from) return;
     const int64_t perBlock = std::max<int64_t>(1, kScanBlockBytes / recordLength);
     std::string block;
-    for (int64_t first = 0; first < count; first += perBlock) {
+    for (int64_t first = from - 1; first < count; first += perBlock) {
         const int64_t records = std::min<int64_t>(perBlock, count - first);
         files().readBlock(fileNumber, first * recordLength, records * recordLength, block);
         const int64_t whole = static_cast<int64_t>(block.size()) / recordLength;
@@ -118,6 +140,11 @@ void ScanRecords(int fileNumber, int recordLength, int64_t count, Visit&& visit)
         }
         if (whole < records) return;  // the file got shorter while it was read
     }
+}
+// The whole records 1..count.
+template <typename Visit>
+void ScanRecords(int fileNumber, int recordLength, int64_t count, Visit&& visit) {
+    ScanRecords(fileNumber, recordLength, 1, count, std::forward<Visit>(visit));
 }
 
 // DOS file calls for the console layer: they never throw, they return a DOS-style error

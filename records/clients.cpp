@@ -40,7 +40,7 @@ public:
     void run() {
         putDefaults();
         RequestRepaint(screen_);
-        if (screen_.recordCount > 0) index_ = WriteOpeningIndex(kClientIndex, direct_.number());
+        if (screen_.recordCount > 0) index_ = WriteOpeningIndex(kClientIndex, direct_.number(), screen_.recordCount);
         for (;;) {
             forms::EditOnce(screen_);
             if (int16_t taken = 0; codes_.handle(screen_, taken)) continue;

@@ -280,7 +280,7 @@ private:
         if (bytes->size() % entryLength != 0)
             file.problems.push_back(std::to_string(bytes->size()) + " bytes: not whole " + std::to_string(entryLength) +
                                     "-byte entries");
-        const std::vector<IndexEntry> opening = OpeningEntries(index, records_[index.recordFile].bytes);
+        const std::vector<IndexEntry> opening = OpeningEntries(index, records_[index.recordFile].bytes, *bytes);
         const std::string written = WrittenIndexFile(*bytes, opening, index.format);
         if (written != *bytes)
             file.notes.push_back(HowItLags(index, *bytes, written, opening) + ": " + index.name + " is rewritten when " +

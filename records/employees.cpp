@@ -66,7 +66,7 @@ public:
 
     void run() {
         RequestRepaint(screen_);
-        if (screen_.recordCount > 0) index_ = WriteOpeningIndex(kEmployeeIndex, direct_.number());
+        if (screen_.recordCount > 0) index_ = WriteOpeningIndex(kEmployeeIndex, direct_.number(), screen_.recordCount);
         for (;;) {
             forms::EditOnce(screen_);
             noteRateTyped();

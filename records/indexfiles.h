@@ -27,13 +27,19 @@ struct OfficeIndex {
 extern const OfficeIndex kClientIndex, kReturnIndex, kTimeSheetIndex, kEmployeeIndex;
 inline const OfficeIndex* const kOfficeIndexes[] = {&kClientIndex, &kReturnIndex, &kTimeSheetIndex, &kEmployeeIndex};
 
-// The entries an opening writes, from the whole records of the record file's bytes.
-std::vector<IndexEntry> OpeningEntries(const OfficeIndex& index, std::string_view records);
+// The entries an opening writes, from the whole records of the record file's bytes. The index
+// file's bytes as they stand, if there is one, say where to look first; the entries do not
+// depend on them.
+std::vector<IndexEntry> OpeningEntries(const OfficeIndex& index, std::string_view records,
+                                       std::string_view indexFile = {});
 
-// What a screen does when it opens: the index of the whole records of the open record file
-// `fileNumber`, written to the index file, with its lookup names; read and written between
-// the clerks' saves.
-NameIndex WriteOpeningIndex(const OfficeIndex& index, int fileNumber);
+// What a screen does when it opens: the index of records 1..count of the open record file
+// `fileNumber` written to the index file, which is not written at all when it already holds it.
+// Read and written between the clerks' saves, with the records others added since the screen
+// counted `count` taken in too.
+// An index by name comes back with its lookup names, sorted only where the file had it wrong;
+// an index in record order is written as the records are read, and nothing of it is kept.
+NameIndex WriteOpeningIndex(const OfficeIndex& index, int fileNumber, int32_t count);
 
 // A screen's index kept up with the other clerks' saves: taken in afresh from the open record
 // file (as the opening reads it, without writing the index file) when a save changed the file

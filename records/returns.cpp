@@ -35,7 +35,7 @@ public:
     void run() {
         // The client check looks identifiers up in the client screen's index as it stands now.
         clientIndexFile_ = ReadIndexFile(kClientIndexFile, kNameIndexFile);
-        index_ = WriteOpeningIndex(kReturnIndex, clients_.number());
+        index_ = WriteOpeningIndex(kReturnIndex, clients_.number(), clients_.recordCount());
         for (;;) {
             forms::EditOnce(screen_);
             if (int16_t taken = 0; codes_.handle(screen_, taken)) continue;

@@ -15,6 +15,7 @@
 #include "records/codefields.h"
 #include "records/conventions.h"
 #include "records/employees.h"
+#include "records/indexfiles.h"
 #include "records/recordfile.h"
 #include "datafiles/returnfile.h"
 #include "records/workcodes.h"
@@ -56,10 +57,7 @@ public:
         workCodes_.emplace(kWorkCodeFile, kWorkCodeRecordLength);
         workCodeCount_ = workCodes_->recordCount();
         sheets_.emplace(kTimeSheetFile, kTimeSheetRecordLength);
-        WriteIndexFile(kTimeSheetIndexFileName,
-                       ReadIndexEntries(sheets_->number(), kTimeSheetRecordLength, screen_.recordCount,
-                                        kTimeSheetIndexSource),
-                       kTimeSheetIndexFile);
+        WriteOpeningIndex(kTimeSheetIndex, sheets_->number(), screen_.recordCount);
         for (;;) {
             forms::EditOnce(screen_);
             if (int16_t taken = 0; codes_.handle(screen_, taken)) {
@@ -84,16 +82,14 @@ public:
 
 private:
     void indexEmployees() {
-        const int32_t count = employees_.recordCount();
-        if (count > 0)
-            employeeIndex_ = SortedIndexOf(employees_.number(), kEmployeeRecordLength, count, kEmployeeIndexSource);
-        WriteIndexFile(kEmployeeIndexFile, employeeIndex_.entries(), kNameIndexFile);
+        employeeIndex_ = WriteOpeningIndex(kEmployeeIndex, employees_.number(), employees_.recordCount());
     }
 
-    // One pass over the returns gives the list by client name and the numbers to check.
+    // One pass over the returns gives the entries of the list by client name and the numbers to
+    // check.
     void indexReturns(int32_t count) {
         std::vector<IndexEntry> entries;
-        entries.reserve(static_cast<size_t>(count));
+        entries.reserve(static_cast<size_t>(count) + kIndexRoomMargin);
         returnNumbers_.reserve(static_cast<size_t>(count));
         ScanRecords(returns_.number(), kReturnRecordLength, count, [&](int32_t record, std::string_view bytes) {
             entries.push_back(MakeEntry(record, kReturnClientSlot.of(bytes), kReturnClientNameSlot.of(bytes)));
@@ -101,8 +97,16 @@ private:
             return true;
         });
         returnIndex_ = NameIndex(std::move(entries));
-        returnIndex_.sort();
-        returnIndex_.rebuildNames();
+    }
+
+    // The returns by client name, sorted when the list is first wanted: most visits never show it.
+    const NameIndex& returnList() {
+        if (!returnListSorted_) {
+            returnIndex_.sort();
+            returnIndex_.rebuildNames();
+            returnListSorted_ = true;
+        }
+        return returnIndex_;
     }
 
     void afterFieldLeft() {
@@ -158,7 +162,7 @@ private:
     // A deleted return is refused as the return check refuses it: time booked on it could
     // never be invoiced.
     void chooseReturn() {
-        const std::optional<ChosenRecord> chosen = ChooseLiveRecord(screen_, returnIndex_, "NORLOO", returns_);
+        const std::optional<ChosenRecord> chosen = ChooseLiveRecord(screen_, returnList(), "NORLOO", returns_);
         if (!chosen) return;
         const std::string& record = chosen->bytes;
         PutField(screen_, kReturnNumber, kReturnNumberSlot.of(record));
@@ -278,7 +282,8 @@ private:
     CodeFields codes_;
     std::optional<DirectFile> sheets_;
     NameIndex employeeIndex_;
-    NameIndex returnIndex_;
+    NameIndex returnIndex_;  // in record order until returnList() first sorts it
+    bool returnListSorted_ = false;
     std::vector<uint64_t> returnNumbers_;  // of the returns found at opening, in record order
     int32_t workCodeCount_ = 0;
     std::array<double, kRateSlotCount> rates_{};  // of the employee on the form: typed, chosen or brought onto it

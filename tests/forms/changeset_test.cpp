@@ -46,7 +46,7 @@ protected:
     }
 
     // Records 1 of A and B rewritten, record 3 of A appended, the notes overwritten from byte 3
-    // on and grown, the index replaced.
+    // on and grown, the index replaced by contents written piece by piece.
     static void Commit() {
         auto& files = platform::files();
         const int a = files.freeFile();
@@ -61,7 +61,11 @@ protected:
         save.putRecord(a, 3, "XXXX");
         save.putRecord(a, 3, "DDDD");  // takes the place of the piece before
         save.putBytes(notes, 3, "TES GROWN");
-        save.replaceFile("X.NDX", "new index");
+        save.replaceFile("X.NDX", "superseded");
+        save.replaceFile("X.NDX", [](const ChangeSet::Pieces& put) {
+            put("new ");
+            put("index");
+        });
         save.commit();
         files.closeAll();
     }

@@ -1,5 +1,6 @@
 #include "records/nameindex.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -8,39 +9,11 @@
 #include "platform/diskio.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "tests/records/exchangesort.h"
 #include "tests/support/datadir.h"
 
 namespace records {
 namespace {
-
-// The office's sort as it was written down, kept here as the reference the fast route must match.
-void ReferenceIndexSort(std::vector<IndexEntry>& entry, int32_t n) {
-    auto at = [&entry](int32_t i) -> IndexEntry& { return entry[static_cast<size_t>(i - 1)]; };
-    int32_t gap = n / 2;
-    while (gap > 0) {
-        int32_t limit = n - gap;
-        int32_t last;
-        do {
-            last = 0;
-            for (int32_t row = 1; row <= limit; ++row) {
-                if (std::memcmp(at(row).name.data(), at(row + gap).name.data(), kIndexNameLength) > 0) {
-                    std::swap(at(row), at(row + gap));
-                    last = row;
-                }
-            }
-            limit = last;
-        } while (last != 0);
-        gap /= 2;
-    }
-}
-
-bool SameEntries(const std::vector<IndexEntry>& a, const std::vector<IndexEntry>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].recordNumber != b[i].recordNumber || a[i].code != b[i].code || a[i].name != b[i].name) return false;
-    }
-    return true;
-}
 
 std::vector<IndexEntry> RandomEntries(std::mt19937& random, int n, std::string_view alphabet, int nameLength) {
     std::vector<IndexEntry> entries;
@@ -66,7 +39,7 @@ TEST(IndexSort, MatchesTheExchangeSortOnRandomIndexesWithAndWithoutEqualNames) {
         std::vector<IndexEntry> reference = fast;
         std::vector<IndexEntry> stable = fast;
         IndexSort(fast);
-        ReferenceIndexSort(reference, n);
+        ReferenceIndexSort(reference);
         ASSERT_TRUE(SameEntries(fast, reference)) << "round " << round << " n " << n;
         std::stable_sort(stable.begin(), stable.end(), [](const IndexEntry& a, const IndexEntry& b) {
             return std::memcmp(a.name.data(), b.name.data(), kIndexNameLength) < 0;
@@ -78,8 +51,110 @@ TEST(IndexSort, MatchesTheExchangeSortOnRandomIndexesWithAndWithoutEqualNames) {
         std::vector<IndexEntry> fast = RandomEntries(random, n, "ABCD", 4);
         std::vector<IndexEntry> reference = fast;
         IndexSort(fast);
-        ReferenceIndexSort(reference, n);
+        ReferenceIndexSort(reference);
         ASSERT_TRUE(SameEntries(fast, reference)) << "n " << n;
+    }
+}
+
+// An index that was sorted before comes back to the sort whole or with entries added after it;
+// the sort keeps what is in order and sorts the rest, which must not change its result.
+TEST(IndexSort, MatchesTheExchangeSortWhateverOrderTheEntriesComeIn) {
+    std::mt19937 random(36);
+    const auto sorted = [](std::vector<IndexEntry> entries) {
+        ReferenceIndexSort(entries);
+        return entries;
+    };
+    const auto withPrefix = [&](int n, const std::string& prefix) {
+        std::vector<IndexEntry> entries = RandomEntries(random, n, "AB", 3);
+        for (IndexEntry& entry : entries)
+            entry = MakeEntry(entry.recordNumber, "", prefix + std::string(entry.nameText()));
+        return entries;
+    };
+    struct Shape {
+        const char* what;
+        std::vector<IndexEntry> entries;
+    };
+    std::vector<IndexEntry> grown = sorted(RandomEntries(random, 3000, "ABC", 3));
+    for (const IndexEntry& added : RandomEntries(random, 7, "ABC", 3))
+        grown.push_back(MakeEntry(static_cast<int32_t>(grown.size() + 1), "new", added.nameText()));
+    // Distinct names first in name order, and equal names only among the last ones.
+    const auto equalNamesLate = [&](int n, int distinct) {
+        std::vector<IndexEntry> entries;
+        for (int i = 1; i <= n; ++i) {
+            const std::string name = i % n < distinct
+                                         ? "A" + std::to_string(100000 + random() % 900000) + "-" + std::to_string(i)
+                                         : "Z" + std::to_string(random() % 7);
+            entries.push_back(MakeEntry(i, "", name));
+        }
+        return entries;
+    };
+    const Shape shapes[] = {
+        {"equal names only after most others", equalNamesLate(3000, 2600)},
+        {"equal names only after nearly all others", equalNamesLate(4100, 4080)},
+        {"in name order already, equal names in the exchange sort's order",
+         sorted(RandomEntries(random, 3000, "ABC", 3))},
+        {"in name order, equal names as they came",
+         [&] {
+             std::vector<IndexEntry> entries = RandomEntries(random, 3000, "ABC", 3);
+             std::stable_sort(entries.begin(), entries.end(), [](const IndexEntry& a, const IndexEntry& b) {
+                 return std::memcmp(a.name.data(), b.name.data(), kIndexNameLength) < 0;
+             });
+             return entries;
+         }()},
+        {"sorted, then added to", grown},
+        {"few names, long runs of each", RandomEntries(random, 5000, "AB", 2)},
+        {"names that differ only in their last bytes", withPrefix(5000, std::string(23, 'x'))},
+        {"names that differ only past the first sixteen bytes", withPrefix(5000, std::string(17, 'y'))},
+    };
+    for (const Shape& shape : shapes) {
+        std::vector<IndexEntry> fast = shape.entries;
+        IndexSort(fast);
+        EXPECT_TRUE(SameEntries(sorted(shape.entries), fast)) << shape.what;
+    }
+}
+
+// The entries an opening reads back from an index file come in the file's order, not record
+// order; sorted from there they must end as the exchange sort leaves them from record order.
+TEST(IndexSort, EntriesInAnyOrderAreSortedAsFromRecordOrder) {
+    std::mt19937 random(5);
+    const std::vector<IndexEntry> records = RandomEntries(random, 2000, "AB", 3);
+    std::vector<IndexEntry> wanted = records;
+    ReferenceIndexSort(wanted);
+    std::vector<IndexEntry> equalNamesSwapped = wanted;
+    for (size_t i = 1; i < equalNamesSwapped.size(); ++i) {
+        if (equalNamesSwapped[i].name == equalNamesSwapped[i - 1].name) {
+            std::swap(equalNamesSwapped[i], equalNamesSwapped[i - 1]);
+            break;
+        }
+    }
+    std::vector<IndexEntry> shuffled = records;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    // As an index file that lags gives them: a few entries later than their place (renamed
+    // since), the missing ones after the rest.
+    std::vector<IndexEntry> lagging = wanted;
+    for (const size_t from : {1500u, 700u, 3u}) {
+        lagging.push_back(lagging[from]);
+        lagging.erase(lagging.begin() + static_cast<ptrdiff_t>(from));
+    }
+    lagging.insert(lagging.begin() + 1000, lagging[400]);
+    lagging.erase(lagging.begin() + 400);
+    struct Arrangement {
+        const char* what;
+        std::vector<IndexEntry> entries;
+        bool inOrder;
+    };
+    const Arrangement arrangements[] = {
+        {"as the sort leaves them", wanted, true},
+        {"two equal names the other way round", equalNamesSwapped, false},
+        {"a few out of place", lagging, false},
+        {"in record order", records, false},
+        {"shuffled", shuffled, false},
+        {"backwards", std::vector<IndexEntry>(wanted.rbegin(), wanted.rend()), false},
+    };
+    for (const Arrangement& arrangement : arrangements) {
+        std::vector<IndexEntry> entries = arrangement.entries;
+        EXPECT_EQ(SortFromRecordOrder(entries), arrangement.inOrder) << arrangement.what;
+        EXPECT_TRUE(SameEntries(wanted, entries)) << arrangement.what;
     }
 }
 
@@ -110,6 +185,13 @@ TEST(NameIndex, RoomIsTheRecordsPlusFiftyAndGrowsPastIt) {
     ASSERT_EQ(index.names().size(), 60u);
     EXPECT_EQ(index.names()[0], "Aardvark                  ");
     EXPECT_EQ(index.entry(1).codeText(), "NEW ");
+
+    // The list is made when first wanted, but as the entries stood when it was rebuilt.
+    index.rebuildNames();
+    ASSERT_TRUE(index.add(MakeEntry(61, "", "Aaron")));
+    index.sort();
+    EXPECT_EQ(index.names().size(), 60u);
+    EXPECT_EQ(index.names()[0], "Aardvark                  ");
 }
 
 class IndexFileTest : public support::DataDirTest {};
@@ -150,6 +232,19 @@ TEST_F(IndexFileTest, AFailedWriteOrFlushLeavesTheOldIndexWhole) {
     WriteIndexFile("CLIENT.NDX", entries, kNameIndexFile);
     EXPECT_EQ(ReadFile("CLIENT.NDX").substr(68), old.substr(68));
     EXPECT_EQ(std::filesystem::directory_iterator(dir_)->path().filename(), "CLIENT.NDX");  // no temporary left
+
+    // A large index goes to the disk in pieces: a later one failing leaves the old index too.
+    std::vector<IndexEntry> many;
+    for (int i = 1; i <= 20000; ++i) many.push_back(MakeEntry(i, "C", "Name " + std::to_string(i)));
+    for (const int nth : {2, 3}) {
+        WriteFile("CLIENT.NDX", old);
+        platform::faults::FailWrite(nth, platform::faults::Kind::ShortWrite);
+        EXPECT_THROW(WriteIndexFile("CLIENT.NDX", many, kNameIndexFile), platform::RuntimeError) << nth;
+        EXPECT_TRUE(platform::faults::Fired()) << nth;
+        platform::faults::Clear();
+        EXPECT_EQ(ReadFile("CLIENT.NDX"), old) << nth;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1) << nth;
+    }
 }
 
 // Where there was no index, a failed first write leaves none: an empty one would list nothing.
