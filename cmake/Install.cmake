@@ -9,6 +9,8 @@ if(TARGET TALY15-1)
 endif()
 install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${CMAKE_BINARY_DIR}/programs/BUA ${CMAKE_BINARY_DIR}/programs/REA DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Their lock of the data directory, found beside bin.
+install(TARGETS verdimo-lock RUNTIME DESTINATION libexec/verdimo)
 # verdimo-init looks for share/verdimo beside its bin folder.
 install(DIRECTORY ${VERDIMO_SHARE_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/verdimo)
 install(FILES ${VERDIMO_MAN_PAGES_1} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

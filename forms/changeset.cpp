@@ -1,12 +1,15 @@
 #include "forms/changeset.h"
 
 #include <algorithm>
+#include <map>
 #include <string_view>
 #include <utility>
 
 #include "forms/savejournal.h"
+#include "platform/changecount.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/runstate.h"
 
 namespace forms {
 namespace {
@@ -22,7 +25,36 @@ void SyncEachFile(const Pieces& pieces) {
     }
 }
 
+// The records the forms of this screen brought up, by file name and record.
+struct BroughtUp {
+    std::map<std::pair<std::string, int32_t>, std::string> records;
+};
+BroughtUp& Brought() { return platform::run().part<BroughtUp>(); }
+
 }  // namespace
+
+void NoteBroughtUp(int file, int32_t record, std::string_view bytes) {
+    Brought().records[{platform::files().name(file), record}] = std::string(bytes);
+}
+
+bool WasBroughtUp(int file, int32_t record) {
+    return Brought().records.contains({platform::files().name(file), record});
+}
+
+void ForgetBroughtUp() { Brought().records.clear(); }
+
+ChangeSet::ChangeSet() {
+    lock_.emplace();
+    // Only a save holds the lock while it journals: a journal found here is a killed clerk's.
+    if (platform::DataFileExists(kJournalFile)) FinishJournal();
+}
+
+void ChangeSet::abandon() {
+    records_.clear();
+    bytes_.clear();
+    replaced_.reset();
+    lock_.reset();
+}
 
 // What the commit has overwritten or appended so far, as it stood before: the records apart
 // from the bytes they point to.
@@ -121,14 +153,23 @@ void ChangeSet::writeRecords(const std::vector<std::optional<std::string>>& old,
 }
 
 void ChangeSet::commit() {
+    struct Done {
+        ChangeSet& save;
+        ~Done() { save.lock_.reset(); }
+    } done{*this};
     if (records_.empty() && bytes_.empty() && !replaced_) return;
     auto& files = platform::files();
-    // Each record as it stands, or nothing when it lies past the end of its file.
+    // Each record as it stands, or nothing when it lies past the end of its file; one brought up
+    // by a form must stand as it was brought up.
     std::vector<std::optional<std::string>> old;
+    auto& brought = Brought().records;
     for (const Record& piece : records_) {
         std::optional<std::string>& stands = old.emplace_back();
         if (piece.record <= files.length(piece.file) / files.recordLength(piece.file))
             files.getRecord(piece.file, piece.record, stands.emplace());
+        const auto seen = brought.find({files.name(piece.file), piece.record});
+        if (seen != brought.end() && stands && *stands != seen->second)
+            throw ChangedMeanwhile(piece.file, piece.record);
     }
     PutBack putBack;
     std::optional<SaveJournal> journal;
@@ -155,7 +196,10 @@ void ChangeSet::commit() {
             file.commit();
         }
     } catch (const platform::NotFlushed& failure) {
-        if (replacing) throw;
+        if (replacing) {
+            countChanges();
+            throw;
+        }
         // The journal's own: put back, none of the change stands.
         putEverythingBack();
         throw platform::RuntimeError(failure);
@@ -163,6 +207,22 @@ void ChangeSet::commit() {
         putEverythingBack();
         throw;
     }
+    countChanges();
+    for (const Record& piece : records_) {
+        const auto seen = brought.find({files.name(piece.file), piece.record});
+        if (seen != brought.end()) seen->second = piece.bytes;  // this clerk's own change
+    }
+}
+
+void ChangeSet::countChanges() const {
+    auto& files = platform::files();
+    std::vector<std::string> names;
+    for (const Record& piece : records_) names.push_back(files.name(piece.file));
+    for (const Bytes& piece : bytes_) names.push_back(files.name(piece.file));
+    if (replaced_) names.push_back(platform::ResolveDataPath(replaced_->name));
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::string& name : names) platform::CountChange(name);
 }
 
 int ChangeSet::recordsOf(int file) const {

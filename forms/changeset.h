@@ -29,11 +29,16 @@
 // as the platform::RuntimeError it was. Only a file replaced in step 5 whose directory could not
 // be flushed (platform::NotFlushed) stands, and everything before it with it.
 //
-// Nothing waits for a key between a save's first piece and its commit. commit reads what it puts
-// back from the files as they then stand; what the save read while it collected its pieces (the
-// record count, the record it replaces, its notes slot, the index, the lines it bills) is what a
-// lock over the office's saves, taken at the start of commit, has to check again. The files named
-// by number stay open until commit returns.
+// Several clerks save into one office: a change-set holds the office's save lock
+// (platform/savelock.h) from the moment it is made until its commit ends, or it is abandoned, or
+// it goes; so make it first and read what the save depends on (the record count, the record it
+// replaces, its notes slot, the identifiers, the counter, the lines it bills) after. Nothing
+// waits for a key while it holds the lock: a save refused before its commit abandons it before
+// it says why. Made, it first completes a journal that a killed clerk's save left. A record a
+// form brought up (NoteBroughtUp) is rewritten only while it stands as it was brought up:
+// otherwise commit throws ChangedMeanwhile and writes nothing. A committed change counts each
+// file it wrote (platform/changecount.h), so that the other clerks' screens see it. The files
+// named by number stay open until commit returns.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -41,10 +46,31 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/errors.h"
+#include "platform/savelock.h"
+
 namespace forms {
+
+// Another clerk changed (or marked deleted) the record since this form brought it up.
+class ChangedMeanwhile : public platform::RuntimeError {
+public:
+    ChangedMeanwhile(int file, int32_t record)
+        : platform::RuntimeError(platform::kPathFileAccess, "changed by another user"), file(file), record(record) {}
+    int file;
+    int32_t record;
+};
+
+// Record n of an open random file as a form brought it up (ReadRecord notes it), and all of them
+// forgotten when a screen opens. A record brought up as not there yet is noted with no bytes:
+// one that another clerk made meanwhile counts as changed.
+void NoteBroughtUp(int file, int32_t record, std::string_view bytes);
+bool WasBroughtUp(int file, int32_t record);
+void ForgetBroughtUp();
 
 class ChangeSet {
 public:
+    ChangeSet();
+
     // A record number below 1, or bytes longer than the file's records, is refused here
     // (platform::RuntimeError), before anything is written; shorter bytes are padded with NUL
     // bytes. A second piece for the same record takes the place of the first.
@@ -58,8 +84,10 @@ public:
     void replaceFile(std::string name, std::function<void(const Pieces& put)> write);
 
     // Called once: before it nothing of the save is on disk, after it all of it, or none on a
-    // failure.
+    // failure. The lock goes as it ends.
     void commit();
+    // Nothing of it written, the lock let go.
+    void abandon();
     // How many records of the file the save changes, for saying what it did.
     int recordsOf(int file) const;
 
@@ -83,6 +111,9 @@ private:
     void writeBytes(PutBack& putBack) const;
     void writeRecords(const std::vector<std::optional<std::string>>& old, PutBack& putBack) const;
 
+    void countChanges() const;
+
+    std::optional<platform::SaveLock> lock_;
     std::vector<Record> records_;
     std::vector<Bytes> bytes_;
     std::optional<WholeFile> replaced_;

@@ -75,6 +75,7 @@ void ShowBackgroundForm(const char* name) {
 void DrawBackdrop() { ShowBackgroundForm("OPENING"); }
 
 void OpenFormAction(FormScreen& screen, const std::string& formName, bool dbf) {
+    ForgetBroughtUp();
     DrawBackdrop();
     LoadForm(screen.libraryFile, formName, screen.texts, screen.defs);
     if (dbf) OpenRecordFileDbf(formName, screen.texts, screen.defs);
@@ -103,21 +104,45 @@ void FinishScreen(FormScreen& screen) {
     platform::files().closeAll();
 }
 
-void WriteCurrentRecord(FormScreen& screen, ChangeSet& save) {
+bool WriteCurrentRecord(FormScreen& screen, ChangeSet& save) {
+    const int32_t count = RecordCount(screen.defs);  // under the save's lock
+    if (screen.currentRecord > screen.recordCount && !WasBroughtUp(screen.defs[0].dataFile(), screen.currentRecord))
+        screen.currentRecord = count + 1;
+    screen.recordCount = count;
     PutRecord(save, screen.currentRecord, screen.texts, screen.defs);
-    save.commit();
+    try {
+        save.commit();
+    } catch (const ChangedMeanwhile&) {
+        ShowChangedRecord(screen, screen.currentRecord);
+        return false;
+    }
     if (screen.currentRecord > screen.recordCount) screen.recordCount = screen.currentRecord;
     screen.state.recordDirty = 0;
+    return true;
 }
 
-void WriteCurrentRecord(FormScreen& screen) {
+bool WriteCurrentRecord(FormScreen& screen) {
     ChangeSet save;
-    WriteCurrentRecord(screen, save);
+    return WriteCurrentRecord(screen, save);
 }
 
-void SaveRecord(FormScreen& screen) {
-    WriteCurrentRecord(screen);
+void ShowChangedRecord(FormScreen& screen, int32_t record) {
+    // The record as it stands goes onto the form before the message says it did.
+    ReadRecord(record, screen.texts, screen.defs);
+    const int last = LastFieldIndex(screen.defs);
+    LoadFieldsFromRecord(1, last, screen.texts, screen.defs);
+    ShowFields(1, last, screen.texts, screen.defs);
+    PlayWarning();
+    AskAndResume(screen, "CHANGED");
+    screen.state.recordDirty = 0;
+    screen.action = kFormStart;
+}
+
+int32_t SaveRecord(FormScreen& screen) {
+    if (!WriteCurrentRecord(screen)) return 0;
+    const int32_t record = screen.currentRecord;
     StartNewRecord(screen);
+    return record;
 }
 
 void StartNewRecord(FormScreen& screen) {
@@ -131,7 +156,10 @@ void StartNewRecord(FormScreen& screen) {
 
 void ShowFirstRecord(FormScreen& screen, int lastField) {
     screen.currentRecord = 1;
-    if (screen.recordCount < 1) return;
+    if (screen.recordCount < 1) {
+        NoteBroughtUp(screen.defs[0].dataFile(), 1, {});  // another clerk's first record is a change
+        return;
+    }
     ReadRecord(1, screen.texts, screen.defs);
     LoadFieldsFromRecord(1, lastField, screen.texts, screen.defs);
     ShowFields(1, lastField, screen.texts, screen.defs);

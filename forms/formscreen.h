@@ -63,12 +63,21 @@ void FinishScreen(FormScreen& screen);
 
 // The record buffer as the current record, with its notes, committed together with what `save`
 // holds already (the rest of the save, which stands or falls with the record); the count grows
-// to cover it and recordDirty is cleared.
-void WriteCurrentRecord(FormScreen& screen, ChangeSet& save);
+// to cover it and recordDirty is cleared. A new record (past the count the screen knew) goes
+// after the records other clerks added meanwhile, and currentRecord says where (a record brought
+// up as not there yet keeps its number). A record that
+// another clerk changed since the form brought it up is not written: the message CHANGED, and
+// the form shows the record as it now stands (ShowChangedRecord). False then.
+bool WriteCurrentRecord(FormScreen& screen, ChangeSet& save);
 // The same on its own.
-void WriteCurrentRecord(FormScreen& screen);
-// The usual save: the current record written, then a new record with the cursor on field 1.
-void SaveRecord(FormScreen& screen);
+bool WriteCurrentRecord(FormScreen& screen);
+// What a save refused for ChangedMeanwhile shows: the warning, CHANGED, and record n as it now
+// stands on the form, brought up afresh, nothing unsaved.
+void ShowChangedRecord(FormScreen& screen, int32_t record);
+// The usual save: the current record written, then a new record with the cursor on field 1. The
+// record written; 0, the form showing the record as it stands, when another clerk changed it
+// meanwhile.
+int32_t SaveRecord(FormScreen& screen);
 // A new record: unsaved changes offered for saving ("SAVENOW"), every field text emptied, the
 // current record count + 1, the cursor on field 1 and the edit loop told to set the form up again.
 void StartNewRecord(FormScreen& screen);

@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "formmodel/lebytes.h"
+#include "platform/changecount.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/savelock.h"
 
 namespace forms {
 namespace {
@@ -154,14 +156,19 @@ SaveJournal::~SaveJournal() {
 }
 
 bool FinishJournal() {
+    const platform::SaveLock lock;  // no clerk's save under way: the journal is a stopped one's
     if (!platform::DataFileExists(kJournalFile)) return false;
     if (const auto rewrites = DecodeJournal(platform::ReadDataFile(kJournalFile))) {
         OpenFiles files;
         for (const JournaledRecord& r : *rewrites)
-            if (StandsAsBefore(r, files.read(r), files.count(r))) files.write(r, r.changed);
+            if (StandsAsBefore(r, files.read(r), files.count(r))) {
+                files.write(r, r.changed);
+                platform::CountChange(r.file);
+            }
         files.syncAll();
     }
     platform::RemoveDataFile(kJournalFile);
+    platform::CountChange(kJournalFile);  // a reader between saves saw it there
     return true;
 }
 

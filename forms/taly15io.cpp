@@ -122,6 +122,7 @@ void ReadRecord(int32_t recordNumber, FieldTextTable& texts, FieldDefTable& defs
     auto& files = platform::files();
     std::string& buffer = BoundBuffer(texts, defs);
     files.getRecord(defs[0].dataFile(), recordNumber, buffer);
+    NoteBroughtUp(defs[0].dataFile(), recordNumber, buffer);
     const int field = FirstNotesField(defs);
     if (field == 0) return;
     std::string& notes = texts.at(field).value;

@@ -23,7 +23,9 @@ void OpenRecordFileDbf(std::string_view baseName, FieldTextTable& texts, FieldDe
 // Records in the bound record file: its length divided by the record length.
 int32_t RecordCount(const FieldDefTable& defs);
 
-// Reads record n into the record buffer and the first Notes field's text into its value.
+// Reads record n into the record buffer and the first Notes field's text into its value; the
+// record counts as brought up (NoteBroughtUp), so that a save over it finds whether another
+// clerk changed it since.
 // A notes position that is 0, or names no whole slot of the notes file, gives empty notes.
 void ReadRecord(int32_t recordNumber, FieldTextTable& texts, FieldDefTable& defs);
 

@@ -68,6 +68,9 @@ help() {
 
 upper() { printf '%s' "$1" | tr '[:lower:]' '[:upper:]'; }
 
+# The data directory's locks (below), installed beside the folder of this script.
+locker=$(dirname -- "$(readlink -f -- "$0")")/../libexec/verdimo/verdimo-lock
+
 # Record, index, notes and layout files, the settings, and the journal of a save that was stopped
 # half way (the next start of TALY15 finishes it), matched in any letter case.
 is_data_file() {
@@ -94,20 +97,17 @@ present_name() {
 }
 
 # The data directory's lock, held until this command ends. From TALY15's menu the lock is handed
-# on: VERDIMO_LOCK_FD names the descriptor of TALY15's, which this shell inherited. Run by hand,
-# the command takes it, and is refused while TALY15 or TALY15-2 works here: a backup is then
-# taken between two saves, and a restore never replaces a file under a save.
+# on: VERDIMO_LOCK_FD names the descriptor of TALY15's, which this shell inherited; the backup
+# ($1 shared) shares it with the clerks at work, the restore ($1 exclusive) must have it alone.
+# Run by hand, either takes it alone, and is refused while TALY15 or TALY15-2 works here: a backup is then taken between two
+# saves, and a restore never replaces a file under a save. The lock is a lock of the open file of
+# descriptor 9 (or of the handed one), which verdimo-lock takes and which lasts while this shell
+# and what it starts keep that descriptor open.
 hold_data_directory() {
+    handed_use=$1
+    [ -x "$locker" ] || finish 1 "The data folder $PWD cannot be locked: $locker is missing; nothing was done."
     lock=$(present_name TALY15.LCK)
     handed=${VERDIMO_LOCK_FD:-}
-    case $handed in
-        [3-9] | [1-9][0-9] | [1-9][0-9][0-9])
-            held=$(stat -L -c %d:%i "/proc/self/fd/$handed" 2>/dev/null) || held=
-            if [ -n "$held" ] && [ "$held" = "$(stat -c %d:%i -- "$lock" 2>/dev/null)" ] &&
-                flock -n "$handed" 2>/dev/null; then
-                return
-            fi ;;
-    esac
     if ! { command exec 9<>"$lock"; } 2>/dev/null && ! { command exec 9<"$lock"; } 2>/dev/null; then
         if [ -e "$lock" ]; then
             finish 1 "The lock file $lock of the data folder $PWD cannot be opened; nothing was done."
@@ -116,8 +116,17 @@ hold_data_directory() {
         [ "$program" = BUA ] && return
         finish 1 "The data folder $PWD cannot be written to (is it read-only?); nothing was restored."
     fi
-    flock -n 9 ||
-        finish 1 "The data folder $PWD is in use by TALY15 or TALY15-2. Use File Maintance in TALY15, or wait until it has ended; nothing was done."
+    status=0
+    holders=$("$locker" "$handed_use" "$program" 9 $$) || status=$?
+    case $status in
+        0) return ;;
+        1)
+            holders=${holders:-TALY15 or TALY15-2}
+            [ -z "$handed" ] || [ "$program" != REA ] ||
+                finish 1 "The data folder $PWD is in use by $holders as well; a restore needs it alone. Try again once they have ended; nothing was done."
+            finish 1 "The data folder $PWD is in use by $holders. Use File Maintance in TALY15, or wait until it has ended; nothing was done." ;;
+    esac
+    finish 1 "The lock file $lock of the data folder $PWD cannot be locked ($holders); nothing was done."
 }
 
 # The value of the last "backup = ..." line of TALY15.INI (whatever the file's letter case).
@@ -148,7 +157,7 @@ find_folder() {
 }
 
 backup() {
-    hold_data_directory
+    hold_data_directory shared
     set --
     for file in *; do
         if [ -f "$file" ] && [ ! -L "$file" ] && is_data_file "$file"; then
@@ -167,8 +176,9 @@ backup() {
     if [ -e "$archive" ]; then
         finish 1 "A backup named $archive is already there; wait a second and try again."
     fi
-    # Read back before it counts: a full or failing stick must not leave a backup that looks whole.
-    if tar -cf "$archive.part" -- "$@" 2>/dev/null && tar -tf "$archive.part" >/dev/null 2>&1 &&
+    # Read between the clerks' saves, so that no save is half in it. Read back before it counts: a
+    # full or failing stick must not leave a backup that looks whole.
+    if "$locker" read tar -cf "$archive.part" -- "$@" 2>/dev/null && tar -tf "$archive.part" >/dev/null 2>&1 &&
         sync -- "$archive.part" 2>/dev/null && mv -- "$archive.part" "$archive"; then
         sync -- "$folder" 2>/dev/null || true
         finish 0 "Backed up $# data files to $archive."
@@ -296,7 +306,7 @@ unfit_member() {
 }
 
 restore() {
-    hold_data_directory
+    hold_data_directory exclusive
     if [ -n "$archive" ]; then
         [ -f "$archive" ] || finish 1 "There is no backup $archive to restore."
     else

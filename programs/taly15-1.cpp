@@ -6,6 +6,7 @@
 
 #include "console/dates.h"
 #include "platform/clock.h"
+#include "platform/dirlock.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "programs/options.h"
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
         return kUnknownReport;
     }
     if (totals && format != reports::Format::Csv) return programs::UsageError("--totals goes with --csv", kReportText);
+    // Clerks may be saving meanwhile: the report is read between their saves.
+    platform::WatchDataDirectory();
     if (format) {
         for (const auto& [option, date] : {std::pair{"--from", &from}, std::pair{"--to", &to}}) {
             if (date->empty() || reports::ReadDay(*date)) continue;

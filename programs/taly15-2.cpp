@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/savelock.h"
 #include "programs/datadir_lock.h"
 #include "programs/options.h"
 #include "programs/terminal_main.h"
@@ -12,9 +14,12 @@
 
 namespace {
 
-// Read-only: no lock, since a lock file would be written, and TALY15 may hold the directory.
+// Read-only: the directory is not locked, since a lock file would be written, and clerks may
+// be working; the files are read between their saves.
 int CheckData() {
-    const auto files = records::CheckDataFiles("TALY15.QSL");
+    platform::WatchDataDirectory();
+    std::vector<records::CheckedFile> files;
+    platform::ReadBetweenSaves([&] { files = records::CheckDataFiles("TALY15.QSL"); });
     const std::string report = records::DataCheckReport(files);
     std::fwrite(report.data(), 1, report.size(), stdout);
     return records::DataAreSound(files) ? 0 : 1;
@@ -27,6 +32,6 @@ int main(int argc, char** argv) {
     if (auto status = programs::AnswerStandardOptions(argc, argv, text, programs::Arguments::Own)) return *status;
     if (argc == 2 && std::string_view(argv[1]) == "--check") return CheckData();
     if (argc > 1) return programs::UnknownOption(argv[1], text);
-    if (!HoldDataDirectory("TALY15-2")) return 1;
+    if (!HoldDataDirectory("TALY15-2", platform::DirectoryUse::Exclusive)) return 1;
     return RunOnTerminal("TALY15-2", [] { return programs::RunRebuildProgram(); });
 }

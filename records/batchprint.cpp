@@ -240,8 +240,11 @@ int PrintInvoiceBatch(std::string& invoiceFile, const std::string& firstDate, co
             std::string marked(record);
             marked[kInvoicePrintedSlot.offset] = kPrintedMark;
             forms::ChangeSet mark;
-            mark.putRecord(invoices.number(), number, std::move(marked));
-            mark.commit();
+            // Marked only as it was printed: another clerk's change meanwhile stands.
+            if (invoices.read(number) == record) {
+                mark.putRecord(invoices.number(), number, std::move(marked));
+                mark.commit();
+            }
             ShowCount(++printed);
             return true;
         });

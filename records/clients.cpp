@@ -88,21 +88,24 @@ private:
     // The form added as the next record and to the index. A taken identifier or a full memory
     // keeps the form on the screen unsaved.
     bool add() {
+        forms::ChangeSet save;  // the clients others add wait from here to the commit
+        takeIn();
         screen_.recordCount = forms::RecordCount(screen_.defs);
         if (IdentifierClashes(screen_, kIdentifierField, index_, 0) > 0) {
+            save.abandon();
             refuseIdentifier();
             return false;
         }
         const int32_t record = screen_.recordCount + 1;
         if (!index_.add(MakeEntry(record, TrimmedField(screen_.text(kIdentifierField)),
                                   TrimmedField(screen_.text(kNameField))))) {
+            save.abandon();
             forms::AskAndResume(screen_, "RECLIM");
             return false;
         }
         screen_.currentRecord = record;
-        forms::ChangeSet save;
         SortAndPut(save, index_, kClientIndexFile, kNameIndexFile);
-        forms::WriteCurrentRecord(screen_, save);
+        if (!forms::WriteCurrentRecord(screen_, save)) return false;
         forms::SaySaved("Client", forms::Saved::Added, record);
         clearForm();
         putDefaults();
@@ -118,6 +121,7 @@ private:
     }
 
     void find() {
+        takeIn();
         // A deleted client leaves the form on the client retrieved before; F4 and F7 still act on it.
         const std::optional<ChosenRecord> chosen =
             ChooseLiveRecord(screen_, index_, "NOCLOO", direct_, [&] { return offerUnsaved(); });
@@ -141,12 +145,12 @@ private:
     }
 
     void remove() {
-        DeleteOnConfirm(screen_, "Client", direct_, retrieved_);
-        newClient();
+        if (DeleteOnConfirm(screen_, "Client", direct_, retrieved_) != Deletion::ChangedMeanwhile) newClient();
     }
 
     // Every client that has the identifier, deleted ones included, is named in turn.
     void checkIdentifier() {
+        takeIn();
         for (int clashes = IdentifierClashes(screen_, kIdentifierField, index_, retrieved_); clashes > 0; --clashes)
             refuseIdentifier();
     }
@@ -158,7 +162,11 @@ private:
         PutCursorOn(screen_, kIdentifierField);
     }
 
+    // The clients other clerks saved since the index was read.
+    void takeIn() { TakeInChanges(index_, watch_, kClientIndex, direct_.number()); }
+
     forms::FormScreen& screen_;
+    platform::ChangeWatch watch_{kClientFile};  // taken before the index is first read
     DirectFile direct_;
     CodeFields codes_;
     NameIndex index_;

@@ -36,7 +36,7 @@ void CompanyScreen(forms::FormScreen& screen) {
             screen.state.current = 1;
             break;
         case keys::kEsc:
-            if (LeaveScreen(screen, [&] { WriteCurrentRecord(screen); return true; })) return;
+            if (LeaveScreen(screen, [&] { return WriteCurrentRecord(screen); })) return;
             break;
         default:
             break;
@@ -57,29 +57,32 @@ void CodeTableScreen(forms::FormScreen& screen) {
             browser.cleared();
             break;
         case keys::kF3: {
-            const int32_t record = screen.currentRecord;
-            SaveRecord(screen);
-            forms::SaySaved(what, forms::Saved::Added, record);
-            browser.cleared();
+            if (const int32_t record = SaveRecord(screen)) {
+                forms::SaySaved(what, forms::Saved::Added, record);
+                browser.cleared();
+            }
             break;
         }
         case keys::kF4:
             screen.currentRecord = browser.shown();
-            SaveRecord(screen);
-            forms::SaySaved(what, forms::Saved::Replaced, browser.shown());
-            browser.cleared();
+            if (SaveRecord(screen)) {
+                forms::SaySaved(what, forms::Saved::Replaced, browser.shown());
+                browser.cleared();
+            }
             break;
         case keys::kF6:
             BrowseBackInto(screen, browser, table);
             break;
         case keys::kF7:
             // The form as it stands, marked.
-            DeleteOnConfirm(screen, what, table, browser.shown(), forms::RecordBuffer(screen.texts));
+            if (DeleteOnConfirm(screen, what, table, browser.shown(), forms::RecordBuffer(screen.texts)) ==
+                Deletion::ChangedMeanwhile)
+                break;
             StartNewRecord(screen);
             browser.cleared();
             break;
         case keys::kEsc:
-            if (LeaveScreen(screen, [&] { SaveRecord(screen); return true; })) return;
+            if (LeaveScreen(screen, [&] { return SaveRecord(screen) != 0; })) return;
             break;
         default:
             break;

@@ -153,18 +153,23 @@ std::optional<std::string> BrowseBackInto(forms::FormScreen& screen, forms::Brow
     return bytes;
 }
 
-bool DeleteOnConfirm(forms::FormScreen& screen, std::string_view what, const DirectFile& file, int32_t record,
-                     std::optional<std::string> shown) {
-    if (!Confirmed(screen, "DELETE")) return false;
+Deletion DeleteOnConfirm(forms::FormScreen& screen, std::string_view what, const DirectFile& file, int32_t record,
+                         std::optional<std::string> shown) {
+    if (!Confirmed(screen, "DELETE")) return Deletion::Declined;
     std::string bytes = shown ? std::move(*shown) : file.read(record);
     bytes.resize(static_cast<size_t>(file.recordLength()), ' ');
     bytes[0] = kDeletedMark;
     forms::ChangeSet save;
     save.putRecord(file.number(), record, std::move(bytes));
-    save.commit();
+    try {
+        save.commit();
+    } catch (const forms::ChangedMeanwhile&) {
+        forms::ShowChangedRecord(screen, record);
+        return Deletion::ChangedMeanwhile;
+    }
     screen.state.recordDirty = 0;
     forms::SaySaved(what, forms::Saved::Deleted, record);
-    return true;
+    return Deletion::Deleted;
 }
 
 }  // namespace records

@@ -28,7 +28,9 @@
 //                              security number and telephone number as a retrieved record shows them
 //   BrowseBackInto(screen, walk, file)  F6: the walk's next live record brought onto the form
 //   DeleteOnConfirm(screen, what, file, record, shown)  F7: the question DELETE, and on Yes the
-//                              record marked deleted as a save of its own, and said so
+//                              record marked deleted as a save of its own, and said so, unless
+//                              another clerk changed it since the form brought it up
+//                              (forms::ShowChangedRecord)
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -109,9 +111,11 @@ std::optional<std::string> BrowseBackInto(forms::FormScreen& screen, forms::Brow
 // F7: the question DELETE; answered Yes, the record marked deleted (byte 0 made kDeletedMark,
 // blank-padded to the record length) as a save of its own, and nothing left unsaved on the form.
 // `shown` is the record as the screen read it; without it the record is read once the question
-// is answered (record 0, nothing on the form, is the runtime's error 63). True when it was
-// deleted, which the line at the foot of the screen then says of `what` ("Client record 7 deleted").
-bool DeleteOnConfirm(forms::FormScreen& screen, std::string_view what, const DirectFile& file, int32_t record,
-                     std::optional<std::string> shown = std::nullopt);
+// is answered (record 0, nothing on the form, is the runtime's error 63). Deleted, the line at
+// the foot of the screen says so of `what` ("Client record 7 deleted"). A record that another
+// clerk changed since the form brought it up is left as it is, and shown so on the form.
+enum class Deletion { Deleted, Declined, ChangedMeanwhile };
+Deletion DeleteOnConfirm(forms::FormScreen& screen, std::string_view what, const DirectFile& file, int32_t record,
+                         std::optional<std::string> shown = std::nullopt);
 
 }  // namespace records

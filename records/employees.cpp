@@ -116,8 +116,11 @@ private:
     // entry put into the index. A taken identifier, or no memory left for the index, keeps the
     // form on the screen unsaved.
     bool save() {
+        forms::ChangeSet save;  // the employees others save wait from here to the commit
+        takeIn();
         screen_.recordCount = forms::RecordCount(screen_.defs);
         if (IdentifierClashes(screen_, kIdentifierField, index_, retrieved_) > 0) {
+            save.abandon();
             refuseIdentifier();
             return false;
         }
@@ -130,13 +133,13 @@ private:
         if (retrieved_ != 0) {
             index_.replace(record, code, name);
         } else if (!index_.add(MakeEntry(record, code, name))) {
+            save.abandon();
             forms::AskAndResume(screen_, "RECLIM");
             return false;
         }
         screen_.currentRecord = record;
-        forms::ChangeSet save;
         SortAndPut(save, index_, kEmployeeIndexFile, kNameIndexFile);
-        forms::WriteCurrentRecord(screen_, save);
+        if (!forms::WriteCurrentRecord(screen_, save)) return false;
         forms::SaySaved("Employee", retrieved_ != 0 ? forms::Saved::Replaced : forms::Saved::Added, record);
         clearForm();
         PutCursorOn(screen_, 1);
@@ -153,6 +156,7 @@ private:
     }
 
     void find() {
+        takeIn();
         // A deleted employee leaves the form on the one found before; F3, F4 and F7 still act on it.
         const std::optional<ChosenRecord> chosen =
             ChooseLiveRecord(screen_, index_, "NOELOO", direct_, [&] { return offerUnsaved(); });
@@ -185,8 +189,7 @@ private:
     }
 
     void remove() {
-        DeleteOnConfirm(screen_, "Employee", direct_, retrieved_);
-        newEmployee();
+        if (DeleteOnConfirm(screen_, "Employee", direct_, retrieved_) != Deletion::ChangedMeanwhile) newEmployee();
     }
 
     // A rate the user typed over is the user's from then on.
@@ -207,6 +210,7 @@ private:
 
     // Every employee that has the identifier, deleted ones included, is named in turn.
     void checkIdentifier() {
+        takeIn();
         for (int clashes = IdentifierClashes(screen_, kIdentifierField, index_, retrieved_); clashes > 0; --clashes)
             refuseIdentifier();
     }
@@ -229,7 +233,11 @@ private:
         CheckFields(screen_, descriptionField, codeField);
     }
 
+    // The employees other clerks saved since the index was read.
+    void takeIn() { TakeInChanges(index_, watch_, kEmployeeIndex, direct_.number()); }
+
     forms::FormScreen& screen_;
+    platform::ChangeWatch watch_{kEmployeeFile};  // taken before the index is first read
     DirectFile direct_;
     DirectFile workCodes_;
     CodeFields codes_;

@@ -7,6 +7,7 @@
 
 #include "formmodel/lebytes.h"
 #include "platform/files.h"
+#include "platform/savelock.h"
 #include "records/clients.h"
 #include "records/conventions.h"
 #include "records/employees.h"
@@ -197,6 +198,8 @@ std::vector<IndexEntry> OpeningEntries(const OfficeIndex& index, std::string_vie
 }
 
 NameIndex WriteOpeningIndex(const OfficeIndex& index, int fileNumber, int32_t count) {
+    const platform::SaveLock lock;  // what is read is what is written: no save between
+    count = std::max(count, static_cast<int32_t>(platform::files().length(fileNumber) / index.recordLength));
     if (!index.byName) {
         WriteRecordOrderIndex(index, fileNumber, count);
         return NameIndex();
@@ -220,6 +223,16 @@ NameIndex WriteOpeningIndex(const OfficeIndex& index, int fileNumber, int32_t co
     NameIndex sorted(std::move(entries));
     sorted.rebuildNames();
     return sorted;
+}
+
+bool TakeInChanges(NameIndex& entries, platform::ChangeWatch& watch, const OfficeIndex& index, int fileNumber) {
+    if (!watch.changed()) return false;
+    watch.take();
+    const auto count = static_cast<int32_t>(platform::files().length(fileNumber) / index.recordLength);
+    entries = NameIndex(ReadIndexEntries(fileNumber, index.recordLength, count, index.source));
+    if (index.byName) entries.sort();
+    entries.rebuildNames();
+    return true;
 }
 
 void RewriteIndexesOf(std::string_view recordFile) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/changecount.h"
 #include "records/nameindex.h"
 
 namespace records {
@@ -34,9 +35,17 @@ std::vector<IndexEntry> OpeningEntries(const OfficeIndex& index, std::string_vie
 
 // What a screen does when it opens: the index of records 1..count of the open record file
 // `fileNumber` written to the index file, which is not written at all when it already holds it.
+// Read and written between the clerks' saves, with the records others added since the screen
+// counted `count` taken in too.
 // An index by name comes back with its lookup names, sorted only where the file had it wrong;
 // an index in record order is written as the records are read, and nothing of it is kept.
 NameIndex WriteOpeningIndex(const OfficeIndex& index, int fileNumber, int32_t count);
+
+// A screen's index kept up with the other clerks' saves: taken in afresh from the open record
+// file (as the opening reads it, without writing the index file) when a save changed the file
+// since `watch` last took it; before the screen looks anything up in it, and at its saves. False
+// when nothing changed.
+bool TakeInChanges(NameIndex& entries, platform::ChangeWatch& watch, const OfficeIndex& index, int fileNumber);
 
 // The indexes made from that record file written as an opening writes them, where both the
 // index and the record file exist (an index not there yet lags nothing). Failures throw

@@ -78,7 +78,7 @@ public:
             case keys::kF7: deleteFetched(); continue;
             case keys::kF10: printAndSave(); continue;
             case keys::kEsc:
-                if (LeaveScreen(screen_, [&] { markAndSave(); return true; })) return;
+                if (LeaveScreen(screen_, [&] { return markAndSave(); })) return;
                 continue;
             default: break;
             }
@@ -134,18 +134,33 @@ private:
         forms::ShowFields(kReturnNumber, kService, screen_.texts, screen_.defs);
     }
 
-    // Without a return number no line is the invoice's: the total is none.
-    void totalTheTime() {
-        const std::string wanted(TrimmedField(screen_.text(kReturnNumber)));
+    // The return's live, billable, unbilled time-sheet lines and what they come to; none
+    // without a return number.
+    struct Unbilled {
+        std::vector<int32_t> lines;
         double total = 0;
+    };
+    Unbilled unbilledTime() const {
+        const std::string wanted(TrimmedField(screen_.text(kReturnNumber)));
+        Unbilled time;
         if (!wanted.empty())
-            ScanRecords(sheets_.number(), kTimeSheetRecordLength, sheets_.recordCount(), [&](int32_t, std::string_view line) {
+            ScanRecords(sheets_.number(), kTimeSheetRecordLength, sheets_.recordCount(), [&](int32_t number, std::string_view line) {
             if (!IsDeleted(line) && line[kTimeSheetBilledSlot.offset] != kBilledMark &&
                 RateSlotOf(kTimeSheetWorkCodeSlot.of(line)) &&
-                TrimmedField(kTimeSheetReturnSlot.of(line)) == wanted)
-                total += forms::GetDouble(reinterpret_cast<const uint8_t*>(line.data() + kTimeSheetAmountSlot.offset));
+                TrimmedField(kTimeSheetReturnSlot.of(line)) == wanted) {
+                time.lines.push_back(number);
+                time.total += forms::GetDouble(reinterpret_cast<const uint8_t*>(line.data() + kTimeSheetAmountSlot.offset));
+            }
             return true;
         });
+        return time;
+    }
+
+    // Without a return number no line is the invoice's: the total is none.
+    void totalTheTime() {
+        Unbilled time = unbilledTime();
+        totalled_ = std::move(time.lines);
+        const double total = time.total;
         // A damaged amount must never be billed as nothing at all.
         if (!std::isfinite(total)) throw platform::RuntimeError(kOverflow, "time-sheet amounts");
         if (total == 0) {
@@ -225,19 +240,37 @@ private:
             return;
         }
         screen_.state.recordDirty = 0;
+        totalled_.reset();
         forms::StartNewRecord(screen_);
     }
 
     // The invoice and the return's lines marked billed as one save: time is never billed without
-    // its invoice nor an invoice kept without its billed time.
-    void markAndSave() {
-        const int32_t target = screen_.currentRecord;
-        const bool adding = target > invoices_.recordCount();
-        forms::ChangeSet save;
-        markBilled(save, TrimmedField(screen_.text(kReturnNumber)));
-        forms::WriteCurrentRecord(screen_, save);
-        forms::SaySaved("Invoice", adding ? forms::Saved::Added : forms::Saved::Replaced, target);
+    // its invoice nor an invoice kept without its billed time. A new invoice bills the lines its
+    // total was made of: when other clerks billed some of them meanwhile, or added others, the
+    // save stops (BILLED) and the total is made again. False when it did not save.
+    bool markAndSave() {
+        {
+            forms::ChangeSet save;
+            if (billedMeanwhile()) {
+                save.abandon();
+                refuseBilled();
+                return false;
+            }
+            const bool adding = screen_.currentRecord > invoices_.recordCount();
+            markBilled(save, TrimmedField(screen_.text(kReturnNumber)));
+            if (!forms::WriteCurrentRecord(screen_, save)) return false;
+            forms::SaySaved("Invoice", adding ? forms::Saved::Added : forms::Saved::Replaced, screen_.currentRecord);
+        }
+        totalled_.reset();
         forms::StartNewRecord(screen_);
+        return true;
+    }
+
+    bool billedMeanwhile() const { return totalled_ && unbilledTime().lines != *totalled_; }
+    void refuseBilled() {
+        Warn(screen_, "BILLED");
+        totalTheTime();
+        RequestRepaint(screen_);
     }
 
     // Without a return number no line is the invoice's.
@@ -261,6 +294,10 @@ private:
             PutCursorOn(screen_, kReturnNumber);
             return;
         }
+        if (billedMeanwhile()) {  // nothing printed that would not be saved
+            refuseBilled();
+            return;
+        }
         takeInvoiceFields();
         PrintInvoice(ChosenInvoiceLayout(), header_, screen_.texts);
         screen_.text(kPrinted) = "P";
@@ -275,6 +312,7 @@ private:
     // A fetched invoice becomes the one on the form: saving it again rewrites it, and its own
     // fields head a reprint.
     void fetch(int32_t record) {
+        totalled_.reset();  // saved again, it bills nothing new of its own
         forms::ReadRecord(record, screen_.texts, screen_.defs);
         ShowAllFromRecord(screen_);
         screen_.currentRecord = record;
@@ -315,8 +353,13 @@ private:
 
     // With no live invoice fetched the question is asked all the same, and nothing deleted.
     void deleteFetched() {
-        if (fetchedLive_ == 0) Confirmed(screen_, "DELETE");
-        else if (DeleteOnConfirm(screen_, "Invoice", invoices_, fetchedLive_)) fetchedLive_ = 0;
+        if (fetchedLive_ == 0) {
+            Confirmed(screen_, "DELETE");
+        } else {
+            const Deletion deletion = DeleteOnConfirm(screen_, "Invoice", invoices_, fetchedLive_);
+            if (deletion == Deletion::ChangedMeanwhile) return;
+            if (deletion == Deletion::Deleted) fetchedLive_ = 0;
+        }
         startNew();
     }
 
@@ -327,6 +370,7 @@ private:
     InvoicePrintHeader header_;
     std::string printDescription_, termsText_;
     int32_t allPosition_ = 0, livePosition_ = 0, fetchedLive_ = 0;
+    std::optional<std::vector<int32_t>> totalled_;  // the lines of the total shown, for a new invoice
 };
 
 }  // namespace

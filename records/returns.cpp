@@ -47,7 +47,7 @@ public:
                 case keys::kF6: back(); break;
                 case keys::kF7: remove(); break;
                 case keys::kEsc:
-                    if (LeaveScreen(screen_, [&] { add(); return true; })) return;
+                    if (LeaveScreen(screen_, [&] { return add(); })) return;
                     break;
                 default:
                     afterFieldLeft();
@@ -87,14 +87,52 @@ private:
 
     // F3: the form to the record the last clear set aside, and the number issued to the counter
     // with it, as one save: a number is never issued twice, nor counted for a return not saved.
-    void add() {
-        screen_.recordCount = forms::RecordCount(screen_.defs);
-        forms::ChangeSet save;
-        std::optional<ReturnCounter> counter;  // open until the save is made
-        if (issued_) counter.emplace().put(save, *issued_);
-        forms::WriteCurrentRecord(screen_, save);
+    // Other clerks save returns too: the counter is read again under the save's lock, and an
+    // issued number that another clerk's return took meanwhile gives way to the next free one,
+    // which the form shows; a typed one is refused (RETEX). False when refused.
+    bool add() {
+        bool renumbered = false;
+        {
+            forms::ChangeSet save;
+            CheckFields(screen_, kNumberField, kNumberField);
+            const std::string number(WithoutTrailingBlanks(kReturnNumberSlot.of(forms::RecordBuffer(screen_.texts))));
+            std::optional<ReturnCounter> counter;  // open until the save is made
+            if (issued_) {
+                const std::string next = NextReturnNumber(counter.emplace().last());
+                if (number == *issued_ && (next != *issued_ || taken(number))) {
+                    issued_ = freeFrom(next);
+                    put(kNumberField, *issued_);
+                    CheckFields(screen_, kNumberField, kNumberField);
+                    renumbered = true;
+                }
+                // The counter only moves on: past a number this return bears, or to the one issued.
+                if (renumbered || number == *issued_ || next == *issued_) counter->put(save, *issued_);
+            }
+            if (!renumbered && !number.empty() && taken(number)) {
+                save.abandon();
+                RefuseField(screen_, kNumberField, "RETEX");
+                return false;
+            }
+            if (!forms::WriteCurrentRecord(screen_, save)) return false;
+        }
+        if (renumbered) Warn(screen_, "RETTAKEN");
         forms::SaySaved("Return", forms::Saved::Added, screen_.currentRecord);
         clear();
+        return true;
+    }
+
+    // Whether a live return other than the one on the form has the number.
+    bool taken(const std::string& number) {
+        std::string stored(number.substr(0, kReturnNumberSlot.width));
+        stored.resize(kReturnNumberSlot.width, ' ');
+        for (const int32_t record : LiveReturnsNumbered(returns_, forms::RecordCount(screen_.defs), stored))
+            if (record != browse_.shown()) return true;
+        return false;
+    }
+    // The first number from `number` on that no live return has.
+    std::string freeFrom(std::string number) {
+        for (int tries = 0; tries < 10000 && taken(number); ++tries) number = NextReturnNumber(number);
+        return number;
     }
 
     // F4: the form written over the return on it; with none shown since the last clear that is
@@ -107,6 +145,7 @@ private:
     }
 
     void chooseClient() {
+        TakeInChanges(index_, clientsWatch_, kReturnIndex, clients_.number());
         const std::optional<ChosenRecord> chosen = ChooseLiveRecord(screen_, index_, "NOCLOO", clients_);
         if (!chosen) return;
         const IndexEntry& entry = index_.entry(chosen->entry);
@@ -123,8 +162,7 @@ private:
 
     // F7: the return on the form marked deleted as it was read; record 0 when none is shown.
     void remove() {
-        DeleteOnConfirm(screen_, "Return", returns_, browse_.shown(), shownBytes_);
-        clear();
+        if (DeleteOnConfirm(screen_, "Return", returns_, browse_.shown(), shownBytes_) != Deletion::ChangedMeanwhile) clear();
     }
 
     // The number after the counter's goes into field 2 each time the client field is left; the
@@ -140,8 +178,7 @@ private:
     void checkNumber() {
         CheckFields(screen_, kNumberField, kNumberField);
         const std::string number(kReturnNumberSlot.of(forms::RecordBuffer(screen_.texts)));
-        screen_.recordCount = forms::RecordCount(screen_.defs);
-        for (const int32_t record : LiveReturnsNumbered(returns_, screen_.recordCount, number)) {
+        for (const int32_t record : LiveReturnsNumbered(returns_, forms::RecordCount(screen_.defs), number)) {
             if (record == browse_.shown()) continue;
             RefuseField(screen_, kNumberField, "RETEX");
             return;
@@ -152,6 +189,10 @@ private:
     // gives the client's name unless that client is deleted. With no entry at all nothing is
     // refused.
     void checkClient() {
+        if (clientIndexWatch_.changed()) {  // clients that other clerks added meanwhile
+            clientIndexWatch_.take();
+            clientIndexFile_ = ReadIndexFile(kClientIndexFile, kNameIndexFile);
+        }
         const std::string identifier(WithoutTrailingBlanks(screen_.text(kClientField)));
         const int32_t clients = clients_.recordCount();
         bool found = false;
@@ -171,6 +212,8 @@ private:
     }
 
     forms::FormScreen& screen_;
+    // Taken before the files are first read: the clients other clerks save meanwhile.
+    platform::ChangeWatch clientsWatch_{kClientFile}, clientIndexWatch_{kClientIndexFile};
     DirectFile returns_;
     DirectFile clients_;
     NameIndex index_;                          // the clients by name, for F5

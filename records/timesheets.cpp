@@ -131,8 +131,7 @@ private:
     // F3: appended as the record the last clear set aside.
     void add() {
         CheckFields(screen_, kRate, kAmount);
-        screen_.recordCount = forms::RecordCount(screen_.defs);
-        forms::WriteCurrentRecord(screen_);
+        if (!forms::WriteCurrentRecord(screen_)) return;
         forms::SaySaved("Time sheet", forms::Saved::Added, screen_.currentRecord);
         clear();
     }

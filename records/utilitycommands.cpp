@@ -25,9 +25,9 @@ namespace keys = forms::keys;
 
 // --- Set Up Forms ---------------------------------------------------------------------------
 
-void WriteLayoutRecord(FormScreen& screen) {
+bool WriteLayoutRecord(FormScreen& screen) {
     screen.currentRecord = 1;
-    forms::WriteCurrentRecord(screen);
+    return forms::WriteCurrentRecord(screen);
 }
 
 // Leaving a layout's field with its own letter blanks the other two.
@@ -99,7 +99,7 @@ void SetUpFormsScreen(FormScreen& screen) {
             PutCursorOn(screen, 1);
             break;
         case keys::kEsc:
-            if (LeaveScreen(screen, [&] { WriteLayoutRecord(screen); return true; })) return;
+            if (LeaveScreen(screen, [&] { return WriteLayoutRecord(screen); })) return;
             break;
         default:
             KeepOneLayout(screen);
@@ -171,14 +171,11 @@ void ChangeStatusScreen(FormScreen& screen) {
         case keys::kF2:
             forms::StartNewRecord(screen);
             continue;
-        case keys::kF3: {
-            const int32_t record = screen.currentRecord;
-            forms::SaveRecord(screen);
-            forms::SaySaved("Status change", forms::Saved::Added, record);
+        case keys::kF3:
+            if (const int32_t record = forms::SaveRecord(screen)) forms::SaySaved("Status change", forms::Saved::Added, record);
             continue;
-        }
         case keys::kEsc:
-            if (LeaveScreen(screen, [&] { forms::SaveRecord(screen); return true; })) return;
+            if (LeaveScreen(screen, [&] { return forms::SaveRecord(screen) != 0; })) return;
             continue;
         default:
             break;

@@ -25,8 +25,8 @@ public:
                 break;
             case keys::kF4: {
                 const bool adding = shown_ > direct_.recordCount();
-                forms::WriteRecord(shown_, screen_.texts, screen_.defs);  // the record stays marked changed
-                forms::SaySaved("Work code", adding ? forms::Saved::Added : forms::Saved::Replaced, shown_);
+                if (writeShown())  // the record stays marked changed
+                    forms::SaySaved("Work code", adding ? forms::Saved::Added : forms::Saved::Replaced, shown_);
                 break;
             }
             case keys::kF6:
@@ -44,12 +44,23 @@ public:
 private:
     // Before anything was shown the record is 0, which the file layer refuses as a bad number.
     bool save() {
-        forms::WriteRecord(shown_, screen_.texts, screen_.defs);
+        if (!writeShown()) return false;
         screen_.state.recordDirty = 0;
         clearForm();
         PutCursorOn(screen_, 1);
         return true;
     }
+    // The form over the work code shown; not while another clerk's change of it stands unseen.
+    bool writeShown() {
+        try {
+            forms::WriteRecord(shown_, screen_.texts, screen_.defs);
+            return true;
+        } catch (const forms::ChangedMeanwhile&) {
+            forms::ShowChangedRecord(screen_, shown_);
+            return false;
+        }
+    }
+
     void clearForm() {
         for (auto& text : screen_.texts) text.value.clear();
         RequestRepaint(screen_);
@@ -62,6 +73,7 @@ private:
         const int32_t record = position_--;
         if (record > direct_.recordCount()) {
             shown_ = record;
+            forms::NoteBroughtUp(screen_.defs[0].dataFile(), record, {});  // another clerk may make it meanwhile
             clearForm();
             return;
         }

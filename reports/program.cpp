@@ -7,6 +7,7 @@
 #include "console/video.h"
 #include "menus/screensetup.h"
 #include "platform/printer.h"
+#include "platform/savelock.h"
 #include "platform/settings.h"
 #include "reports/daterange.h"
 #include "reports/formdata.h"
@@ -27,6 +28,13 @@ void UsePrinterOfSettings() {
     platform::printer().setTarget(platform::settings().printer);
 }
 
+// The report read between the clerks' saves, so that it holds no save half made.
+Report ReadReport(const ReportInfo& info, const DateRange& range) {
+    Report report;
+    platform::ReadBetweenSaves([&] { report = MakeReport(info, range); });
+    return report;
+}
+
 }  // namespace
 
 void RunOnScreen(const ReportInfo& info) {
@@ -45,7 +53,7 @@ void RunOnScreen(const ReportInfo& info) {
         range = *asked;
     }
     try {
-        const Report report = MakeReport(info, range);
+        const Report report = ReadReport(info, range);
         ShowReport(report, setup);
     } catch (const std::bad_alloc&) {
         throw ReportError(kNoMemory);
@@ -56,7 +64,7 @@ void RunOnScreen(const ReportInfo& info) {
 
 void WriteReport(const ReportInfo& info, const DateRange& range, Format format, std::ostream& out, bool totals) {
     try {
-        const Report report = MakeReport(info, range);
+        const Report report = ReadReport(info, range);
         if (format == Format::Csv) WriteCsv(report, totals, out);
         else WriteText(report, out);
     } catch (const std::bad_alloc&) {

@@ -121,10 +121,18 @@ TEST_F(Rebuild, RebuildFilesDropsTheDeletedRecordsWhileTheCounterCountsDown) {
     EXPECT_EQ(support::ReadFile(data_ / "RETINP.DB"), LiveRecords(returns, kReturnLength));
     EXPECT_FALSE(std::filesystem::exists(data_ / "TIMESH.TMP"));
 
-    // A second TALY15 on the same directory is turned away while the first one runs.
+    // A second clerk's TALY15 works beside the first one; a rebuild run by hand meanwhile is
+    // turned away, naming who works there.
     Tmux second(TALY15_PATH, data_.string());
-    ASSERT_TRUE(second.waitForExit()) << second.screen();
-    EXPECT_EQ(second.exitStatus(), 1);
+    ASSERT_TRUE(second.waitFor("Press any key")) << second.screen();
+    const std::string rebuild = (std::filesystem::path(TALY15_PATH).parent_path() / "TALY15-2").string();
+    Tmux byHand(rebuild, data_.string());
+    ASSERT_TRUE(byHand.waitForExit()) << byHand.screen();
+    EXPECT_EQ(byHand.exitStatus(), 1);
+    std::string said = byHand.screen();
+    std::erase(said, '\n');  // the message runs over several lines
+    EXPECT_NE(said.find("TALY15 ("), std::string::npos) << said;
+    EXPECT_NE(said.find(", process "), std::string::npos) << said;
 }
 
 }  // namespace

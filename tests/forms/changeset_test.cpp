@@ -153,3 +153,56 @@ TEST_F(ChangeSetTest, ABadPieceIsRefusedBeforeAnythingIsWritten) {
 
 }  // namespace
 }  // namespace forms
+
+namespace forms {
+namespace {
+
+// Another clerk's save between bringing a record up and saving over it: the whole save is
+// refused before anything of it is written, whether the record was changed or made meanwhile;
+// a record this clerk saved itself is no clash at its next save.
+TEST_F(ChangeSetTest, ARecordChangedSinceItWasBroughtUpStopsTheWholeSave) {
+    struct Case {
+        const char* name;
+        std::string broughtUp;  // record 2 of A as the form saw it; empty: not there yet
+        std::string meanwhile;  // A.DB as another clerk left it
+    };
+    const Case cases[] = {{"changed", "bbbb", "aaaaXXXX"}, {"marked deleted", "bbbb", "aaaa!bbb"}, {"made", "", "aaaabbbbcccc"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        auto& files = platform::files();
+        const int a = files.freeFile();
+        files.open(a, "A.DB", platform::FileMode::Random, 4);
+        const int b = files.freeFile();
+        files.open(b, "B.DB", platform::FileMode::Random, 4);
+        const int32_t record = c.broughtUp.empty() ? 3 : 2;
+        ForgetBroughtUp();
+        NoteBroughtUp(a, record, c.broughtUp);
+        WriteFile("A.DB", c.meanwhile);
+        const Files meanwhile = Now();
+        ChangeSet save;
+        save.putRecord(b, 1, "CCCC");
+        save.putRecord(a, record, "MINE");
+        try {
+            save.commit();
+            ADD_FAILURE() << "saved over another clerk's change";
+        } catch (const ChangedMeanwhile& changed) {
+            EXPECT_EQ(changed.file, a);
+            EXPECT_EQ(changed.record, record);
+        }
+        EXPECT_EQ(Now(), meanwhile);
+
+        NoteBroughtUp(a, record, c.meanwhile.substr(static_cast<size_t>(record - 1) * 4, 4));  // seen now
+        for (const char* mine : {"MINE", "MINE"}) {
+            ChangeSet again;
+            again.putRecord(a, record, mine);
+            again.commit();
+        }
+        EXPECT_EQ(ReadFile("A.DB").substr(static_cast<size_t>(record - 1) * 4, 4), "MINE");
+        files.closeAll();
+    }
+    ForgetBroughtUp();
+}
+
+}  // namespace
+}  // namespace forms

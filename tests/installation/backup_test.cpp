@@ -2,7 +2,8 @@
 // backups, the safety copy of what a restore replaces, the data directory's lock, and archives
 // or folders that are not fit.
 #include <fcntl.h>
-#include <sys/file.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dirlock.h"
+#include "platform/changecount.h"
+#include "platform/lockfile.h"
+#include "platform/savelock.h"
 #include "platform/settings.h"
 #include "tests/library/library_fixture.h"
 #include "tests/support/scratch.h"
@@ -75,6 +80,23 @@ protected:
         std::sort(found.begin(), found.end());
         return found;
     }
+
+    // The data directory's lock held as TALY15 holds it, from the data directory, until the test
+    // ends whatever way.
+    struct HeldAsTaly15 {
+        const fs::path work = fs::current_path();
+        explicit HeldAsTaly15(const fs::path& data) {
+            fs::current_path(data);
+            std::string problem;
+            EXPECT_EQ(platform::LockDataDirectory(platform::DirectoryUse::Shared, "TALY15", problem),
+                      platform::LockResult::Taken)
+                << problem;
+        }
+        ~HeldAsTaly15() {
+            platform::UnlockDataDirectory();
+            fs::current_path(work);
+        }
+    };
 
     support::ScratchDirectory scratch_{"backup"};
     const fs::path root_ = scratch_.path();
@@ -216,31 +238,111 @@ TEST_F(Backup, ArchivesFoldersAndRestoredFilesArePrivateUnderAnOpenUmask) {
 }
 
 // While TALY15 or TALY15-2 works in the data directory (it holds the lock), a backup could catch a
-// save half made and a restore replace a file under one: both are refused. Started from TALY15's
-// menu they are handed its lock, and work.
+// save half made and a restore replace a file under one: both are refused, saying who holds it.
+// Started from TALY15's menu they are handed its lock, and work, the restore only while no other
+// clerk works.
 TEST_F(Backup, TheDataDirectoryInUseIsLeftAloneUnlessItsLockIsHandedOn) {
     fs::create_directories(stick_);
-    const int lock = ::open((data_ / "TALY15.LCK").c_str(), O_RDWR | O_CREAT, 0600);  // inherited
-    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    const HeldAsTaly15 held(data_);
     std::string output;
     for (const char* command : {"BUA", "REA --yes"}) {
         EXPECT_EQ(Run(command, "", &output), 1) << command;
-        EXPECT_NE(output.find("is in use by TALY15"), std::string::npos) << output;
+        EXPECT_NE(output.find("is in use by TALY15 ("), std::string::npos) << output;
+        EXPECT_NE(output.find("process " + std::to_string(::getpid())), std::string::npos) << output;
     }
     EXPECT_TRUE(Archives(stick_).empty());
 
     const int other = ::open((data_ / "CLIENT.DB").c_str(), O_RDONLY);  // not the lock
     ::setenv("VERDIMO_LOCK_FD", std::to_string(other).c_str(), 1);
     EXPECT_EQ(Run("BUA", "", &output), 1) << output;
-    ::setenv("VERDIMO_LOCK_FD", std::to_string(lock).c_str(), 1);
-    EXPECT_EQ(Run("BUA", "", &output), 0) << output;
-    Write(data_ / "CLIENT.DB", "changed since");
-    EXPECT_EQ(Run("REA --yes", "", &output), 0) << output;
-    EXPECT_EQ(ReadBytes(data_ / "CLIENT.DB"), "clients as backed up");
     ::unsetenv("VERDIMO_LOCK_FD");
     ::close(other);
-    ::close(lock);
+    // As File Maintance starts each of them.
+    const auto handed = [&](const char* command) {
+        platform::LockHandover handover;
+        return Run(command, "", &output);
+    };
+    EXPECT_EQ(handed("BUA"), 0) << output;
+    Write(data_ / "CLIENT.DB", "changed since");
+    EXPECT_EQ(handed("REA --yes"), 0) << output;
+    EXPECT_EQ(ReadBytes(data_ / "CLIENT.DB"), "clients as backed up");
+
+    // Another clerk shares the directory: the backup goes on, the restore would pull the files
+    // from under that clerk's saves.
+    const int clerk = ::open((data_ / "TALY15.LCK").c_str(), O_RDWR);
+    ASSERT_EQ(platform::lockfile::SetLock(clerk, platform::lockfile::kDirectoryByte, 1, F_RDLCK, false), 0);
+    for (const fs::path& archive : Archives(stick_)) fs::remove(archive);  // a second one in the same second
+    EXPECT_EQ(handed("BUA"), 0) << output;
+    EXPECT_EQ(handed("REA --yes"), 1) << output;
+    EXPECT_NE(output.find("as well; a restore needs it alone"), std::string::npos) << output;
+    EXPECT_NE(output.find("nothing was done"), std::string::npos) << output;
+    ::close(clerk);
+    EXPECT_EQ(Run("REA --yes", "", &output), 1) << "the lock stays TALY15's: " << output;
+    platform::UnlockDataDirectory();
     EXPECT_EQ(Run("REA --yes", "", &output), 0) << "the lock is free again: " << output;
+}
+
+// Started from File Maintance while other clerks save, a backup is read between their saves: the
+// clerk here saves CLIENT.DB in two halves, slowly and one save shortly after the other, so that a
+// plain tar of the folder nearly always catches a save half made.
+TEST_F(Backup, ABackupWhileClerksSaveHoldsNoSaveHalfMade) {
+    fs::create_directories(stick_);
+    const HeldAsTaly15 held(data_);
+    Write(data_ / "CLIENT.DB", std::string(8192, 'a'));
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    const pid_t clerk = ::fork();
+    if (clerk == 0) {
+        ::close(stop[1]);
+        platform::UnlockDataDirectory();
+        std::string problem;
+        if (platform::LockDataDirectory(platform::DirectoryUse::Shared, "CLERK", problem) != platform::LockResult::Taken)
+            ::_exit(1);
+        const int fd = ::open("CLIENT.DB", O_RDWR);
+        pollfd told{stop[0], POLLIN, 0};
+        for (char mark = 'b'; ::poll(&told, 1, 0) == 0; mark = mark == 'z' ? 'a' : static_cast<char>(mark + 1)) {
+            {
+                platform::SaveLock save;
+                const std::string half(4096, mark);
+                if (::pwrite(fd, half.data(), half.size(), 0) < 0) ::_exit(2);
+                ::usleep(20'000);
+                if (::pwrite(fd, half.data(), half.size(), 4096) < 0) ::_exit(2);
+                platform::CountChange("CLIENT.DB");
+            }
+            ::usleep(2'000);  // the next save is another key away
+        }
+        ::_exit(0);
+    }
+    const auto wholeIn = [&](const fs::path& archive) {
+        const fs::path out = root_ / "out";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        EXPECT_EQ(std::system(("tar -xf " + Quoted(archive) + " -C " + Quoted(out) + " CLIENT.DB").c_str()), 0);
+        const std::string bytes = ReadBytes(out / "CLIENT.DB");
+        return bytes.size() == 8192 && bytes.find_first_not_of(bytes[0]) == std::string::npos;
+    };
+    int torn = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // tar's status 1: the file changed as it was read.
+        const int status = std::system(("cd " + Quoted(data_) + " && tar -cf ../plain.tar CLIENT.DB 2>/dev/null").c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << status;
+        torn += WEXITSTATUS(status) == 1 || !wholeIn(root_ / "plain.tar") ? 1 : 0;
+    }
+    EXPECT_GT(torn, 0) << "the fixture never caught a save half made";
+    std::string output;
+    for (int backup = 0; backup < 3; ++backup) {
+        for (const fs::path& archive : Archives(stick_)) fs::remove(archive);
+        {
+            platform::LockHandover handover;
+            ASSERT_EQ(Run("BUA", "", &output), 0) << output;
+        }
+        ASSERT_EQ(Archives(stick_).size(), 1u);
+        EXPECT_TRUE(wholeIn(Archives(stick_)[0])) << "backup " << backup;
+    }
+    ::close(stop[1]);
+    int status = 0;
+    ::waitpid(clerk, &status, 0);
+    EXPECT_EQ(status, 0);
 }
 
 // A journal left by a save that was stopped goes into the backup with the files it names, so that

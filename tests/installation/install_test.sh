@@ -16,7 +16,8 @@ fail() {
 
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
-for file in bin/TALY15 bin/TALY15-2 bin/BUA bin/REA bin/verdimo-init bin/formc bin/escp2pdf share/verdimo/TALY15.QSL \
+for file in bin/TALY15 bin/TALY15-2 bin/BUA bin/REA libexec/verdimo/verdimo-lock bin/verdimo-init bin/formc \
+    bin/escp2pdf share/verdimo/TALY15.QSL \
     share/verdimo/TALY15.QFL share/verdimo/WORKCO.DB share/verdimo/TALY15.INI share/verdimo/TIMESH.AFF \
     share/man/man1/TALY15.1.gz share/man/man1/TALY15-2.1.gz share/man/man1/TALY15-1.1.gz \
     share/man/man1/verdimo-init.1.gz share/man/man1/BUA.1.gz share/man/man1/REA.1.gz share/man/man1/formc.1.gz \

@@ -17,10 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What platform offers every layer: cells, scan codes, errors, file calls, CP437 text, and the
-// run's state, where each layer keeps its part.
-const std::set<std::string> kVocabulary = {"platform/video.h", "platform/keyboard.h", "platform/errors.h",
-                                           "platform/files.h", "platform/cp437.h",  "platform/runstate.h"};
+// What platform offers every layer: cells, scan codes, errors, file calls (with the office's save
+// lock and change counts, which every save and every reader of the files takes), CP437 text, and
+// the run's state, where each layer keeps its part.
+const std::set<std::string> kVocabulary = {"platform/video.h",    "platform/keyboard.h",   "platform/errors.h",
+                                           "platform/files.h",    "platform/savelock.h",   "platform/changecount.h",
+                                           "platform/cp437.h",    "platform/runstate.h"};
 // Services the application starts or configures: commands, settings, the printer, the data
 // directory lock.
 const std::set<std::string> kServices = {"platform/command.h", "platform/settings.h", "platform/printer.h",

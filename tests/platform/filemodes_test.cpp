@@ -40,7 +40,7 @@ TEST_F(FileModesTest, EveryFileMadeIsPrivateUnderAnOpenUmask) {
     table.closeAll();
     ReplaceFile("CLIENT.NDX", "index");  // through a temporary file
     std::string problem;
-    ASSERT_EQ(LockDataDirectory(problem), LockResult::Taken) << problem;
+    ASSERT_EQ(LockDataDirectory(DirectoryUse::Shared, "TALY15", problem), LockResult::Taken) << problem;
     {
         Printer file("PRINTER.PRN");
         file.print("invoice");
