@@ -106,17 +106,15 @@ struct IndexStates {
     std::string right, lagging;
 };
 
+// The records as they stood when the lagging index was written: 1,000 fewer, and for an index
+// by name 100 of them under the names they had before they were renamed.
 std::string RecordsBefore(const records::OfficeIndex& index, std::string records) {
     const auto length = static_cast<size_t>(index.recordLength);
     const size_t count = records.size() / length;
-    if (index.byName) {
-        // 1,000 clients added since and 100 renamed: the index lists the old names.
-        records.resize((count > 1000 ? count - 1000 : 0) * length);
-        for (size_t at = 0, k = 0; k < 100 && at + length <= records.size(); at += length * (count / 100 + 1), ++k)
-            records.replace(at + static_cast<size_t>(index.source.nameOffset), 9, "Renamed " + std::to_string(k % 10));
-    } else {
-        records.resize((count > 1000 ? count - 1000 : 0) * length);  // 1,000 lines added since
-    }
+    records.resize((count > 1000 ? count - 1000 : 0) * length);
+    if (!index.byName) return records;
+    for (size_t at = 0, k = 0; k < 100 && at + length <= records.size(); at += length * (count / 100 + 1), ++k)
+        records.replace(at + static_cast<size_t>(index.source.nameOffset), 9, "Renamed " + std::to_string(k % 10));
     return records;
 }
 
