@@ -2,7 +2,7 @@
 // scale_office makes): Clients, Returns, Time Sheet and Employees opened with their index files
 // already right, with index files that lag the records (1,000 clients added and 100 renamed
 // since, or 1,000 time sheets added since), and with no index files, each beside the time `cat`
-// takes to read the files that opening reads, in the same run: medians of 5, with the fastest
+// takes to read the files that opening reads, in turns with it: medians of 5, with the fastest
 // and slowest run. Then the peak memory of each opening beside the memory once the screen is
 // open, each measured in a process of its own (the resident set at its highest, and when the
 // screen waits for its first key, after unused heap went back to the system).
@@ -270,17 +270,16 @@ int main(int argc, char** argv) {
             platform::MachineScope scope(backend, clock);
             for (const records::OfficeIndex* index : screen.writes) states.push_back(StatesOf(*index));
         }
-        PutIndexes(screen, Kind::Right, states);
-        std::vector<double> cats;
-        for (int round = 0; round < 5; ++round) cats.push_back(Cat(screen.reads));
-        const Spread cat = SpreadOf(cats);
         for (const Kind kind : {Kind::Right, Kind::Lagging, Kind::Missing}) {
-            std::vector<double> times;
+            // cat and the opening take turns, so that both meet the machine as it is.
+            std::vector<double> cats, times;
             for (int round = 0; round < 5; ++round) {
+                PutIndexes(screen, Kind::Right, states);
+                cats.push_back(Cat(screen.reads));
                 PutIndexes(screen, kind, states);
                 times.push_back(OpenOnce(screen));
             }
-            const Spread opening = SpreadOf(times);
+            const Spread cat = SpreadOf(cats), opening = SpreadOf(times);
             std::printf("  %-11s %-14s %7.2f (%5.2f-%6.2f) %7.2f (%5.2f-%6.2f) %6.2fx\n", screen.name,
                         kKindNames[static_cast<int>(kind)], opening.median, opening.low, opening.high, cat.median,
                         cat.low, cat.high, opening.median / cat.median);

@@ -156,8 +156,8 @@ void AheadInNextGap(std::vector<uint32_t>& ahead, std::vector<uint32_t>& next, u
             next[start + 1] -= count;
             continue;
         }
-        everywhere += count / h;
-        const uint32_t rest = count % h;
+        const uint32_t rounds = count < h ? 0 : count / h, rest = count - rounds * h;
+        everywhere += rounds;
         // +1 on the chains start .. start + rest - 1, going round past h - 1 to 0.
         next[start] += 1;
         if (start + rest <= h) {
@@ -220,6 +220,7 @@ void SettleRuns(std::vector<uint32_t>& order, const std::vector<Run>& runs, Posi
         uint32_t at;
     };
     std::vector<Meeting> met;
+    std::vector<uint32_t> chains;  // of a run's members
     for (size_t gap = n / 2; gap > 1; gap /= 2) {
         auto saved = before.begin();
         for (const Run& run : runs)
@@ -235,22 +236,24 @@ void SettleRuns(std::vector<uint32_t>& order, const std::vector<Run>& runs, Posi
         for (const Run& run : runs) {
             const uint32_t count = run.end - run.first;
             const auto member = [&](uint32_t k) -> uint32_t& { return place[k - first]; };
+            chains.resize(count);
+            for (uint32_t k = 0; k < count; ++k) chains[k] = divisor.remainder(member(run.first + k));
             // With fewer chains than twice the members, nearly all of them meet.
             const bool all = g < 2 * count;
             bool meet = all;
             if (!all) {
                 ++visit;
-                for (uint32_t k = run.first; k < run.end; ++k) {
-                    uint64_t& chain = seen[divisor.remainder(member(k))];
-                    meet = meet || chain >= 2 * visit;
-                    chain = chain >= 2 * visit ? 2 * visit + 1 : 2 * visit;
+                for (const uint32_t chain : chains) {
+                    uint64_t& mark = seen[chain];
+                    meet = meet || mark >= 2 * visit;
+                    mark = mark >= 2 * visit ? 2 * visit + 1 : 2 * visit;
                 }
             }
             if (meet) {
                 met.clear();
-                for (uint32_t k = run.first; k < run.end; ++k)
-                    if (const uint32_t chain = divisor.remainder(member(k)); all || seen[chain] == 2 * visit + 1)
-                        met.push_back({uint64_t{chain} << 32 | placeBefore[k - run.first], k});
+                for (uint32_t k = 0; k < count; ++k)
+                    if (all || seen[chains[k]] == 2 * visit + 1)
+                        met.push_back({uint64_t{chains[k]} << 32 | placeBefore[k], run.first + k});
                 std::sort(met.begin(), met.end(), [](const Meeting& a, const Meeting& b) { return a.key < b.key; });
                 // Each chain gave its members slots one after another; the first of them goes to
                 // the member whose place was first, and so on.
@@ -343,11 +346,19 @@ bool SortFromRecordOrder(std::span<IndexEntry> entries) {
     // the others are few, as when an index file lags its records, they are sorted aside and
     // merged in, the rest moving along once, rather than every entry going to a place of its own.
     size_t others = 0;
+    std::vector<Run> runs;  // of equal names, found on the way while none is out of order
     for (uint32_t k = 1, last = 0; k < n; ++k) {
-        if (NameLess(entries[k], entries[last])) ++others;
-        else last = k;
+        const int compared = CompareNames(entries[k], entries[last]);
+        if (compared < 0) {
+            ++others;
+            continue;
+        }
+        if (compared == 0 && others == 0 && !runs.empty() && runs.back().end == k) ++runs.back().end;
+        else if (compared == 0 && others == 0) runs.push_back({k - 1, k + 1});
+        last = k;
     }
     if (others > n / 4) {
+        runs = {};
         std::vector<uint32_t> order = OrderByName(entries, positionOf);
         ApplyOrder(entries, order);
         return false;
@@ -372,7 +383,7 @@ bool SortFromRecordOrder(std::span<IndexEntry> entries) {
         }
     }
     // Now in name order; equal names as the exchange sort leaves them.
-    const std::vector<Run> runs = RunsOfEqualNames(n, [&](size_t k) -> const IndexEntry& { return entries[k]; });
+    if (others > 0) runs = RunsOfEqualNames(n, [&](size_t k) -> const IndexEntry& { return entries[k]; });
     std::vector<uint32_t> order(n);
     std::iota(order.begin(), order.end(), 0u);
     SettleRuns(order, runs, positionOf);
