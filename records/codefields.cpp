@@ -50,21 +50,12 @@ std::string Listed(const std::vector<std::string>& codes) {
 std::vector<TableCode> ReadCodeTable(const CodeTable& table) {
     std::vector<TableCode> codes;
     if (!platform::DataFileExists(table.file)) return codes;
-    platform::FileTable& files = platform::files();
-    const int number = files.freeFile();
-    files.open(number, table.file, platform::FileMode::Binary);
-    try {
-        ScanRecords(number, table.recordLength, files.length(number) / table.recordLength,
-                    [&](int32_t, std::string_view record) {
-                        codes.push_back({std::string(TrimmedField(table.code.of(record))),
-                                         std::string(TrimmedField(table.meaning.of(record))), IsDeleted(record)});
-                        return true;
-                    });
-    } catch (...) {
-        files.close(number);
-        throw;
-    }
-    files.close(number);
+    const DirectFile file(table.file, table.recordLength);
+    ScanRecords(file.number(), table.recordLength, file.recordCount(), [&](int32_t, std::string_view record) {
+        codes.push_back({std::string(TrimmedField(table.code.of(record))), std::string(TrimmedField(table.meaning.of(record))),
+                         IsDeleted(record)});
+        return true;
+    });
     return codes;
 }
 
