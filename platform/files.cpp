@@ -356,4 +356,12 @@ FileTable& files() {
     return run().part<FileTable>();
 }
 
+ReadOnlyFile::ReadOnlyFile(std::string_view name) : number_(files().freeFile()) {
+    files().open(number_, name, FileMode::Input);
+}
+
+ReadOnlyFile::~ReadOnlyFile() { files().close(number_); }
+
+int64_t ReadOnlyFile::length() const { return files().length(number_); }
+
 }  // namespace platform

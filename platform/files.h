@@ -118,6 +118,22 @@ private:
 
 FileTable& files();
 
+// A data file opened for reading only under a free file number (it must exist; failures throw
+// RuntimeError), closed with the object.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(std::string_view name);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    int number() const { return number_; }
+    int64_t length() const;
+
+private:
+    int number_;
+};
+
 // A whole record file read front to back in large blocks, one read per block rather than one
 // per record, for everything that looks through every record of a file. A block small enough
 // to stay in the processor's cache while it is looked through reads faster than a larger one.

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -86,23 +86,46 @@ std::optional<std::string> NoFileUnder(const std::string& name) {
 
 constexpr std::string_view kRefused = "which the programs refuse to open";
 
-// The file's bytes, and file.present. Something of the name that the programs cannot use (a
-// directory, a FIFO, a device, a link to nothing, a file that cannot be read) is present, holds
-// nothing and is a problem, rather than being called absent; `refused` says what follows.
-std::optional<std::string> ReadWhole(CheckedFile& file, std::string_view refused = kRefused) {
+// The file opened for reading, and file.present. Something of the name that the programs
+// cannot use (a directory, a FIFO, a device, a link to nothing, a file that cannot be read) is
+// present, holds nothing and is a problem, rather than being called absent; `refused` says
+// what follows. Nothing when the file is absent or holds nothing to read.
+std::unique_ptr<platform::ReadOnlyFile> Opened(CheckedFile& file, std::string_view refused = kRefused) {
     file.present = false;
     if (const auto what = NoFileUnder(file.name)) {
         file.present = true;
         file.problems.push_back("is " + *what + ", " + std::string(refused));
-        return std::string();
+        return nullptr;
     }
-    if (!platform::DataFileExists(file.name)) return std::nullopt;
+    if (!platform::DataFileExists(file.name)) return nullptr;
     file.present = true;
-    std::ifstream in(platform::ResolveDataPath(file.name), std::ios::binary);
-    if (in) return std::string(std::istreambuf_iterator<char>(in), {});
-    file.problems.push_back("cannot be read, so the programs cannot use it");
-    return std::string();
+    try {
+        return std::make_unique<platform::ReadOnlyFile>(file.name);
+    } catch (const platform::RuntimeError&) {
+        file.problems.push_back("cannot be read, so the programs cannot use it");
+        return nullptr;
+    }
 }
+
+// The bytes at any place of an open file, read a block at a time, so that places that come in
+// order cost one read a block.
+class BlockReader {
+public:
+    explicit BlockReader(int fileNumber) : fileNumber_(fileNumber) {}
+    // Up to size bytes from the 0-based offset; fewer at the end of the file.
+    std::string_view at(int64_t offset, int64_t size) {
+        if (offset < start_ || offset + size > start_ + static_cast<int64_t>(block_.size())) {
+            start_ = offset;
+            platform::files().readBlock(fileNumber_, offset, std::max(size, kScanBlockBytes), block_);
+        }
+        return std::string_view(block_).substr(static_cast<size_t>(offset - start_), static_cast<size_t>(size));
+    }
+
+private:
+    int fileNumber_;
+    int64_t start_ = 0;
+    std::string block_;
+};
 
 std::string UpperCase(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -125,13 +148,54 @@ private:
     int64_t hidden_ = 0;
 };
 
-struct LoadedRecords {
+// A record file's whole records as the check looks at them: read in blocks when they are
+// looked through, with the records a stopped save gives them in place of those it changes and
+// after the last. Nothing of the file is kept.
+class CheckedRecords {
+public:
     int recordLength = 0;
-    std::string bytes;  // whole records only
-    int32_t count() const { return recordLength > 0 ? static_cast<int32_t>(bytes.size() / recordLength) : 0; }
-    std::string_view record(int32_t n) const {
-        return std::string_view(bytes).substr(static_cast<size_t>(n - 1) * recordLength, recordLength);
+
+    // The file's whole records from now on (none when it cannot be read).
+    void take(std::string name, int32_t stored) {
+        name_ = std::move(name);
+        stored_ = stored;
     }
+    int32_t count() const { return stored_ + static_cast<int32_t>(appended_); }
+
+    // visit(number, bytes) for records 1..count in order; visit returns false to end early.
+    template <typename Visit>
+    void each(Visit&& visit) const {
+        bool going = true;
+        if (stored_ > 0) {
+            const platform::ReadOnlyFile file(name_);
+            ScanRecords(file.number(), recordLength, stored_, [&](int32_t number, std::string_view record) {
+                const auto journaled = journaled_.find(number);
+                going = visit(number, journaled == journaled_.end() ? record : std::string_view(journaled->second));
+                return going;
+            });
+        }
+        for (int32_t number = stored_ + 1; going && number <= count(); ++number) going = visit(number, journaled_.at(number));
+    }
+
+    // Record n of 1..count.
+    std::string record(int32_t n) const {
+        if (const auto journaled = journaled_.find(n); journaled != journaled_.end()) return journaled->second;
+        const platform::ReadOnlyFile file(name_);
+        return platform::files().readBlock(file.number(), static_cast<int64_t>(n - 1) * recordLength, recordLength);
+    }
+
+    // The record's bytes as a completed save leaves them: n of 1..count, or count + 1.
+    void put(int32_t n, std::string bytes) {
+        if (recordLength < 1) return;  // records of no bytes change nothing
+        if (n > count()) ++appended_;
+        journaled_[n] = std::move(bytes);
+    }
+
+private:
+    std::string name_;
+    int32_t stored_ = 0;
+    size_t appended_ = 0;
+    std::map<int32_t, std::string> journaled_;  // by record number
 };
 
 // Texts of the files go to a terminal: shown printable.
@@ -178,23 +242,24 @@ private:
         if (*kind.form != '\0' && platform::DataFileExists(kind.name)) defs = formOf(kind.form);
         int length = kind.recordLength;
         if (length == 0 && defs) length = defs->at(0).recordLength();
-        const std::optional<std::string> bytes = ReadWhole(file);
-        LoadedRecords& records = records_[kind.name];
+        const auto opened = Opened(file);
+        const int64_t size = opened ? opened->length() : 0;
+        CheckedRecords& records = records_[kind.name];
         records.recordLength = length;
         file.unit = "records";
         const std::string base = std::string(kind.name).substr(0, std::string(kind.name).find('.'));
         if (file.present) {
             if (length <= 0) {
                 file.unit = "bytes";
-                file.count = static_cast<int64_t>(bytes->size());
+                file.count = size;
                 file.problems.push_back("record length unknown: the form " + std::string(kind.form) + " is not in the library");
             } else {
-                const size_t whole = bytes->size() - bytes->size() % static_cast<size_t>(length);
-                records.bytes = bytes->substr(0, whole);
+                const int64_t whole = size - size % length;
+                records.take(kind.name, static_cast<int32_t>(size / length));
                 file.count = records.count();
-                if (whole != bytes->size())
-                    file.problems.push_back(std::to_string(bytes->size()) + " bytes: not whole " + std::to_string(length) +
-                                            "-byte records, " + std::to_string(bytes->size() - whole) + " bytes left over");
+                if (whole != size)
+                    file.problems.push_back(std::to_string(size) + " bytes: not whole " + std::to_string(length) +
+                                            "-byte records, " + std::to_string(size - whole) + " bytes left over");
             }
             if (platform::DataFileExists(base + ".SWP"))
                 file.problems.push_back("a rebuild stopped while replacing it (" + base +
@@ -207,34 +272,35 @@ private:
                        kind.name, records);
     }
 
-    void checkNotes(const std::string& name, int64_t offset, const std::string& recordFile, const LoadedRecords& records) {
+    void checkNotes(const std::string& name, int64_t offset, const std::string& recordFile, const CheckedRecords& records) {
         CheckedFile file;
         file.name = name;
-        const std::optional<std::string> notes = ReadWhole(file);
+        const auto notes = Opened(file);
         file.unit = "bytes";
-        const std::string text = notes.value_or("");
-        const auto notesLength = static_cast<int64_t>(text.size());
+        const int64_t notesLength = notes ? notes->length() : 0;
         file.count = notesLength;
         {
             Problems problems(file);
+            std::optional<BlockReader> text;
+            if (notes) text.emplace(notes->number());
             if (offset >= 0 && offset + 4 <= records.recordLength) {
-                for (int32_t n = 1; n <= records.count(); ++n) {
-                    const std::string_view record = records.record(n);
+                records.each([&](int32_t n, std::string_view record) {
                     const int64_t p = forms::GetInt32(reinterpret_cast<const uint8_t*>(record.data() + offset));
-                    if (p == 0) continue;
+                    if (p == 0) return true;
                     // p is 1-based: a 2-byte length, then the text.
                     const std::string where = "record " + std::to_string(n) + " of " + recordFile +
                                               ": notes at " + std::to_string(p);
-                    if (p < 1 || p + 1 > notesLength) {
+                    const std::string_view slot = p >= 1 && p + 1 <= notesLength ? text->at(p - 1, 2) : "";
+                    if (slot.size() < 2) {
                         problems.add(where + ", past the end of the " + std::to_string(notesLength) + " bytes");
-                        continue;
+                        return true;
                     }
-                    const int64_t length =
-                        forms::GetInt16(reinterpret_cast<const uint8_t*>(text.data() + static_cast<size_t>(p - 1)));
+                    const int64_t length = forms::GetInt16(reinterpret_cast<const uint8_t*>(slot.data()));
                     if (length < 0 || p + 1 + length > notesLength)
                         problems.add(where + " of " + std::to_string(length) + " bytes run past the end of the " +
                                      std::to_string(notesLength) + " bytes");
-                }
+                    return true;
+                });
             }
         }
         files_.push_back(std::move(file));
@@ -269,50 +335,79 @@ private:
     void checkIndexFile(const OfficeIndex& index) {
         CheckedFile file;
         file.name = index.name;
-        const std::optional<std::string> bytes = ReadWhole(file);
+        const auto opened = Opened(file);
         file.unit = "entries";
-        if (!file.present || !file.problems.empty()) {
+        if (!opened) {
             files_.push_back(std::move(file));
             return;
         }
-        const auto entryLength = static_cast<size_t>(index.format.entryLength);
-        file.count = static_cast<int64_t>(bytes->size() / entryLength);
-        if (bytes->size() % entryLength != 0)
-            file.problems.push_back(std::to_string(bytes->size()) + " bytes: not whole " + std::to_string(entryLength) +
+        const int64_t size = opened->length();
+        const int64_t entryLength = index.format.entryLength;
+        file.count = size / entryLength;
+        if (size % entryLength != 0)
+            file.problems.push_back(std::to_string(size) + " bytes: not whole " + std::to_string(entryLength) +
                                     "-byte entries");
-        const std::vector<IndexEntry> opening = OpeningEntries(index, records_[index.recordFile].bytes, *bytes);
-        const std::string written = WrittenIndexFile(*bytes, opening, index.format);
-        if (written != *bytes)
-            file.notes.push_back(HowItLags(index, *bytes, written, opening) + ": " + index.name + " is rewritten when " +
-                                 index.writtenBy + " opens");
+        if (const auto lag = HowItLags(index, *opened, records_[index.recordFile]))
+            file.notes.push_back(*lag + ": " + index.name + " is rewritten when " + index.writtenBy + " opens");
         files_.push_back(std::move(file));
     }
 
-    static std::string HowItLags(const OfficeIndex& index, std::string_view now, std::string_view written,
-                                 const std::vector<IndexEntry>& opening) {
-        const auto length = static_cast<size_t>(index.format.entryLength);
-        const size_t whole = now.size() / length;
-        const auto records = std::to_string(opening.size());
-        if (whole < opening.size() && now.substr(0, whole * length) == written.substr(0, whole * length))
-            return std::to_string(opening.size() - whole) + " of the " + records + " records of " + index.recordFile +
-                   " are not in it yet";
-        size_t first = whole, differ = 0;
-        for (size_t i = 0; i < std::min(whole, opening.size()); ++i)
-            if (now.substr(i * length, length) != written.substr(i * length, length)) {
-                first = std::min(first, i);
-                ++differ;
+    // How the index file differs from the one its screen writes when it opens; nothing when it
+    // holds just that. The file stands as it is past the entries the opening writes.
+    static std::optional<std::string> HowItLags(const OfficeIndex& index, const platform::ReadOnlyFile& now,
+                                                const CheckedRecords& records) {
+        const int64_t length = index.format.entryLength;
+        const int64_t whole = now.length() / length;
+        const int32_t count = records.count();
+        const auto eachRecord = [&](const RecordVisit& visit) { records.each(visit); };
+        // An index by name is sorted, so all its entries are made first; one in record order is
+        // compared record by record.
+        std::vector<IndexEntry> byName;
+        if (index.byName)
+            byName = OpeningEntries(index, count, eachRecord, [&](const SlotVisit& visit) {
+                ScanRecords(now.number(), static_cast<int>(length), std::min<int64_t>(whole, count),
+                            [&](int32_t, std::string_view slot) { return visit(slot); });
+            });
+        const auto eachWritten = [&](const std::function<bool(int32_t, const IndexEntry&)>& visit) {
+            if (index.byName) {
+                for (int32_t k = 0; k < count; ++k)
+                    if (!visit(k, byName[static_cast<size_t>(k)])) return;
+            } else {
+                records.each([&](int32_t number, std::string_view record) {
+                    return visit(number - 1, EntryOfRecord(number, record, index.source));
+                });
             }
+        };
+        BlockReader slots(now.number());
+        std::string written(static_cast<size_t>(length), '\0'), firstNow, firstWritten;
+        int64_t first = 0, differ = 0;
+        eachWritten([&](int32_t k, const IndexEntry& entry) {
+            if (k >= whole) return false;
+            PutIndexSlot(written.data(), entry, index.format);
+            const std::string_view slot = slots.at(k * length, length);
+            if (slot != written && differ++ == 0) {
+                first = k;
+                firstNow = slot;
+                firstNow.resize(written.size(), '\0');  // the file cut short meanwhile
+                firstWritten = written;
+            }
+            return true;
+        });
+        const auto total = std::to_string(count);
+        if (differ == 0 && whole >= count) return std::nullopt;
+        if (differ == 0)
+            return std::to_string(count - whole) + " of the " + total + " records of " + index.recordFile +
+                   " are not in it yet";
         const auto shown = [&](std::string_view entry) {
             return "record " + std::to_string(forms::GetInt32(reinterpret_cast<const uint8_t*>(entry.data()))) + " " +
                    Quoted(entry.substr(static_cast<size_t>(index.format.codeOffset), kIndexCodeLength)) + " " +
                    Quoted(entry.substr(static_cast<size_t>(index.format.nameOffset),
                                        static_cast<size_t>(index.format.nameWidth)));
         };
-        std::string text = "entry " + std::to_string(first + 1) + " lists " + shown(now.substr(first * length, length)) +
-                           ", made from the records now it lists " + shown(written.substr(first * length, length));
+        std::string text = "entry " + std::to_string(first + 1) + " lists " + shown(firstNow) +
+                           ", made from the records now it lists " + shown(firstWritten);
         if (differ > 1) text += " (" + std::to_string(differ) + " entries differ)";
-        if (whole < opening.size())
-            text += "; " + std::to_string(opening.size() - whole) + " of the " + records + " records are not in it yet";
+        if (whole < count) text += "; " + std::to_string(count - whole) + " of the " + total + " records are not in it yet";
         return text;
     }
 
@@ -321,10 +416,11 @@ private:
     std::optional<CheckedFile> checkJournal() {
         CheckedFile journal;
         journal.name = forms::kJournalFile;
-        const std::optional<std::string> bytes = ReadWhole(journal, "so every save of an invoice or a status change fails");
+        const auto opened = Opened(journal, "so every save of an invoice or a status change fails");
         if (!journal.present) return std::nullopt;
-        if (!journal.problems.empty()) return journal;
-        const auto change = forms::DecodeJournal(*bytes);
+        if (!opened) return journal;
+        // One save's records: small beside the files it changes.
+        const auto change = forms::DecodeJournal(platform::files().readBlock(opened->number(), 0, opened->length()));
         if (!change) {
             journal.notes.push_back("is no journal of a save: TALY15 or TALY15-2 removes it unused when it next starts");
             return journal;
@@ -334,7 +430,7 @@ private:
         for (const forms::JournaledRecord& r : *change) {
             const auto found = records_.find(UpperCase(r.file));
             if (found == records_.end()) continue;
-            LoadedRecords& records = found->second;
+            CheckedRecords& records = found->second;
             if (static_cast<int>(r.changed.size()) != records.recordLength) {
                 journal.problems.push_back("holds records of " + std::to_string(r.changed.size()) + " bytes for " +
                                            found->first + ", whose records are " + std::to_string(records.recordLength) +
@@ -342,11 +438,8 @@ private:
                 continue;
             }
             const int32_t count = records.count();
-            const bool standing = forms::StandsAsBefore(r, r.record <= count ? records.record(r.record) : "", count);
-            if (standing && r.record <= count)
-                records.bytes.replace(static_cast<size_t>(r.record - 1) * r.changed.size(), r.changed.size(), r.changed);
-            else if (standing)
-                records.bytes += r.changed;
+            const bool inFile = r.record >= 1 && r.record <= count;
+            if (forms::StandsAsBefore(r, inFile ? records.record(r.record) : "", count)) records.put(r.record, r.changed);
         }
         return journal;
     }
@@ -368,34 +461,37 @@ private:
 
     // Saving an invoice marks every time-sheet line of its return billed.
     void checkBilling() {
-        const LoadedRecords& invoices = records_[kInvoiceFile];
-        const LoadedRecords& sheets = records_[kTimeSheetFile];
+        const CheckedRecords& invoices = records_[kInvoiceFile];
+        const CheckedRecords& sheets = records_[kTimeSheetFile];
         struct Lines {
             int32_t all = 0, billed = 0, firstBilled = 0;
         };
-        std::map<std::string, Lines> lines;
-        for (int32_t n = 1; n <= sheets.count(); ++n) {
-            const std::string_view line = sheets.record(n);
-            Lines& of = lines[std::string(TrimmedField(kTimeSheetReturnSlot.of(line)))];
+        std::map<std::string, Lines, std::less<>> lines;
+        sheets.each([&](int32_t n, std::string_view line) {
+            const std::string_view number = TrimmedField(kTimeSheetReturnSlot.of(line));
+            auto it = lines.find(number);
+            if (it == lines.end()) it = lines.emplace(number, Lines{}).first;
+            Lines& of = it->second;
             ++of.all;
             if (line[kTimeSheetBilledSlot.offset] == kBilledMark) {
                 ++of.billed;
                 if (of.firstBilled == 0) of.firstBilled = n;
             }
-        }
-        std::set<std::string> invoiced;
+            return true;
+        });
+        std::set<std::string, std::less<>> invoiced;
         {
             Problems problems(fileNamed(kInvoiceFile));
-            for (int32_t n = 1; n <= invoices.count(); ++n) {
-                const std::string_view invoice = invoices.record(n);
-                const std::string number(TrimmedField(kInvoiceNumberSlot.of(invoice)));
-                invoiced.insert(number);
-                if (number.empty() || IsDeleted(invoice)) continue;
+            invoices.each([&](int32_t n, std::string_view invoice) {
+                const std::string_view number = TrimmedField(kInvoiceNumberSlot.of(invoice));
+                if (!invoiced.contains(number)) invoiced.emplace(number);
+                if (number.empty() || IsDeleted(invoice)) return true;
                 const auto it = lines.find(number);
                 if (it != lines.end() && it->second.billed == 0)
                     problems.add("invoice " + std::to_string(n) + " bills return " + console::Printable(number) + ", whose " +
                                  std::to_string(it->second.all) + " time-sheet lines are not marked billed");
-            }
+                return true;
+            });
         }
         Problems problems(fileNamed(kTimeSheetFile));
         for (const auto& [number, of] : lines)
@@ -407,7 +503,7 @@ private:
     std::string library_;
     std::string libraryProblem_;
     std::vector<CheckedFile> files_;
-    std::map<std::string, LoadedRecords> records_;
+    std::map<std::string, CheckedRecords> records_;
 };
 
 }  // namespace

@@ -173,24 +173,32 @@ void WriteRecordOrderIndex(const OfficeIndex& index, int fileNumber, int32_t cou
 std::vector<IndexEntry> OpeningEntries(const OfficeIndex& index, std::string_view records, std::string_view indexFile) {
     const auto length = static_cast<size_t>(index.recordLength);
     const auto count = static_cast<int32_t>(records.size() / length);
-    const auto eachRecord = [&](auto visit) {
-        for (int32_t number = 1; number <= count; ++number)
-            visit(number, records.substr(static_cast<size_t>(number - 1) * length, length));
-    };
+    const auto slotLength = static_cast<size_t>(index.format.entryLength);
+    return OpeningEntries(
+        index, count,
+        [&](const RecordVisit& visit) {
+            for (int32_t number = 1; number <= count; ++number)
+                if (!visit(number, records.substr(static_cast<size_t>(number - 1) * length, length))) return;
+        },
+        [&](const SlotVisit& visit) {
+            for (size_t at = 0; at + slotLength <= indexFile.size() && at / slotLength < static_cast<size_t>(count);
+                 at += slotLength)
+                if (!visit(indexFile.substr(at, slotLength))) return;
+        });
+}
+
+std::vector<IndexEntry> OpeningEntries(const OfficeIndex& index, int32_t count,
+                                       const std::function<void(const RecordVisit&)>& eachRecord,
+                                       const std::function<void(const SlotVisit&)>& eachSlot) {
     if (!index.byName) {
         std::vector<IndexEntry> entries;
-        entries.reserve(static_cast<size_t>(count));
+        entries.reserve(static_cast<size_t>(std::max(count, 0)));
         eachRecord([&](int32_t number, std::string_view record) {
             entries.push_back(EntryOfRecord(number, record, index.source));
+            return true;
         });
         return entries;
     }
-    const auto slotLength = static_cast<size_t>(index.format.entryLength);
-    const auto eachSlot = [&](auto visit) {
-        for (size_t at = 0; at + slotLength <= indexFile.size() && at / slotLength < static_cast<size_t>(count);
-             at += slotLength)
-            visit(indexFile.substr(at, slotLength));
-    };
     bool holdsAll = false;
     std::vector<IndexEntry> entries = FiledEntries(index, count, eachSlot, eachRecord, holdsAll);
     SortFromRecordOrder(entries);

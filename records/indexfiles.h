@@ -5,6 +5,7 @@
 // with F4, records renumbered by a rebuild) is put right at the next opening. The rebuild puts
 // the indexes of the files it renumbers right the same way.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,15 @@ inline const OfficeIndex* const kOfficeIndexes[] = {&kClientIndex, &kReturnIndex
 // depend on them.
 std::vector<IndexEntry> OpeningEntries(const OfficeIndex& index, std::string_view records,
                                        std::string_view indexFile = {});
+// The same from records 1..count as eachRecord(visit) gives them, visit(number, bytes) in
+// record order, and the index file's slots up to the count-th as eachSlot(visit) gives them,
+// visit(bytes) in file order (either visit returning false ends its scan), for a caller that
+// reads the files in blocks.
+using RecordVisit = std::function<bool(int32_t, std::string_view)>;
+using SlotVisit = std::function<bool(std::string_view)>;
+std::vector<IndexEntry> OpeningEntries(const OfficeIndex& index, int32_t count,
+                                       const std::function<void(const RecordVisit&)>& eachRecord,
+                                       const std::function<void(const SlotVisit&)>& eachSlot);
 
 // What a screen does when it opens: the index of records 1..count of the open record file
 // `fileNumber` written to the index file, which is not written at all when it already holds it.

@@ -179,16 +179,6 @@ void WriteIndexFile(std::string_view fileName, std::span<const IndexEntry> entri
     save.commit();
 }
 
-IndexFileInput::IndexFileInput(std::string_view fileName) {
-    platform::FileTable& files = platform::files();
-    number_ = files.freeFile();
-    files.open(number_, fileName, platform::FileMode::Input);
-}
-
-IndexFileInput::~IndexFileInput() { platform::files().close(number_); }
-
-int64_t IndexFileInput::length() const { return platform::files().length(number_); }
-
 IndexFileWriter::IndexFileWriter(std::string_view fileName, const IndexFileFormat& format, int64_t kept,
                                  forms::ChangeSet::Pieces put)
     : format_(format), entries_(kept), put_(std::move(put)) {

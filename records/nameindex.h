@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "forms/changeset.h"
+#include "platform/files.h"
 
 namespace records {
 
@@ -133,19 +134,7 @@ void PutIndexFile(forms::ChangeSet& save, std::string_view fileName, std::span<c
 void WriteIndexFile(std::string_view fileName, std::span<const IndexEntry> entries, const IndexFileFormat& format);
 
 // An index file opened for reading only (it must exist), closed with the object.
-class IndexFileInput {
-public:
-    explicit IndexFileInput(std::string_view fileName);
-    ~IndexFileInput();
-    IndexFileInput(const IndexFileInput&) = delete;
-    IndexFileInput& operator=(const IndexFileInput&) = delete;
-
-    int number() const { return number_; }
-    int64_t length() const;
-
-private:
-    int number_;
-};
+using IndexFileInput = platform::ReadOnlyFile;
 
 // The new contents of an index file as WriteIndexFile leaves them, given to `put` piece by piece
 // as a change-set's replacement of the file takes them: the file's first `kept` entries as they
