@@ -2,6 +2,7 @@
 // The frame both programs run in: the real terminal and clock installed as the machine.
 #include <cstdio>
 #include <exception>
+#include <new>
 
 #include "platform/clock.h"
 #include "platform/machine.h"
@@ -14,6 +15,10 @@ int RunOnTerminal(const char* name, Program program) {
         platform::SystemClock clock;
         platform::MachineScope scope(terminal, clock);
         return program();
+    } catch (const std::bad_alloc&) {
+        // The terminal is restored by now, and the message goes below the shell's prompt.
+        std::fprintf(stderr, "%s: there is not enough memory to go on\n", name);
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", name, e.what());
         return 1;
