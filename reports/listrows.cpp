@@ -11,9 +11,6 @@ namespace {
 constexpr size_t kBlockShift = 20;  // 1 MiB blocks
 constexpr size_t kBlockBytes = size_t{1} << kBlockShift;
 constexpr size_t kMaxBlocks = size_t{1} << (32 - kBlockShift);
-// The bytes of a key that sorting compares without looking at the rows: names share their first
-// words often, and a row looked at again in sorted order is a trip to memory.
-constexpr size_t kKeyBytes = 4 * ListRows::kKeyWords;
 // Days as keys: every day number and blank value made positive, so that its bytes sort as it.
 constexpr int kDayBias = 100000;
 // Rows in sorted order lie anywhere in memory. Loads of several rows, independent of each other,

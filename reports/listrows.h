@@ -31,8 +31,6 @@ struct KeyPart {
 
 class ListRows : public Rows {
 public:
-    // Sorting keeps this many words of each row's key beside it.
-    static constexpr size_t kKeyWords = 6;
     ListRows(std::string_view form, std::string_view fileName);
     FormData& data() { return data_; }
 
@@ -93,8 +91,13 @@ private:
         bool text;            // kept without its trailing blanks, after its length
         size_t lengthBytes;   // of a text: 1, or 2 for one longer than 255 bytes
     };
-    // Kept rows in order: the first bytes of the key, as many as most keys need to differ, and
-    // where the row lies (its block in the high bits, its offset in the low ones).
+    // The first bytes of each row's key, kept beside it so that sorting compares them without
+    // looking at the rows: names share their first words often, and a row looked at again in
+    // sorted order is a trip to memory.
+    static constexpr size_t kKeyWords = 6;
+    static constexpr size_t kKeyBytes = 4 * kKeyWords;
+    // Kept rows in order: the first bytes of the key, and where the row lies (its block in the
+    // high bits, its offset in the low ones).
     struct Entry {
         std::array<uint32_t, kKeyWords> key;
         uint32_t at;
