@@ -34,7 +34,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRuns = 5;
+// Enough runs that a median stands on a shared machine, whose load comes and goes.
+constexpr int kRuns = 9;
 
 // A table for each record file the reports read.
 struct Table {

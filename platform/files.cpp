@@ -66,7 +66,10 @@ std::string ResolveDataPath(std::string_view name) {
         name.find('\0') != std::string_view::npos)
         Fail(kBadFileName, name);
     // Prefer the name as given, then its upper-case spelling, then any other spelling in a
-    // fixed order, so that the choice never depends on the order of the directory.
+    // fixed order, so that the choice never depends on the order of the directory. The name as
+    // given is what the programs nearly always find, without looking through the directory.
+    struct stat given {};
+    if (::lstat(std::string(name).c_str(), &given) == 0) return std::string(name);
     const std::string upper = UpperCase(name);
     std::string exact, upperHit, other;
     if (DIR* dir = ::opendir(".")) {

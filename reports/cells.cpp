@@ -44,6 +44,9 @@ std::string_view MonthFirst(int day, char (&text)[10]) {
     return {text, sizeof text};
 }
 
+// How much of a date its field shows.
+size_t DateWidth(const forms::FieldDef& field) { return std::min<size_t>(10, static_cast<size_t>(std::max(field.width(), 0))); }
+
 // The date as its field shows it.
 std::string_view DateText(const Cell& cell, char (&text)[10]) {
     std::string_view shown = MonthFirst(static_cast<int>(cell.value), text);
@@ -51,7 +54,7 @@ std::string_view DateText(const Cell& cell, char (&text)[10]) {
         std::swap(text[0], text[3]);
         std::swap(text[1], text[4]);
     }
-    return shown.substr(0, static_cast<size_t>(std::max(cell.field->width(), 0)));
+    return shown.substr(0, DateWidth(*cell.field));
 }
 
 // The number by its field's picture, wide enough for every digit and the currency.
@@ -163,6 +166,11 @@ std::string Shown(const Cell& cell) {
     std::string out;
     AppendShown(out, cell);
     return out;
+}
+
+size_t ShownWidth(const Cell& cell) {
+    // Every date, and the marks of one beyond the calendar, takes the same room.
+    return cell.kind == Cell::Kind::Date ? DateWidth(*cell.field) : Shown(cell).size();
 }
 
 void AppendCsv(std::string& out, const Cell& cell) {

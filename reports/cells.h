@@ -11,6 +11,8 @@ namespace reports {
 // shows dates, a count in its words.
 void AppendShown(std::string& out, const Cell& cell);
 std::string Shown(const Cell& cell);
+// The length of Shown(cell), found without making the text where that can be.
+size_t ShownWidth(const Cell& cell);
 
 // As a CSV field in UTF-8, quoted where RFC 4180 asks for it: a number plain (1247.50), a date
 // ISO 8601 (2026-06-18), a count as an integer, a text printable. A text that a spreadsheet

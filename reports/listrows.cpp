@@ -11,13 +11,14 @@ namespace {
 constexpr size_t kBlockShift = 20;  // 1 MiB blocks
 constexpr size_t kBlockBytes = size_t{1} << kBlockShift;
 constexpr size_t kMaxBlocks = size_t{1} << (32 - kBlockShift);
-// The bytes of a key that sorting compares without looking at the rows.
-constexpr size_t kKeyBytes = 8;
 // Days as keys: every day number and blank value made positive, so that its bytes sort as it.
 constexpr int kDayBias = 100000;
-// Rows in sorted order lie anywhere in memory: the one this many entries on is fetched into the
-// cache while the ones before it are worked on.
-constexpr size_t kFetchAhead = 8;
+// Rows in sorted order lie anywhere in memory. Loads of several rows, independent of each other,
+// make their trips to memory at once (prefetch instructions do little on the machines we run
+// on): each time this many rows are done, the next this many are read ahead.
+constexpr size_t kFetchAhead = 16;
+// The bytes of a row that fetch brings in, the cache lines of its first ones: most rows end there.
+constexpr size_t kFetchReach = 64;
 
 std::string_view WithoutTrailingBlanks(std::string_view text) {
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -93,10 +94,11 @@ void ListRows::keyFieldsFirst(const std::vector<KeyPart>& key) {
 void ListRows::read(const std::vector<KeyPart>& key, const std::function<bool()>& take) {
     row_.list_ = before_.list_ = this;
     keyFieldsFirst(key);
+    key_ = key;
     data_.visit([&] {
         if (!data_.deleted() && take()) keepRecord();
     });
-    sort(key);
+    sort();
 }
 
 void ListRows::keepRecord() {
@@ -115,7 +117,7 @@ void ListRows::keepRecord() {
     }
     // As many entries as the file has records, once: room a report does not fill costs nothing.
     if (entries_.capacity() == 0) entries_.reserve(static_cast<size_t>(data_.recordsInFile()));
-    entries_.push_back({0, 0, static_cast<uint32_t>((blocks_.size() - 1) << kBlockShift | used_)});
+    entries_.push_back({{}, static_cast<uint32_t>((blocks_.size() - 1) << kBlockShift | used_)});
     char* at = blocks_.back().get() + used_;
     used_ += size;
     for (const KeptField& kept : keptFields_) {
@@ -128,6 +130,10 @@ void ListRows::keepRecord() {
         std::memcpy(at, held.data(), held.size());
         at += kept.text ? held.size() : kept.size;
     }
+    // fetch reads this far into a row, which may pass its end.
+    std::memset(at, 0, std::min(kFetchReach, kBlockBytes - used_));
+    // Its first key bytes while the row is at hand.
+    if (!key_.empty()) takeKey(entries_.back(), 0);
 }
 
 const char* ListRows::record(uint32_t at) const {
@@ -172,8 +178,8 @@ void ListRows::keyImage(const Kept& row, const std::vector<KeyPart>& key, size_t
 }
 
 bool ListRows::Entry::operator<(const Entry& other) const {
-    if (key != other.key) return key < other.key;
-    if (moreKey != other.moreKey) return moreKey < other.moreKey;
+    for (size_t w = 0; w < kKeyWords; ++w)
+        if (key[w] != other.key[w]) return key[w] < other.key[w];
     return at < other.at;
 }
 
@@ -186,12 +192,11 @@ void ListRows::SortByKey(Entry* first, Entry* end, int byte) {
         std::sort(first, end);
         return;
     }
-    const auto digit = [byte](const Entry& e) {
-        const uint32_t word = byte < 4 ? e.key : e.moreKey;
-        return (word >> (24 - 8 * (byte % 4))) & 0xFF;
-    };
+    const auto digit = [byte](const Entry& e) { return (e.key[static_cast<size_t>(byte) / 4] >> (24 - 8 * (byte % 4))) & 0xFF; };
     size_t head[256] = {}, tail[256];
     for (const Entry* e = first; e != end; ++e) ++head[digit(*e)];
+    // Keys that share this byte, as names share their first words, need no moving.
+    if (head[digit(*first)] == static_cast<size_t>(end - first)) return SortByKey(first, end, byte + 1);
     for (size_t b = 0, start = 0; b < 256; ++b) {
         start += head[b];
         tail[b] = start;
@@ -207,26 +212,25 @@ void ListRows::SortByKey(Entry* first, Entry* end, int byte) {
         if (tail[b] - start > 1) SortByKey(first + start, first + tail[b], byte + 1);
 }
 
-void ListRows::sort(const std::vector<KeyPart>& key) {
-    if (key.empty()) return;
+void ListRows::takeKey(Entry& entry, size_t from) const {
+    locate(entry.at, 0, row_, keyFields_);
+    keyImage(row_, key_, from + kKeyBytes, image_);
+    image_.resize(std::max(image_.size(), from + kKeyBytes), '\0');
+    for (size_t w = 0; w < kKeyWords; ++w) {
+        uint32_t word = 0;
+        for (size_t i = from + 4 * w; i < from + 4 * w + 4; ++i) word = word << 8 | static_cast<uint8_t>(image_[i]);
+        entry.key[w] = word;
+    }
+}
+
+void ListRows::sort() {
+    if (key_.empty()) return;
     // By the first bytes of the keys, kept in the entries; then each run of equal first bytes by
     // the bytes after them, and so on to the keys' ends, so that a row is looked at once for
     // each such step rather than at every comparison. The order of reading decides the rest.
-    std::string image;
     size_t keyLength = 0;
-    for (const KeyPart& part : key) keyLength += part.day ? 4 : keptFields_[sources_[part.column].kept.front()].size;
-    const auto take = [&](Entry& entry, size_t from) {
-        locate(entry.at, 0, row_, keyFields_);
-        keyImage(row_, key, from + kKeyBytes, image);
-        image.resize(std::max(image.size(), from + kKeyBytes), '\0');
-        uint32_t first = 0, more = 0;
-        for (size_t i = from; i < from + 4; ++i) first = first << 8 | static_cast<uint8_t>(image[i]);
-        for (size_t i = from + 4; i < from + kKeyBytes; ++i) more = more << 8 | static_cast<uint8_t>(image[i]);
-        entry.key = first;
-        entry.moreKey = more;
-    };
-    const auto equalKey = [](const Entry& a, const Entry& b) { return a.key == b.key && a.moreKey == b.moreKey; };
-    for (Entry& entry : entries_) take(entry, 0);
+    for (const KeyPart& part : key_) keyLength += part.day ? 4 : keptFields_[sources_[part.column].kept.front()].size;
+    const auto equalKey = [](const Entry& a, const Entry& b) { return a.key == b.key; };
     SortByKey(entries_.data(), entries_.data() + entries_.size(), 0);
     struct Run {
         size_t first, end, from;
@@ -241,8 +245,8 @@ void ListRows::sort(const std::vector<KeyPart>& key) {
             const size_t from = run.from + kKeyBytes;
             if (end - first > 1 && from < keyLength) {
                 for (size_t k = first; k < end; ++k) {
-                    if (k + kFetchAhead < end) fetch(k + kFetchAhead);
-                    take(entries_[k], from);
+                    if ((k - first) % kFetchAhead == 0) fetch(k + kFetchAhead, std::min(end, k + 2 * kFetchAhead));
+                    takeKey(entries_[k], from);
                 }
                 SortByKey(entries_.data() + first, entries_.data() + end, 0);
                 runs.push_back({first, end, from});
@@ -296,12 +300,19 @@ void ListRows::cells(size_t row, std::vector<Cell>& out) const {
     keptCells(kept, out);
 }
 
-void ListRows::fetch(size_t entry) const { __builtin_prefetch(record(entries_[entry].at)); }
+void ListRows::fetch(size_t first, size_t end) const {
+    char touched = 0;
+    for (size_t e = first; e < std::min(end, entries_.size()); ++e) {
+        const char* row = record(entries_[e].at);
+        touched ^= row[0] ^ row[kFetchReach - 1];
+    }
+    touched_ = touched;
+}
 
 void ListRows::keptCells(size_t n, std::vector<Cell>& out) const {
     // Rows are mostly asked for one after the other.
     const size_t entry = n / static_cast<size_t>(perRecord_);
-    if (entry + kFetchAhead < entries_.size()) fetch(entry + kFetchAhead);
+    if (n % (kFetchAhead * static_cast<size_t>(perRecord_)) == 0) fetch(entry + kFetchAhead, entry + 2 * kFetchAhead);
     const Kept& row = kept(n);
     out.resize(sources_.size());
     scratch_.resize(sources_.size());

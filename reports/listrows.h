@@ -3,6 +3,7 @@
 // stored bytes of the fields it lists (texts without their trailing blanks), one after the other
 // in blocks. Sorting moves keys, not rows; a row becomes cells only when it is shown or written.
 // Totals and group headings are rows made apart and placed among the kept ones.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -90,10 +91,15 @@ private:
         bool text;            // kept without its trailing blanks, after its length
         size_t lengthBytes;   // of a text: 1, or 2 for one longer than 255 bytes
     };
-    // Kept rows in order: eight bytes of the key, and where the row lies (its block in the high
-    // bits, its offset in the low ones).
+    // The first bytes of each row's key, kept beside it so that sorting compares them without
+    // looking at the rows: names share their first words often, and a row looked at again in
+    // sorted order is a trip to memory.
+    static constexpr size_t kKeyWords = 6;
+    static constexpr size_t kKeyBytes = 4 * kKeyWords;
+    // Kept rows in order: the first bytes of the key, and where the row lies (its block in the
+    // high bits, its offset in the low ones).
     struct Entry {
-        uint32_t key, moreKey;
+        std::array<uint32_t, kKeyWords> key;
         uint32_t at;
         bool operator<(const Entry& other) const;  // by key, then in the order of reading
     };
@@ -106,10 +112,13 @@ private:
     // The fields of the key first in each record, so that sorting reads no further.
     void keyFieldsFirst(const std::vector<KeyPart>& key);
     void keepRecord();
-    void sort(const std::vector<KeyPart>& key);
+    // The entry's key bytes from `from` on.
+    void takeKey(Entry& entry, size_t from) const;
+    void sort();
     static void SortByKey(Entry* first, Entry* end, int byte);
     const char* record(uint32_t at) const;
-    void fetch(size_t entry) const;
+    // Reads the rows of entries [first, end) into the cache.
+    void fetch(size_t first, size_t end) const;
     // The bytes of the first `fields` kept fields of the record at `at`.
     void locate(uint32_t at, size_t slot, Kept& row, size_t fields = SIZE_MAX) const;
     const Kept& kept(size_t n, Kept& row) const;
@@ -122,6 +131,7 @@ private:
     std::vector<Source> sources_;
     std::vector<KeptField> keptFields_;
     size_t keyFields_ = 0;  // the first kept fields, the key's
+    std::vector<KeyPart> key_;
     int perRecord_ = 1;
     std::vector<std::string> rowNumbers_;
     size_t groupColumn_ = SIZE_MAX;
@@ -133,6 +143,8 @@ private:
     std::deque<std::string> madeTexts_;
     mutable Kept row_, before_;
     mutable std::vector<std::string> scratch_;
+    mutable std::string image_;
+    mutable char touched_ = 0;  // what fetch read, kept so that its loads stay
 };
 
 }  // namespace reports

@@ -65,7 +65,7 @@ std::vector<size_t> ColumnWidths(const Report& report) {
             } else if (cell.kind == Cell::Kind::Text || cell.kind == Cell::Kind::Count) {
                 widths[c] = std::max(widths[c], cell.text.size());
             } else {
-                widths[c] = std::max(widths[c], Shown(cell).size());
+                widths[c] = std::max(widths[c], ShownWidth(cell));
             }
         }
     }
