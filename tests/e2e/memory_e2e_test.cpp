@@ -33,16 +33,31 @@ protected:
     }
 };
 
-TEST_F(OutOfMemory, TheCheckSaysSoAndEndsWithItsOwnStatus) {
+// The check keeps of the records only what it compares: over files larger than its memory it
+// reports as ever, and only an index by name, whose entries it must make, is too much for it.
+TEST_F(OutOfMemory, TheCheckReadsFilesLargerThanItsMemoryAndSaysSoWhenAnIndexIsTooMuch) {
+    const auto check = [&](int& status) {
+        const std::string command = "cd '" + data_.string() + "' && prlimit " + kLimit + " '" + kRebuildPath +
+                                    "' --check 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        std::string said;
+        char buffer[256];
+        while (const size_t got = pipe ? std::fread(buffer, 1, sizeof buffer, pipe) : 0) said.append(buffer, got);
+        status = pipe ? ::pclose(pipe) : -1;
+        return said;
+    };
+    for (const char* name : {"CLIENT.DB", "TIMESH.DB"}) {
+        std::ofstream(data_ / name).close();
+        std::filesystem::resize_file(data_ / name, std::uintmax_t{1} << 30);
+    }
+    int status = 0;
+    std::string said = check(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << said;  // part records
+    EXPECT_NE(said.find("CLIENT.DB      4994148 records\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("TIMESH.DB      8196502 records\n"), std::string::npos) << said;
+
     bigFile("CLIENT.DB", "CLIENT.NDX");
-    const std::string command = "cd '" + data_.string() + "' && prlimit " + kLimit + " '" + kRebuildPath +
-                                "' --check 2>&1 >/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string said;
-    char buffer[256];
-    while (const size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) said.append(buffer, got);
-    const int status = ::pclose(pipe);
+    said = check(status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
     EXPECT_EQ(said, "TALY15-2: there is not enough memory for the check\n");
 }
