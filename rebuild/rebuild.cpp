@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -72,7 +71,6 @@ std::string Counted(int64_t count, std::string_view one, std::string_view many) 
 std::string ErrorText(const platform::RuntimeError& error) {
     switch (error.code()) {
         case platform::kDiskFull: return "the disk is full";
-        case platform::kOutOfMemory: return "not enough memory";
         case platform::kPathFileAccess:
         case platform::kPermissionDenied: return "access denied";
         default: return "disk error " + std::to_string(error.code());
@@ -149,8 +147,6 @@ public:
             return Outcome::Rebuilt;
         } catch (const platform::RuntimeError& error) {
             return failed(error);
-        } catch (const std::bad_alloc&) {
-            return failed(platform::RuntimeError(platform::kOutOfMemory));
         }
     }
 
