@@ -16,7 +16,7 @@ int RunOnTerminal(const char* name, Program program) {
         platform::MachineScope scope(terminal, clock);
         return program();
     } catch (const std::bad_alloc&) {
-        // The terminal is restored by now, and the message goes below the shell's prompt.
+        // The terminal is restored by now, so the message stays on it after the program.
         std::fprintf(stderr, "%s: there is not enough memory to go on\n", name);
         return 1;
     } catch (const std::exception& e) {
