@@ -104,12 +104,14 @@ void ListRows::read(const std::vector<KeyPart>& key, const std::function<bool()>
 void ListRows::keepRecord() {
     const std::string_view record = data_.current();
     // A field that the record does not hold to its end keeps blanks for the rest.
-    const auto bytes = [&](const KeptField& kept) {
-        const std::string_view held = kept.offset < record.size() ? record.substr(kept.offset, kept.size) : std::string_view();
-        return kept.text ? WithoutTrailingBlanks(held) : held;
-    };
+    held_.resize(keptFields_.size());
     size_t size = 0;
-    for (const KeptField& kept : keptFields_) size += kept.text ? kept.lengthBytes + bytes(kept).size() : kept.size;
+    for (size_t k = 0; k < keptFields_.size(); ++k) {
+        const KeptField& kept = keptFields_[k];
+        const std::string_view held = kept.offset < record.size() ? record.substr(kept.offset, kept.size) : std::string_view();
+        held_[k] = kept.text ? WithoutTrailingBlanks(held) : held;
+        size += kept.text ? kept.lengthBytes + held_[k].size() : kept.size;
+    }
     if (blocks_.empty() || used_ + size > kBlockBytes) {
         if (blocks_.size() == kMaxBlocks) throw ReportError("the report is too large to be made");
         blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
@@ -120,8 +122,9 @@ void ListRows::keepRecord() {
     entries_.push_back({{}, static_cast<uint32_t>((blocks_.size() - 1) << kBlockShift | used_)});
     char* at = blocks_.back().get() + used_;
     used_ += size;
-    for (const KeptField& kept : keptFields_) {
-        const std::string_view held = bytes(kept);
+    for (size_t k = 0; k < keptFields_.size(); ++k) {
+        const KeptField& kept = keptFields_[k];
+        const std::string_view held = held_[k];
         if (kept.text) {
             for (size_t b = 0; b < kept.lengthBytes; ++b) *at++ = static_cast<char>(held.size() >> (8 * b));
         } else {
@@ -194,21 +197,27 @@ void ListRows::SortByKey(Entry* first, Entry* end, int byte) {
     }
     const auto digit = [byte](const Entry& e) { return (e.key[static_cast<size_t>(byte) / 4] >> (24 - 8 * (byte % 4))) & 0xFF; };
     size_t head[256] = {}, tail[256];
-    for (const Entry* e = first; e != end; ++e) ++head[digit(*e)];
+    size_t low = 255, high = 0;  // the values this byte takes, letters or digits mostly
+    for (const Entry* e = first; e != end; ++e) {
+        const size_t d = digit(*e);
+        ++head[d];
+        low = std::min(low, d);
+        high = std::max(high, d);
+    }
     // Keys that share this byte, as names share their first words, need no moving.
-    if (head[digit(*first)] == static_cast<size_t>(end - first)) return SortByKey(first, end, byte + 1);
-    for (size_t b = 0, start = 0; b < 256; ++b) {
+    if (low == high) return SortByKey(first, end, byte + 1);
+    for (size_t b = low, start = 0; b <= high; ++b) {
         start += head[b];
         tail[b] = start;
         head[b] = start - head[b];
     }
-    for (size_t b = 0; b < 256; ++b)
+    for (size_t b = low; b <= high; ++b)
         while (head[b] < tail[b]) {
             Entry e = first[head[b]];
             for (size_t d = digit(e); d != b; d = digit(e)) std::swap(e, first[head[d]++]);
             first[head[b]++] = e;
         }
-    for (size_t b = 0, start = 0; b < 256; start = tail[b++])
+    for (size_t b = low, start = 0; b <= high; start = tail[b++])
         if (tail[b] - start > 1) SortByKey(first + start, first + tail[b], byte + 1);
 }
 

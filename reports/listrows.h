@@ -130,6 +130,7 @@ private:
     FormData data_;
     std::vector<Source> sources_;
     std::vector<KeptField> keptFields_;
+    std::vector<std::string_view> held_;  // the record's kept fields, while it is kept
     size_t keyFields_ = 0;  // the first kept fields, the key's
     std::vector<KeyPart> key_;
     int perRecord_ = 1;
