@@ -1,14 +1,15 @@
 // Each report of `TALY15-1 REPORT --csv` beside the same query in sqlite3, side by side in one
 // run. The office's record files are loaded into an SQLite database through the form library's
 // field layout (a column per field: texts as the screens show them, dates ISO 8601, numbers as
-// numbers); then each report and its query run in turn, five times each, writing to /dev/null,
+// numbers); then each report and its query run in turn, nine times each, writing to /dev/null,
 // and their wall time and peak memory (the largest resident set) are taken. Twice: over a tenth
 // of the scale office and over the scale office itself, for how each report grows.
-// usage: reports_sqlite_bench [DIR]   DIR: a scale office made by scale_office; without it one
-// is made in a scratch folder first.
+// usage: reports_sqlite_bench [DIR [REPORT...]]   DIR: a scale office made by scale_office;
+// without it one is made in a scratch folder first. REPORTs: only those, and no damaged file.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -186,7 +187,7 @@ struct Result {
     Figures ours, sqlite, oursMb, sqliteMb;
 };
 
-std::vector<Result> Compare(const fs::path& office, const fs::path& work, const char* label) {
+std::vector<Result> Compare(const fs::path& office, const fs::path& work, const char* label, const std::vector<Query>& queries) {
     std::printf("\n%s (%s)\n", label, office.c_str());
     if (!WriteLoadScript(office, work)) return {};
     const fs::path database = work / "office.sqlite";
@@ -199,7 +200,7 @@ std::vector<Result> Compare(const fs::path& office, const fs::path& work, const 
     std::printf("%-8s %7s   %-26s %-26s %6s   %-20s %-20s %6s\n", "report", "lines", "TALY15-1 ms (min-max)",
                 "sqlite3 ms (min-max)", "time", "TALY15-1 MB", "sqlite3 MB", "memory");
     std::vector<Result> results;
-    for (const Query& query : Queries()) {
+    for (const Query& query : queries) {
         const std::vector<std::string> ours = {TALY15_1_PATH, query.report, "--csv"};
         const std::vector<std::string> theirs = {"sqlite3", "-readonly", "-csv", "-header", database.string(), query.sql};
         // Once each to see that both give as many lines, and to have the files in the cache.
@@ -247,19 +248,26 @@ int main(int argc, char** argv) {
     fs::create_directories(small);
     if (!MakeOffice(small, tenth)) return 1;
     if (argc <= 1 && (!fs::create_directories(large) || !MakeOffice(large, bench::ScaleCounts()))) return 1;
+    std::vector<Query> queries = Queries();
+    const std::vector<std::string> only(argv + std::min(argc, 2), argv + argc);
+    if (!only.empty())
+        std::erase_if(queries, [&](const Query& q) { return std::find(only.begin(), only.end(), q.report) == only.end(); });
+    // Each run is forked from this program: it gives back what making the offices took, so that
+    // its size costs the fork little and does not count as the runs' memory.
+    malloc_trim(0);
     std::printf("medians of %d runs each, the two programs taking turns; peak memory is the largest resident set\n", kRuns);
-    const auto before = Compare(small, scratch.path(), "a tenth of the scale office");
-    const auto after = Compare(large, scratch.path(), "the scale office");
+    const auto before = Compare(small, scratch.path(), "a tenth of the scale office", queries);
+    const auto after = Compare(large, scratch.path(), "the scale office", queries);
     if (before.size() != after.size()) return 1;
     // n log n from a tenth to the whole: 10 * log(10n) / log(n) at n = 10,000.
     const double nLogN = std::log10(10 * std::log(100000.0) / std::log(10000.0));
     std::printf("\ngrowth from a tenth to the whole, as the exponent of n (n log n is n^%.2f here)\n", nLogN);
-    const auto queries = Queries();
     for (size_t k = 0; k < after.size(); ++k)
         std::printf("  %-8s TALY15-1 n^%.2f   sqlite3 n^%.2f\n", queries[k].report,
                     std::log10(after[k].ours.median / before[k].ours.median),
                     std::log10(after[k].sqlite.median / before[k].sqlite.median));
     std::printf("goals: time at most 0.5x and memory at most 2x sqlite3's; growth no worse than n log n\n");
+    if (!only.empty()) return 0;
 
     // A client file of 3 GiB whose records are all zero bytes, as a damaged file may be: every
     // record is kept, and the memory is that of the records the report lists, not the file's.
