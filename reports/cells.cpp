@@ -75,10 +75,38 @@ std::string_view Shortest(double value, bool single, char* buffer, size_t size, 
     return {buffer, static_cast<size_t>(r.ec == std::errc() ? r.ptr - buffer : 0)};
 }
 
+// The value with `decimals` places where they hold it exactly, as its shortest text with zeros
+// added would give it, but found as whole digits, which is quicker than making that text: when
+// the digits divided back give the value, no text with more places is the shortest, and below
+// 2^52 units of the last place only one text of that many places reads back as it.
+bool AppendExactPlaces(std::string& out, double value, int decimals) {
+    constexpr double kScales[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    if (decimals >= static_cast<int>(std::size(kScales))) return false;
+    const double scale = kScales[decimals];
+    if (!(std::abs(value) * scale < 0x1p52)) return false;
+    const double digits = std::nearbyint(value * scale);
+    if (digits / scale != value) return false;
+    const auto whole = static_cast<long long>(digits);
+    const auto places = static_cast<size_t>(decimals);
+    char buffer[32];
+    std::fill_n(buffer, places + 1, '0');  // 0.05 has a digit before its point
+    const auto end = std::to_chars(buffer + places + 1, buffer + sizeof buffer, whole < 0 ? -whole : whole).ptr;
+    const std::string_view text(buffer, static_cast<size_t>(end - buffer));
+    const size_t point = text.size() - places;
+    const size_t first = std::min(text.find_first_not_of('0'), point - 1);
+    if (whole < 0) out += '-';
+    out.append(text.substr(first, point - first));
+    if (places == 0) return true;
+    out += '.';
+    out.append(text.substr(point));
+    return true;
+}
+
 // The number with its field's decimals and nothing else: no currency, no separators.
 void AppendPlainNumber(std::string& out, const Cell& cell) {
     const forms::FieldDef& def = *cell.field;
     const int decimals = def.decimals();
+    if (decimals >= 0 && !Single(def) && AppendExactPlaces(out, cell.value, decimals)) return;
     char buffer[400];
     if (decimals < 0) {
         out += Shortest(cell.value, Single(def), buffer, sizeof buffer, std::chars_format::general);

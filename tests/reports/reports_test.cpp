@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 
 #include "console/dates.h"
@@ -414,6 +416,24 @@ TEST_F(ReportsTest, ANumberInCsvHasTheDigitsTheScreenShowsWithoutItsCurrencyAndS
         std::string digits = Shown(cell);
         std::erase_if(digits, [](char c) { return c == '$' || c == ','; });
         EXPECT_EQ(digits, n.csv);
+    }
+    // Amounts of every size and cents, the largest near where a cent is no longer exact.
+    forms::FieldDef money;
+    money.setFieldType(forms::FieldType::Money);
+    money.setDecimals(2);
+    money.setLeftCol(1);
+    money.setRightCol(8);
+    std::mt19937_64 random(7);
+    for (int k = 0; k < 20000; ++k) {
+        const double scale = std::pow(10.0, static_cast<double>(random() % 15) - 3);
+        double value = static_cast<double>(static_cast<int64_t>(random() % 2000001) - 1000000) / 100 * scale;
+        if (k % 3 == 0) value = std::nextafter(value, 1e300);
+        if (k % 1000 == 0) value = std::ldexp(1.0, 52) / 100 * (1 - 1.0 / (k + 2));
+        const Cell cell{Cell::Kind::Number, {}, value, &money};
+        std::string csv, digits = Shown(cell);
+        AppendCsv(csv, cell);
+        std::erase_if(digits, [](char c) { return c == '$' || c == ','; });
+        ASSERT_EQ(csv, digits) << std::hexfloat << value;
     }
 }
 
