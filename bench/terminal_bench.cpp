@@ -122,6 +122,12 @@ struct Subject {
 };
 
 // The arrow keys as the terminal sends them in the mode the program set.
+// TALY15 on an office of nothing but the form library: its opening screen, then the main screen,
+// whose company panel says how to fill it in, then the first pull-down.
+Subject Verdimo(const std::string& program) {
+    return {"TALY15", {program}, "Time Sheets", {"x", "\x1b[C"}, {"Company Information.", "Backup Data Files"}};
+}
+
 struct Arrows {
     std::string down, up;
 };
@@ -220,7 +226,7 @@ Figures Measure(const Subject& subject, const fs::path& directory) {
 // the time from the key until the program gives the terminal to the shell (leaves its screen).
 void AltToCommand(const std::string& program, const fs::path& data) {
     Pty pty({program}, data);
-    Subject subject{"TALY15", {program}, "Time Sheets", {"x", "\x1b[C"}, {"Phone", "Backup Data Files"}};
+    const Subject subject = Verdimo(program);
     Arrows arrows;
     if (!Start(pty, subject, arrows)) {
         std::printf("Shell To Dos: the program did not start\n");
@@ -257,7 +263,7 @@ void AltToCommand(const std::string& program, const fs::path& data) {
 
 void Keys(const std::string& program, const fs::path& data) {
     std::vector<Subject> subjects = {
-        {"TALY15", {program}, "Time Sheets", {"x", "\x1b[C"}, {"Phone", "Backup Data Files"}},
+        Verdimo(program),
     };
     // The peer: dialog's menu, the highlight moved the same way.
     if (std::system("command -v dialog >/dev/null 2>&1") == 0)
