@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -161,6 +163,27 @@ std::string OtherHolders(int fd) {
     return holders;
 }
 
+// Whether the file lies on a file system that other machines share through a server, whose
+// clients see what this one wrote only once it reached the server. On a local disk every
+// program reads the slot from the same cache at once.
+bool SharedThroughServer(int fd) {
+    constexpr long kServed[] = {
+        0x6969,      // NFS
+        0xFF534D42,  // CIFS
+        0xFE534D42,  // SMB2
+        0x517B,      // SMB
+        0x65735546,  // FUSE (sshfs and the like)
+        0x00C36400,  // Ceph
+        0x5346414F,  // AFS
+        0x01021997,  // 9P
+        0x01161970,  // GFS2
+        0x7461636F,  // OCFS2
+    };
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return true;
+    return std::find(std::begin(kServed), std::end(kServed), static_cast<long>(fs.f_type)) != std::end(kServed);
+}
+
 // A free slot locked and written with who holds the directory; -1 when none is free (the
 // holder then goes unnamed) or the file cannot be written. A handed-on open file holds the
 // slot of the program that handed it, which a lock of the same open file would not see: the
@@ -170,8 +193,9 @@ int ClaimSlot(int fd, int probe, std::string_view program, pid_t pid) {
         if (probe >= 0 && LockedByOther(probe, HolderSlotAt(slot), F_WRLCK)) continue;
         if (SetLock(fd, HolderSlotAt(slot), 1, F_WRLCK, false) != 0) continue;
         const std::string text = HolderText(program, pid);
-        if (::pwrite(fd, text.data(), text.size(), HolderSlotAt(slot)) == static_cast<ssize_t>(text.size()))
-            ::fdatasync(fd);  // other machines read it from the server
+        if (::pwrite(fd, text.data(), text.size(), HolderSlotAt(slot)) == static_cast<ssize_t>(text.size()) &&
+            SharedThroughServer(fd))
+            ::fdatasync(fd);
         return slot;
     }
     return -1;
