@@ -114,7 +114,8 @@ void ListRows::keepRecord() {
     }
     if (blocks_.empty() || used_ + size > kBlockBytes) {
         if (blocks_.size() == kMaxBlocks) throw ReportError("the report is too large to be made");
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
+        // With room after the last row for what fetch reads of it.
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes + kFetchReach));
         used_ = 0;
     }
     // As many entries as the file has records, once: room a report does not fill costs nothing.
@@ -134,7 +135,7 @@ void ListRows::keepRecord() {
         at += kept.text ? held.size() : kept.size;
     }
     // fetch reads this far into a row, which may pass its end.
-    std::memset(at, 0, std::min(kFetchReach, kBlockBytes - used_));
+    std::memset(at, 0, kFetchReach);
     // Its first key bytes while the row is at hand.
     if (!key_.empty()) takeKey(entries_.back(), 0);
 }

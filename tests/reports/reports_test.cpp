@@ -464,6 +464,20 @@ TEST_F(ReportsTest, NamesSharingLongBeginningsSortByTheirWholeTextAndEqualOnesKe
     for (size_t k = 0; k < rows.size(); ++k) ASSERT_EQ(rows[k].substr(0, 4), clients[k].second) << k;
 }
 
+TEST_F(ReportsTest, ShortRowsFillingSeveralBlocksAreListedWhole) {
+    // Rows of a few bytes each, so that blocks of kept rows fill to their last bytes.
+    constexpr int kClients = 80000;
+    std::vector<std::string> kinds;  // client n is of kind n % 338: its name's letter and length
+    for (int k = 0; k < 26 * 13; ++k)
+        kinds.push_back(record("CLIENT", {{"CLIENT", std::to_string(k)}, {"NAME", std::string(1 + k % 13, 'a' + k % 26)}}));
+    std::string file;
+    for (int n = 0; n < kClients; ++n) file += kinds[n % kinds.size()];
+    write("CLIENT.DB", file);
+    const std::string csv = Csv("CLIENT2");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), kClients + 1);
+    EXPECT_TRUE(csv.ends_with("\r\nzzzzzzzzzzzzz,,,,,,\r\n")) << csv.substr(csv.size() - 60);
+}
+
 TEST_F(ReportsTest, TheWheelAndTheLegendScrollTheRows) {
     Report report;
     report.columns = {Column{"No.", true}};
