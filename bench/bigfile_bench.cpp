@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/pty.h"
+#include "bench/screen_timing.h"
 #include "forms/formscreen.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
@@ -68,15 +69,7 @@ int OpenScreen(const char* form) {
         platform::HeadlessBackend backend(clock);
         platform::MachineScope scope(backend, clock);
         backend.key(platform::CharKey(27));
-        menus::ScreenSetup setup;
-        forms::FieldTextTable texts;
-        forms::FieldDefTable defs;
-        forms::FormEditState state;
-        int16_t action = 0;
-        int32_t recordCount = 0, currentRecord = 0;
-        forms::FormScreen formScreen{"TALY15.QSL", setup, texts, defs, state, action, recordCount, currentRecord};
-        forms::OpenFormAction(formScreen, screen.form, false);
-        screen.loop(formScreen);
+        bench::OpenAndRunScreen(screen.form, screen.loop);
         return 0;
     }
     return 2;

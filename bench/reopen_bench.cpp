@@ -125,6 +125,16 @@ IndexStates StatesOf(const records::OfficeIndex& index) {
             records::WrittenIndexFile("", entries(RecordsBefore(index, records)), index.format)};
 }
 
+// The states of each index file the screen writes, read on a machine of their own.
+std::vector<IndexStates> StatesOfScreen(const Screen& screen) {
+    platform::FakeClock clock;
+    platform::HeadlessBackend backend(clock);
+    platform::MachineScope scope(backend, clock);
+    std::vector<IndexStates> states;
+    for (const records::OfficeIndex* index : screen.writes) states.push_back(StatesOf(*index));
+    return states;
+}
+
 void PutIndexes(const Screen& screen, Kind kind, const std::vector<IndexStates>& states) {
     for (size_t i = 0; i < screen.writes.size(); ++i) {
         const char* name = screen.writes[i]->name;
@@ -175,15 +185,7 @@ int MeasureChild(const char* form) {
         MeasuringBackend backend(clock);
         platform::MachineScope scope(backend, clock);
         backend.key(CharKey(27));
-        menus::ScreenSetup setup;
-        forms::FieldTextTable texts;
-        forms::FieldDefTable defs;
-        forms::FormEditState state;
-        int16_t action = 0;
-        int32_t recordCount = 0, currentRecord = 0;
-        forms::FormScreen formScreen{"TALY15.QSL", setup, texts, defs, state, action, recordCount, currentRecord};
-        forms::OpenFormAction(formScreen, screen.form, false);
-        screen.loop(formScreen);
+        bench::OpenAndRunScreen(screen.form, screen.loop);
         std::printf("%ld %ld\n", backend.memory.peakKb, backend.memory.openKb);
         return 0;
     }
@@ -228,13 +230,7 @@ int main(int argc, char** argv) {
             if (std::strcmp(screen.form, argv[2]) != 0) continue;
             const std::string which = argv[4];
             const Kind kind = which == "lagging" ? Kind::Lagging : which == "missing" ? Kind::Missing : Kind::Right;
-            std::vector<IndexStates> states;
-            {
-                platform::FakeClock clock;
-                platform::HeadlessBackend backend(clock);
-                platform::MachineScope scope(backend, clock);
-                for (const records::OfficeIndex* index : screen.writes) states.push_back(StatesOf(*index));
-            }
+            const std::vector<IndexStates> states = StatesOfScreen(screen);
             PutIndexes(screen, kind, states);
             for (int round = std::atoi(argv[3]); round > 0; --round) {
                 if (kind != Kind::Right) PutIndexes(screen, kind, states);
@@ -261,13 +257,7 @@ int main(int argc, char** argv) {
     std::printf("opening the record screens of %s, medians of 5 (fastest-slowest), ms:\n", office.c_str());
     std::printf("  %-11s %-14s %22s %22s %7s\n", "screen", "", "opening", "cat of what it reads", "ratio");
     for (const Screen& screen : kScreens) {
-        std::vector<IndexStates> states;
-        {
-            platform::FakeClock clock;
-            platform::HeadlessBackend backend(clock);
-            platform::MachineScope scope(backend, clock);
-            for (const records::OfficeIndex* index : screen.writes) states.push_back(StatesOf(*index));
-        }
+        const std::vector<IndexStates> states = StatesOfScreen(screen);
         for (const Kind kind : {Kind::Right, Kind::Lagging, Kind::Missing}) {
             // cat and the opening take turns, so that both meet the machine as it is.
             std::vector<double> cats, times;
@@ -286,13 +276,7 @@ int main(int argc, char** argv) {
 
     std::printf("memory of opening, MB: peak while opening / once open\n");
     for (const Screen& screen : kScreens) {
-        std::vector<IndexStates> states;
-        {
-            platform::FakeClock clock;
-            platform::HeadlessBackend backend(clock);
-            platform::MachineScope scope(backend, clock);
-            for (const records::OfficeIndex* index : screen.writes) states.push_back(StatesOf(*index));
-        }
+        const std::vector<IndexStates> states = StatesOfScreen(screen);
         for (const Kind kind : {Kind::Right, Kind::Lagging, Kind::Missing}) {
             PutIndexes(screen, kind, states);
             const Memory memory = MeasureOpening(screen);

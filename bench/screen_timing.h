@@ -66,14 +66,9 @@ public:
     std::vector<double> cpuDeliveries;
 };
 
-// Opens the form's screen as the shell does and runs it on the keys; the times are from the
-// start to each key's arrival, in milliseconds, and the processor times likewise into cpu.
-inline std::vector<double> RunScreen(const char* form, void (*screenLoop)(forms::FormScreen&),
-                                     const std::vector<platform::BiosKey>& keys, std::vector<double>* cpu = nullptr) {
-    platform::FakeClock clock;
-    TimedBackend backend(clock);
-    platform::MachineScope scope(backend, clock);
-    for (const platform::BiosKey& key : keys) backend.key(key);
+// Opens the form's screen as the shell does and runs it on the keys of the machine in scope,
+// until it is left.
+inline void OpenAndRunScreen(const char* form, void (*screenLoop)(forms::FormScreen&)) {
     menus::ScreenSetup setup;
     forms::FieldTextTable texts;
     forms::FieldDefTable defs;
@@ -81,10 +76,21 @@ inline std::vector<double> RunScreen(const char* form, void (*screenLoop)(forms:
     int16_t action = 0;
     int32_t recordCount = 0, currentRecord = 0;
     forms::FormScreen screen{"TALY15.QSL", setup, texts, defs, state, action, recordCount, currentRecord};
-    const Clock::time_point start = Clock::now();
-    const double cpuStart = CpuMilliseconds();
     forms::OpenFormAction(screen, form, false);
     screenLoop(screen);
+}
+
+// The screen opened and run on the keys; the times are from the start to each key's arrival,
+// in milliseconds, and the processor times likewise into cpu.
+inline std::vector<double> RunScreen(const char* form, void (*screenLoop)(forms::FormScreen&),
+                                     const std::vector<platform::BiosKey>& keys, std::vector<double>* cpu = nullptr) {
+    platform::FakeClock clock;
+    TimedBackend backend(clock);
+    platform::MachineScope scope(backend, clock);
+    for (const platform::BiosKey& key : keys) backend.key(key);
+    const Clock::time_point start = Clock::now();
+    const double cpuStart = CpuMilliseconds();
+    OpenAndRunScreen(form, screenLoop);
     std::vector<double> times;
     for (const Clock::time_point t : backend.deliveries) times.push_back(Milliseconds(t - start));
     if (cpu != nullptr) {

@@ -98,18 +98,8 @@ bool DataFileExists(std::string_view name) {
 }
 
 std::string ReadDataFile(std::string_view name) {
-    FileTable& table = files();
-    const int number = table.freeFile();
-    table.open(number, name, FileMode::Input);
-    std::string bytes;
-    try {
-        bytes = table.readBlock(number, 0, table.length(number));
-    } catch (...) {
-        table.close(number);
-        throw;
-    }
-    table.close(number);
-    return bytes;
+    const ReadOnlyFile file(name);
+    return files().readBlock(file.number(), 0, file.length());
 }
 
 void ReplaceFile(std::string_view name, std::string_view contents) {

@@ -86,19 +86,16 @@ int FormData::field(std::string_view name) const {
 
 void FormData::forEachBlock(const std::function<void(std::string_view)>& each) {
     if (!platform::DataFileExists(fileName_)) return;
-    auto& files = platform::files();
-    const int number = files.freeFile();
     try {
-        files.open(number, fileName_, platform::FileMode::Input);
-        records_ = files.length(number) / recordLength_;
-        platform::ScanRecords(number, recordLength_, records_, [&](int32_t, std::string_view record) {
+        const platform::ReadOnlyFile file(fileName_);
+        records_ = file.length() / recordLength_;
+        platform::ScanRecords(file.number(), recordLength_, records_, [&](int32_t, std::string_view record) {
             each(record);
             return true;
         });
     } catch (const platform::RuntimeError&) {
         // A file that cannot be read (a directory, a device) lists nothing, like a missing one.
     }
-    files.close(number);
     record_ = {};
     records_ = 0;
 }
