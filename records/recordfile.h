@@ -35,10 +35,4 @@ private:
     int recordLength_;
 };
 
-// The text of a record's bytes with blanks and NUL bytes trimmed at both ends, as the screens
-// compare identifiers and numbers.
-std::string_view TrimmedField(std::string_view bytes);
-// The text with the blanks at its end removed, as the screens copy a name or identifier.
-std::string_view WithoutTrailingBlanks(std::string_view text);
-
 }  // namespace records

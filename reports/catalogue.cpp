@@ -144,7 +144,7 @@ void EmployeeProduction(Report& report, const DateRange& range) {
                            Sum{"Billed", [](const LineSums& s) { return s.billed; }, moneyDef},
                            Sum{"Unbilled", [](const LineSums& s) { return s.amount - s.billed; }, moneyDef}}) {
         list->column([table, of = sum.of, &def = sum.def](const ListRows::Kept& row) {
-            return Amount(of(*table->sums(Trimmed(row.bytes(kEmployee)), Trimmed(row.bytes(kCode)))), def);
+            return Amount(of(*table->sums(TrimmedField(row.bytes(kEmployee)), TrimmedField(row.bytes(kCode)))), def);
         });
         report.columns.push_back(Column{sum.heading, true});
     }
@@ -170,9 +170,9 @@ void EmployeeProduction(Report& report, const DateRange& range) {
     const size_t lines = list->keptRows();
     for (size_t n = 0; n < lines; ++n) {
         const ListRows::Kept& row = list->kept(n);
-        id = Trimmed(row.bytes(kEmployee));
-        own.add(*table->sums(id, Trimmed(row.bytes(kCode))));
-        if (n + 1 == lines || Trimmed(list->kept(n + 1).bytes(kEmployee)) != id) {
+        id = TrimmedField(row.bytes(kEmployee));
+        own.add(*table->sums(id, TrimmedField(row.bytes(kCode))));
+        if (n + 1 == lines || TrimmedField(list->kept(n + 1).bytes(kEmployee)) != id) {
             // Grouped by the stored bytes, shown printable.
             totalRow(n + 1, "Total " + Shown(Cell::Text(id)), own);
             overall.add(own);
@@ -260,7 +260,7 @@ struct ReturnList {
         return list->column(data.field(field));
     }
     bool active() const { return !data.number(filed); }
-    bool marked(int toggle) const { return Upper(Trimmed(data.bytes(toggle))) == "Y"; }
+    bool marked(int toggle) const { return Upper(TrimmedField(data.bytes(toggle))) == "Y"; }
 };
 
 // marked: the toggle a return must have on, empty for every active return.
@@ -270,7 +270,7 @@ void Returns(Report& report, Order order, std::string_view marked) {
     const size_t code = returns.column("STATUS", "S");
     const auto texts = StatusTexts();
     const size_t text = returns.list->column([texts, code](const ListRows::Kept& row) {
-        const auto found = texts->find(Trimmed(row.bytes(code)));
+        const auto found = texts->find(TrimmedField(row.bytes(code)));
         return found == texts->end() ? Cell{} : Cell::Text(found->second);
     });
     report.columns.push_back(Column{"Status"});
@@ -288,7 +288,7 @@ void Returns(Report& report, Order order, std::string_view marked) {
         std::vector<std::pair<size_t, size_t>> groups;  // first row, rows
         std::string last;
         for (size_t n = 0; n < list.keptRows(); ++n) {
-            const std::string_view status = Trimmed(list.kept(n).bytes(code));
+            const std::string_view status = TrimmedField(list.kept(n).bytes(code));
             if (n == 0 || status != last) groups.emplace_back(n, 0);
             ++groups.back().second;
             last = status;
@@ -314,7 +314,7 @@ void ReturnsNeedingInfo(Report& report) {
     auto phones = std::make_shared<Phones>();
     for (const bool home : {true, false}) {
         returns.list->column([phones, home](const ListRows::Kept& row) {
-            const auto found = phones->find(std::string(Trimmed(row.bytes(kClient))));
+            const auto found = phones->find(std::string(TrimmedField(row.bytes(kClient))));
             if (found == phones->end()) return Cell{};
             return Cell::Text(home ? found->second.first : found->second.second);
         });
@@ -324,7 +324,7 @@ void ReturnsNeedingInfo(Report& report) {
     const int moreInfo = returns.data.field("MOREINFO");
     returns.list->read({KeyPart::Text(kNumber)}, [&] { return returns.active() && returns.marked(moreInfo); });
     std::unordered_set<std::string> wanted;
-    for (size_t n = 0; n < returns.list->keptRows(); ++n) wanted.emplace(Trimmed(returns.list->kept(n).bytes(kClient)));
+    for (size_t n = 0; n < returns.list->keptRows(); ++n) wanted.emplace(TrimmedField(returns.list->kept(n).bytes(kClient)));
     FormData clients(datafiles::kClientForm, datafiles::kClientFile);
     const int clientId = clients.field("CLIENT"), phone = clients.field("PHONE"), work = clients.field("WORKPH");
     std::string scratch;

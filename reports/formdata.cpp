@@ -22,11 +22,6 @@ std::string_view TrimEnd(std::string_view text) {
 
 }  // namespace
 
-std::string_view Trimmed(std::string_view bytes) {
-    while (!bytes.empty() && Blank(bytes.front())) bytes.remove_prefix(1);
-    return TrimEnd(bytes);
-}
-
 Cell FieldCell(const forms::FieldDef& def, const FieldPlace& place, std::string_view bytes, std::string& scratch) {
     const auto* stored = reinterpret_cast<const uint8_t*>(bytes.data());
     if (forms::IsNumberType(place.type) || forms::IsDateType(place.type)) {
@@ -109,7 +104,7 @@ std::string_view FormData::bytes(int field) const {
 std::string_view FormData::raw(int field) const {
     const FieldPlace& at = place(field);
     if (at.offset + at.size > record_.size()) return {};
-    return Trimmed(record_.substr(at.offset, at.size));
+    return TrimmedField(record_.substr(at.offset, at.size));
 }
 
 std::optional<double> FormData::number(int field) const {

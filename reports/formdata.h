@@ -35,8 +35,7 @@ struct FieldPlace {
     std::vector<size_t> typed;
 };
 
-// The bytes without the blanks and NULs at either end, as codes and identifiers are compared.
-std::string_view Trimmed(std::string_view bytes);
+using datafiles::TrimmedField;
 
 // The cell of a field's bytes (those of its place, as far as the record holds them), as the
 // screens read them: a text without its trailing blanks and NULs, cut to the field's width;

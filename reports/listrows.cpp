@@ -20,11 +20,6 @@ constexpr size_t kFetchAhead = 16;
 // The bytes of a row that fetch brings in, the cache lines of its first ones: most rows end there.
 constexpr size_t kFetchReach = 64;
 
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
-
 }  // namespace
 
 ListRows::ListRows(std::string_view form, std::string_view fileName) : data_(form, fileName) {}
@@ -109,7 +104,7 @@ void ListRows::keepRecord() {
     for (size_t k = 0; k < keptFields_.size(); ++k) {
         const KeptField& kept = keptFields_[k];
         const std::string_view held = kept.offset < record.size() ? record.substr(kept.offset, kept.size) : std::string_view();
-        held_[k] = kept.text ? WithoutTrailingBlanks(held) : held;
+        held_[k] = kept.text ? datafiles::WithoutTrailingBlanks(held) : held;
         size += kept.text ? kept.lengthBytes + held_[k].size() : kept.size;
     }
     if (blocks_.empty() || used_ + size > kBlockBytes) {
@@ -174,7 +169,7 @@ void ListRows::keyImage(const Kept& row, const std::vector<KeyPart>& key, size_t
             const auto biased = static_cast<uint32_t>(static_cast<int>(day.value_or(part.blankDay)) + kDayBias);
             for (int shift = 24; shift >= 0; shift -= 8) image += static_cast<char>(biased >> shift);
         } else {
-            const std::string_view text = Trimmed(bytes);
+            const std::string_view text = TrimmedField(bytes);
             image += text;
             image.append(kept.size - text.size(), '\0');
         }
@@ -298,7 +293,7 @@ bool ListRows::continues(size_t row) const {
     if (madeAt(row, n)) return false;
     if (n % static_cast<size_t>(perRecord_) != 0) return true;
     if (groupColumn_ == SIZE_MAX || row == 0 || madeAt(row - 1, before)) return false;
-    return Trimmed(kept(n, row_).bytes(groupColumn_)) == Trimmed(kept(before, before_).bytes(groupColumn_));
+    return TrimmedField(kept(n, row_).bytes(groupColumn_)) == TrimmedField(kept(before, before_).bytes(groupColumn_));
 }
 
 void ListRows::cells(size_t row, std::vector<Cell>& out) const {
